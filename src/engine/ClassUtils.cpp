@@ -1,0 +1,288 @@
+#include "engine/ClassUtils.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr auto npos = std::string::npos;
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameAt(const std::string& text, size_t pos, std::string_view pattern, bool ignoreCase) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char a = text[pos + i];
+    char b = pattern[i];
+    if (ignoreCase ? LowerAscii(a) != LowerAscii(b) : a != b) return false;
+  }
+  return true;
+}
+
+// Left to right, non-overlapping, replaced text is not scanned again.
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to,
+                       bool ignoreCase = false) {
+  std::string result;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (i + from.size() <= text.size() && SameAt(text, i, from, ignoreCase)) {
+      result += to;
+      i += from.size();
+    } else {
+      result += text[i++];
+    }
+  }
+  return result;
+}
+
+void CutBefore(std::string& text, char c) {
+  size_t pos = text.find(c);
+  if (pos != npos) text.erase(pos);
+}
+
+// The base of a link always ends as a directory ("/"), or as given when it has no path.
+std::string LinkBase(std::string base) {
+  if (base.empty() || base.back() == '/') return base;
+  CutBefore(base, '?');
+  CutBefore(base, ';');
+  size_t slash = base.rfind('/');
+  if (slash == npos || slash + 1 < 8) {
+    base += '/';
+  } else if (base.find_first_of(".:;?", slash) != npos) {
+    base.erase(slash + 1);
+  } else {
+    base += '/';
+  }
+  return base;
+}
+
+// Never goes up into the scheme and host part (positions 1 to 10).
+std::string ParentDirectory(const std::string& base) {
+  for (int i = static_cast<int>(base.size()) - 2; i >= 10; --i) {
+    if (base[i] == '/') return base.substr(0, i + 1);
+  }
+  return base;
+}
+
+// Accented letters allowed in file names, each a two-byte UTF-8 sequence.
+constexpr std::string_view kAccented = "çèéùêâûîôöëäúíóáàìòñõ";
+constexpr std::string_view kAllowedAscii =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.()-_+~ ";
+
+bool IsAccented(const std::string& text, size_t pos) {
+  if (pos + 1 >= text.size()) return false;
+  for (size_t i = 0; i + 1 < kAccented.size(); i += 2) {
+    if (text[pos] == kAccented[i] && text[pos + 1] == kAccented[i + 1]) return true;
+  }
+  return false;
+}
+
+// A byte from 0x80 up is kept only as part of an allowed two-byte letter, so no partial UTF-8
+// sequence can survive.
+std::string KeepAllowed(const std::string& text, bool keepSlash) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (kAllowedAscii.find(c) != npos || (keepSlash && c == '/')) {
+      result += c;
+    } else if (IsAccented(text, i)) {
+      result.append(text, i, 2);
+      ++i;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string TSUtils::CombineUrl(const std::string& base, const std::string& link) {
+  std::string dir = LinkBase(base);
+  std::string rest = link;
+  for (;;) {
+    if (rest.starts_with("./")) {
+      rest.erase(0, 2);
+    } else if (rest.starts_with("../")) {
+      rest.erase(0, 3);
+      dir = ParentDirectory(dir);
+    } else {
+      break;
+    }
+  }
+
+  std::string result;
+  size_t colon = rest.find(':');
+  if (rest.starts_with('/')) {
+    dir += '/';
+    size_t slash = npos;
+    for (int n = 0; n < 3; ++n) {
+      slash = dir.find('/', slash == npos ? 0 : slash + 1);
+      if (slash == npos) return {};
+    }
+    result = dir.substr(0, slash + 1) + rest.substr(1);
+  } else if (colon != npos && colon < 10) {
+    result = rest;
+  } else if (rest.size() >= 4 && SameAt(rest, 0, "www.", true)) {
+    result = "http://" + rest;
+  } else {
+    result = dir + rest;
+  }
+  return ReplaceAll(ReplaceAll(result, "/./", "/"), "/../", "/");
+}
+
+std::string TSUtils::UrlWithoutQuery(const std::string& url) {
+  std::string result = url;
+  CutBefore(result, '?');
+  CutBefore(result, ';');
+  size_t colon = result.find(':');
+  if (colon != npos && colon + 1 > 10) result.erase(colon);
+  return result;
+}
+
+std::string TSUtils::UrlFileName(const std::string& url) {
+  std::string result = url;
+  size_t scheme = result.find("://");
+  if (scheme != npos) result.erase(0, scheme + 3);
+  CutBefore(result, '?');
+  size_t colon = result.find(':');
+  if (colon != npos) {
+    size_t slash = result.find('/');
+    if (slash == npos || slash < colon) result.erase(colon);
+  }
+  CutBefore(result, ';');
+  CutBefore(result, '#');
+  size_t last = result.rfind('/');
+  if (last != npos) result.erase(0, last + 1);
+  return ReplaceAll(result, "%20", " ");
+}
+
+std::string TSUtils::DecodeUrlText(const std::string& text) {
+  // The order matters: see the header.
+  static constexpr std::pair<std::string_view, std::string_view> kSteps[] = {
+      {"%3A", ":"},  {"%2F", "/"}, {"%3D", "="}, {"%26", "&"},  {"%3B", ";"}, {"%28", "("},
+      {"%29", ")"},  {"+", " "},   {"%2B", "+"}, {"%22", "\""}, {"%27", "'"}, {"%24", "$"},
+      {"%5C", "\\"}, {"%23", "#"}, {"%21", "!"}, {"%25", "%"},  {"%3B", ";"}, {"%2C", ","},
+      {"%7E", "~"},  {"%3C", "<"}, {"%3E", ">"}};
+  std::string result = text;
+  for (const auto& [from, to] : kSteps) result = ReplaceAll(result, from, to, true);
+  return result;
+}
+
+bool TSUtils::MatchMask(const std::string& mask, const std::string& text) {
+  if (mask.find('*') == npos) return mask == text;
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t star = mask.find('*'); star != npos; star = mask.find('*', start)) {
+    pieces.push_back(mask.substr(start, star - start));
+    start = star + 1;
+  }
+  std::string last = mask.substr(start);
+
+  std::string rest = text;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    if (piece.empty()) continue;
+    size_t pos = rest.find(piece);
+    if (pos == npos || (i == 0 && pos != 0)) return false;
+    rest.erase(0, pos + piece.size());
+  }
+  if (last.empty()) return true;
+  size_t pos = rest.find(last);
+  return pos != npos && pos + last.size() == rest.size();
+}
+
+THostPort TSUtils::SplitHostPort(const std::string& text) {
+  THostPort result;
+  size_t colon = text.find(':');
+  result.host = text.substr(0, colon);
+  if (colon == npos) return result;
+  const char* first = text.data() + colon + 1;
+  const char* end = text.data() + text.size();
+  int port = 0;
+  auto [ptr, ec] = std::from_chars(first, end, port);
+  if (ec == std::errc() && ptr == end) result.port = port;
+  return result;
+}
+
+std::string TSUtils::StripIllegalChars(const std::string& text) {
+  return KeepAllowed(text, false);
+}
+
+std::string TSUtils::CleanLocalPath(const std::string& path) {
+  std::string result = ReplaceAll(KeepAllowed(path, true), "//", "/");
+  // Repeated: a single pass turns "..." back into "..".
+  while (result.find("..") != npos) result = ReplaceAll(result, "..", ".");
+  return result;
+}
+
+std::string TSUtils::EncodePassword(const std::string& text) {
+  std::string result;
+  result.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(static_cast<unsigned char>(text[i]) ^ ((i + 1) & 0xFF));
+    result += static_cast<char>(67 + (b & 0x0F));
+    result += static_cast<char>(100 + (b >> 4));
+  }
+  return result;
+}
+
+std::string TSUtils::DecodePassword(const std::string& text) {
+  std::string result;
+  result.reserve(text.size() / 2);
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    int low = static_cast<unsigned char>(text[i]) - 67;
+    int high = static_cast<unsigned char>(text[i + 1]) - 100;
+    auto b = static_cast<unsigned char>(low + 16 * high);
+    result += static_cast<char>(b ^ ((i / 2 + 1) & 0xFF));
+  }
+  return result;
+}
+
+std::string TSUtils::TempFileName() {
+  const char* env = std::getenv("TMPDIR");
+  std::string dir = env != nullptr && *env != '\0' ? env : "/tmp";
+  if (dir.back() != '/') dir += '/';
+  std::string path = dir + ".tmpXXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) {
+    throw std::system_error(errno, std::generic_category(),
+                            "cannot create a temporary file in " + dir);
+  }
+  close(fd);
+  return path;
+}
+
+bool TSUtils::RunCommand(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// --no-ask-password: a background program must be refused, not left waiting at a password prompt.
+bool TSUtils::Reboot() {
+  return RunCommand({"systemctl", "--no-ask-password", "reboot"});
+}
+
+bool TSUtils::Shutdown() {
+  return RunCommand({"systemctl", "--no-ask-password", "poweroff"});
+}
+
+bool TSUtils::Hibernate() {
+  return RunCommand({"systemctl", "--no-ask-password", "hibernate"});
+}

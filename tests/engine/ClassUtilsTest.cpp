@@ -1,0 +1,353 @@
+#include "engine/ClassUtils.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+struct TextCase {
+  std::string in;
+  std::string expected;
+};
+
+struct CombineCase {
+  std::string base;
+  std::string link;
+  std::string expected;
+};
+
+TEST(TSUtilsTest, CombineUrl) {
+  const std::vector<CombineCase> cases = {
+      {"http://host", "a.html", "http://host/a.html"},
+      {"http://host/dir/page.html", "../x.html", "http://host/x.html"},
+      {"http://host/dir/sub", "img.gif", "http://host/dir/sub/img.gif"},
+      {"http://host/dir/", "img.gif", "http://host/dir/img.gif"},
+      {"http://host:8080", "a.html", "http://host:8080/a.html"},
+      // The last segment is a file as soon as it holds a dot, even inside the query.
+      {"http://host/dir/page.html?a=b/c.d", "x.html", "http://host/dir/x.html"},
+      {"http://host/dir/page;jsessionid=1", "x.html", "http://host/dir/page/x.html"},
+      {"http://host/dir/?q", "x", "http://host/dir//x"},
+      // A base ending in "/" is taken as it stands, query included.
+      {"http://host/d/?q=/x/", "a", "http://host/d/?q=/x/a"},
+      // https:// puts a slash at position 8, so a dotted host is taken for a file name.
+      {"https://www.x.com", "a.html", "https://a.html"},
+      // Root-relative links keep only scheme and host.
+      {"http://host/dir/page.html", "/root.html", "http://host/root.html"},
+      {"http://host/a/b/", "/", "http://host/"},
+      {"", "/a", ""},
+      {"host", "/a", ""},
+      // Absolute links (a colon within the first 10 characters).
+      {"http://host/dir/", "mailto:x", "mailto:x"},
+      {"http://host/dir/", "ftp://h/f", "ftp://h/f"},
+      {"http://host/dir/", "ftp://h/./f", "ftp://h/f"},
+      {"http://host/", "page.php?t=12:30", "http://host/page.php?t=12:30"},
+      {"http://host/dir/", "WWW.example.com/a", "http://WWW.example.com/a"},
+      {"http://host/dir/", "www.example.com", "http://www.example.com"},
+      // Leading dot segments.
+      {"http://host/dir/", "./a/./b.html", "http://host/dir/a/b.html"},
+      {"http://host/a/b/c.html", "../../x", "http://host/x"},
+      {"http://host/a/b/c.html", ".././../x", "http://host/x"},
+      {"http://host/a.html", "../../x", "http://host/x"},
+      {"http://a.b/c/", "../x", "http://a.b/x"},
+      // Climbing stops at position 10, whatever the host length.
+      {"http://ab/c/", "../x", "http://ab/c/x"},
+      // Dot segments inside the link are plain replacements, one pass each.
+      {"http://host/", "dir/./x/../y.html", "http://host/dir/x/y.html"},
+      {"http://host/dir/", "a/../../b", "http://host/dir/a/../b"},
+      {"http://host/", "a/././b", "http://host/a/./b"},
+      {"", "a.html", "a.html"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TSUtils::CombineUrl(c.base, c.link), c.expected)
+        << "base '" << c.base << "' link '" << c.link << "'";
+  }
+}
+
+TEST(TSUtilsTest, UrlWithoutQuery) {
+  const std::vector<TextCase> cases = {
+      {"http://host/a.cgi?x=1", "http://host/a.cgi"},
+      {"http://host/a;jsessionid=9?x", "http://host/a"},
+      {"http://host:8080/a?x", "http://host:8080/a"},
+      {"https://host/a", "https://host/a"},
+      {"host:21/a", "host:21/a"},
+      {"www.example.com:8080/a", "www.example.com"},
+      {"http://host/?a:b", "http://host/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSUtils::UrlWithoutQuery(c.in), c.expected) << c.in;
+}
+
+TEST(TSUtilsTest, UrlFileName) {
+  const std::vector<TextCase> cases = {
+      {"http://host/dir/file.zip?x=1", "file.zip"},
+      {"http://host:8080", "host"},
+      {"http://host", "host"},
+      {"ftp://h/d/", ""},
+      {"http://host:8080/dir/file.zip", "file.zip"},
+      {"http://host/a/x:y", "x"},
+      {"http://host/a/b.txt;type=i", "b.txt"},
+      {"http://host/a/page.html#top", "page.html"},
+      {"http://host/a?b/c", "a"},
+      {"http://host/my%20file%20.txt", "my file .txt"},
+      {"http://host/a%2520b", "a%2520b"},
+      {"file.zip", "file.zip"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSUtils::UrlFileName(c.in), c.expected) << c.in;
+}
+
+TEST(TSUtilsTest, DecodeUrlText) {
+  const std::vector<TextCase> cases = {
+      {"%2B", "+"},
+      {"+", " "},
+      {"a+b%2Bc", "a b+c"},
+      {"%252C", ","},
+      {"%253B", ";"},
+      {"%253A", "%3A"},
+      {"%2525", "%25"},
+      {"%3a%2f%2F%3A", "://:"},
+      {"%3D%26%3B%28%29", "=&;()"},
+      {"%22%27%24%5C%23%21", "\"'$\\#!"},
+      {"%2c%7e%3C%3e", ",~<>"},
+      {"%41%20%", "%41%20%"},
+      {"user%40host", "user%40host"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSUtils::DecodeUrlText(c.in), c.expected) << c.in;
+}
+
+TEST(TSUtilsTest, MatchMask) {
+  struct Case {
+    std::string mask;
+    std::string text;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"*", "", true},
+      {"*", "anything at all", true},
+      {"**", "x", true},
+      {"", "", true},
+      {"", "a", false},
+      {"abc", "abc", true},
+      {"abc", "ABC", false},
+      {"abc", "abcd", false},
+      {"*.zip", "file.zip", true},
+      {"*.zip", "a.zip.zip", false},
+      {"*.zip", "file.rar", false},
+      {"abc*", "abcdef", true},
+      {"abc*", "abc", true},
+      {"abc*", "xabc", false},
+      {"a*c", "abc", true},
+      {"a*c", "ac", true},
+      {"a*c", "abcbc", false},
+      {"a*", "", false},
+      {"*x", "", false},
+      {"a*b*c", "axbyc", true},
+      {"a*b*c", "acb", false},
+      {"*a*", "bab", true},
+      {"*a*", "bbb", false},
+      {"*a*a", "aa", true},
+      {"*a*a", "a", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TSUtils::MatchMask(c.mask, c.text), c.expected)
+        << "mask '" << c.mask << "' text '" << c.text << "'";
+  }
+}
+
+TEST(TSUtilsTest, SplitHostPort) {
+  struct Case {
+    std::string text;
+    std::string host;
+    int port;
+  };
+  const std::vector<Case> cases = {
+      {"host", "host", 21},     {"host:8021", "host", 8021}, {"host:", "host", 21},
+      {"host:abc", "host", 21}, {"host:80x", "host", 21},    {"host:99999999999", "host", 21},
+      {":99", "", 99},          {"h:1:2", "h", 21},          {"", "", 21},
+  };
+  for (const auto& c : cases) {
+    THostPort result = TSUtils::SplitHostPort(c.text);
+    EXPECT_EQ(result.host, c.host) << c.text;
+    EXPECT_EQ(result.port, c.port) << c.text;
+  }
+}
+
+TEST(TSUtilsTest, StripIllegalChars) {
+  const std::string ascii =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.()-_+~ ";
+  const std::string accented = "çèéùêâûîôöëäúíóáàìòñõ";
+  const std::vector<TextCase> cases = {
+      {ascii, ascii},
+      {accented, accented},
+      {"C:\\dir/sub:name?*", "Cdirsubname"},
+      {"<>|\"'#%&,;=!@$[]{}^`", ""},
+      {"Résumé (1).txt", "Résumé (1).txt"},
+      {"ÄÉÇ", ""},  // upper-case accented letters are not in the set
+      {"a\xE2\x82\xAC"
+       "b",
+       "ab"},
+      {"日本.txt", ".txt"},
+      {"\xF0\x9F\x98\x80x", "x"},
+      {"\xC3", ""},
+      {"\xC3"
+       "a",
+       "a"},
+      {"\xA9\xC3\xC3\xA9", "é"},
+      {"tab\there\nnl", "tabherenl"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSUtils::StripIllegalChars(c.in), c.expected) << c.in;
+}
+
+TEST(TSUtilsTest, CleanLocalPath) {
+  const std::vector<TextCase> cases = {
+      {"/home/u/dl/host/a/b.zip", "/home/u/dl/host/a/b.zip"},
+      {"/a//b/../c?.txt", "/a/b/./c.txt"},
+      {"a/../../etc/passwd", "a/././etc/passwd"},
+      {"a/.../b", "a/./b"},
+      {"a/..../b", "a/./b"},
+      {"c:/x:y", "c/xy"},
+      {":", ""},
+      {"a\\b\\\\c", "abc"},
+      {"/dl///x", "/dl//x"},
+      {"dl/Café ñ.txt", "dl/Café ñ.txt"},
+      {"dl/\xE2\x82\xAC"
+       "uro/日本",
+       "dl/uro/"},
+      {"dl/x\xC3/y", "dl/x/y"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSUtils::CleanLocalPath(c.in), c.expected) << c.in;
+}
+
+// Remote text ends up in local paths: no combination of dots, separators and dropped characters
+// may leave a ".." behind.
+TEST(TSUtilsTest, CleanLocalPathNeverClimbs) {
+  const std::string alphabet = "./\\:a\xC3";
+  std::vector<std::string> level = {""};
+  for (int length = 1; length <= 7; ++length) {
+    std::vector<std::string> next;
+    for (const auto& prefix : level) {
+      for (char c : alphabet) next.push_back(prefix + c);
+    }
+    for (const auto& path : next) {
+      std::string clean = TSUtils::CleanLocalPath(path);
+      ASSERT_EQ(clean.find(".."), std::string::npos) << path << " -> " << clean;
+    }
+    level = std::move(next);
+  }
+}
+
+TEST(TSUtilsTest, EncodePassword) {
+  const std::vector<TextCase> cases = {
+      {"abc", "CjCjCj"},
+      {"", ""},
+      {std::string(1, '\x01'), "Cd"},
+      {std::string(1, '\xFE'), "Rs"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TSUtils::EncodePassword(c.in), c.expected) << c.in;
+    EXPECT_EQ(TSUtils::DecodePassword(c.expected), c.in) << c.expected;
+  }
+}
+
+TEST(TSUtilsTest, DecodePasswordIgnoresOddLastCharacter) {
+  EXPECT_EQ(TSUtils::DecodePassword("CjCjC"), "ab");
+  EXPECT_EQ(TSUtils::DecodePassword("C"), "");
+}
+
+TEST(TSUtilsTest, PasswordRoundTrip) {
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  std::string reversed(allBytes.rbegin(), allBytes.rend());
+  std::string constant(300, 'x');  // the key wraps after 255 positions
+  std::string mixed;
+  for (int i = 0; i < 1000; ++i) mixed += static_cast<char>((i * 37 + 11) % 256);
+  const std::vector<std::string> passwords = {"",       "a",      "p@ss w0rd", allBytes,
+                                              reversed, constant, mixed};
+  for (const auto& password : passwords) {
+    std::string stored = TSUtils::EncodePassword(password);
+    ASSERT_EQ(stored.size(), password.size() * 2);
+    for (size_t i = 0; i < stored.size(); i += 2) {
+      EXPECT_TRUE(stored[i] >= 'C' && stored[i] <= 'R') << i;
+      EXPECT_TRUE(stored[i + 1] >= 'd' && stored[i + 1] <= 's') << i;
+    }
+    EXPECT_EQ(TSUtils::DecodePassword(stored), password) << "length " << password.size();
+  }
+  // Same byte at positions 1 and 257: same XOR key, so the same stored pair.
+  std::string stored = TSUtils::EncodePassword(constant);
+  EXPECT_EQ(stored.substr(0, 2), stored.substr(512, 2));
+  EXPECT_NE(stored.substr(0, 2), stored.substr(2, 2));
+}
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("TMPDIR");
+    hadTmpDir_ = old != nullptr;
+    if (hadTmpDir_) oldTmpDir_ = old;
+    std::string pattern = (std::filesystem::temp_directory_path() / "utilsXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (hadTmpDir_) {
+      setenv("TMPDIR", oldTmpDir_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path dir_;
+  bool hadTmpDir_ = false;
+  std::string oldTmpDir_;
+};
+
+TEST_F(TempDirTest, TempFileNameCreatesNewEmptyFiles) {
+  for (const std::string& tmpDir : {dir_.string(), dir_.string() + "/"}) {
+    setenv("TMPDIR", tmpDir.c_str(), 1);
+    std::string first = TSUtils::TempFileName();
+    std::string second = TSUtils::TempFileName();
+    EXPECT_NE(first, second);
+    for (const auto& name : {first, second}) {
+      std::filesystem::path path(name);
+      EXPECT_EQ(path.parent_path(), dir_) << name;
+      EXPECT_TRUE(path.filename().string().starts_with(".tmp")) << name;
+      ASSERT_TRUE(std::filesystem::is_regular_file(path)) << name;
+      EXPECT_EQ(std::filesystem::file_size(path), 0u) << name;
+    }
+  }
+}
+
+TEST_F(TempDirTest, TempFileNameFailsInMissingDirectory) {
+  setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
+  EXPECT_THROW(TSUtils::TempFileName(), std::system_error);
+}
+
+TEST(TSUtilsTest, RunCommand) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {{"/nonexistent/systemctl", "reboot"}, false},
+      {{"no-such-command-in-path"}, false},
+      {{}, false},
+      {{"true"}, true},
+      {{"false"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TSUtils::RunCommand(c.argv), c.expected)
+        << (c.argv.empty() ? std::string("(empty)") : c.argv[0]);
+  }
+}
+
+}  // namespace
