@@ -1,12 +1,16 @@
 #include "engine/ClassUtils.h"
 
+#include "core/XuXml.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -100,6 +104,18 @@ std::string KeepAllowed(const std::string& text, bool keepSlash) {
     }
   }
   return result;
+}
+
+// A stored port beyond the range of int cannot be used: the entry counts as unreadable.
+std::optional<int> ReadPort(const TXuXmlProps& props) {
+  int64_t value = props.ReadInt64("Port", -1);
+  if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::string CurrentProxy(const TXuXmlElem& proxies, const std::string& group) {
+  const TXuXmlElem* elem = proxies.Elems().Find(group);
+  return elem == nullptr ? std::string() : elem->Props().ReadString("Current", "");
 }
 
 }  // namespace
@@ -221,6 +237,60 @@ std::string TSUtils::CleanLocalPath(const std::string& path) {
   // Repeated: a single pass turns "..." back into "..".
   while (result.find("..") != npos) result = ReplaceAll(result, "..", ".");
   return result;
+}
+
+void TSUtils::ApplyHttpProxy(THttpProxySettings& settings, const TXuXmlElem& proxies,
+                             const std::string& name) {
+  if (name.empty()) {
+    settings.sendAuth = false;
+    return;
+  }
+  const TXuXmlElem* http = proxies.Elems().Find("Http");
+  if (http == nullptr) return;
+  for (int i = 0; i < http->Elems().Count(); ++i) {
+    const TXuXmlProps& props = http->Elems().Item(i).Props();
+    if (props.ReadString("Host", "") != name) continue;
+    std::optional<int> port = ReadPort(props);
+    if (!port) {
+      settings.sendAuth = false;
+      return;
+    }
+    settings.host = name;
+    settings.port = *port;
+    settings.user = props.ReadString("User", "");
+    settings.pass = props.ReadString("Pass", "");
+    settings.sendAuth = true;
+  }
+}
+
+void TSUtils::ApplyDefaultHttpProxy(THttpProxySettings& settings, const TXuXmlElem& proxies) {
+  ApplyHttpProxy(settings, proxies, CurrentProxy(proxies, "Http"));
+}
+
+void TSUtils::ApplyFtpProxy(TFtpProxySettings& settings, const TXuXmlElem& proxies,
+                            const std::string& name) {
+  if (name.empty()) {
+    settings.type = -1;
+    return;
+  }
+  const TXuXmlElem* ftp = proxies.Elems().Find("Ftp");
+  if (ftp == nullptr) return;
+  for (int i = 0; i < ftp->Elems().Count(); ++i) {
+    const TXuXmlProps& props = ftp->Elems().Item(i).Props();
+    if (props.ReadString("Host", "") != name) continue;
+    std::optional<int> port = ReadPort(props);
+    if (!port) continue;
+    settings.host = name;
+    settings.port = *port;
+    settings.user = props.ReadString("User", "");
+    settings.pass = props.ReadString("Pass", "");
+    int64_t type = props.ReadInt64("Type", -1);
+    settings.type = type >= 0 && type <= 4 ? static_cast<int>(type) : -1;
+  }
+}
+
+void TSUtils::ApplyDefaultFtpProxy(TFtpProxySettings& settings, const TXuXmlElem& proxies) {
+  ApplyFtpProxy(settings, proxies, CurrentProxy(proxies, "Ftp"));
 }
 
 std::string TSUtils::EncodePassword(const std::string& text) {

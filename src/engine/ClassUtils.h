@@ -3,9 +3,27 @@
 #include <string>
 #include <vector>
 
+class TXuXmlElem;
+
 struct THostPort {
   std::string host;
   int port = 21;
+};
+
+struct THttpProxySettings {
+  std::string host;
+  int port = -1;
+  std::string user;
+  std::string pass;
+  bool sendAuth = false;  // send the proxy credentials with the first request
+};
+
+struct TFtpProxySettings {
+  std::string host;
+  int port = -1;
+  std::string user;
+  std::string pass;
+  int type = -1;  // login method 0 to 4; -1: no proxy
 };
 
 // Shared text rules for URLs, masks, local file names and stored passwords, plus a few system
@@ -36,6 +54,19 @@ class TSUtils {
   // Keeps the allowed characters and "/", folds "//" and turns every ".." into ".", so a path
   // built from remote text never climbs out of the directory it starts in.
   static std::string CleanLocalPath(const std::string& path);
+
+  // "proxies" is the options' "Proxies" element: children "Http" and "Ftp", each with the
+  // attribute "Current" and one child per proxy (attributes Host, Port, User, Pass, Type).
+  // An empty name switches the credentials off; entries are matched on "Host", the last match
+  // wins, and an entry whose port cannot be read switches the credentials off and ends the scan.
+  static void ApplyHttpProxy(THttpProxySettings& settings, const TXuXmlElem& proxies,
+                             const std::string& name);
+  static void ApplyDefaultHttpProxy(THttpProxySettings& settings, const TXuXmlElem& proxies);
+  // An empty name means no proxy; an entry whose port cannot be read is skipped; a "Type" outside
+  // 0 to 4 means no proxy.
+  static void ApplyFtpProxy(TFtpProxySettings& settings, const TXuXmlElem& proxies,
+                            const std::string& name);
+  static void ApplyDefaultFtpProxy(TFtpProxySettings& settings, const TXuXmlElem& proxies);
 
   // Reversible scrambling of passwords written to disk; an obfuscation, not a protection.
   static std::string EncodePassword(const std::string& text);

@@ -1,5 +1,7 @@
 #include "engine/ClassUtils.h"
 
+#include "core/XuXml.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,6 +288,166 @@ TEST(TSUtilsTest, PasswordRoundTrip) {
   std::string stored = TSUtils::EncodePassword(constant);
   EXPECT_EQ(stored.substr(0, 2), stored.substr(512, 2));
   EXPECT_NE(stored.substr(0, 2), stored.substr(2, 2));
+}
+
+using Attrs = std::vector<std::pair<std::string, std::string>>;
+
+// One "Http" or "Ftp" group of the options' "Proxies" element.
+void AddProxyGroup(TXuXmlElem& proxies, const std::string& group, const std::string& current,
+                   const std::vector<Attrs>& entries) {
+  TXuXmlElem& elem = proxies.Elems().Add(group);
+  elem.Props().Add("Current", current);
+  for (const auto& attrs : entries) {
+    TXuXmlElem& entry = elem.Elems().Add("Proxy");
+    for (const auto& [name, value] : attrs) entry.Props().Add(name, value);
+  }
+}
+
+void ExpectSame(const THttpProxySettings& actual, const THttpProxySettings& expected,
+                const std::string& label) {
+  EXPECT_EQ(actual.host, expected.host) << label;
+  EXPECT_EQ(actual.port, expected.port) << label;
+  EXPECT_EQ(actual.user, expected.user) << label;
+  EXPECT_EQ(actual.pass, expected.pass) << label;
+  EXPECT_EQ(actual.sendAuth, expected.sendAuth) << label;
+}
+
+void ExpectSame(const TFtpProxySettings& actual, const TFtpProxySettings& expected,
+                const std::string& label) {
+  EXPECT_EQ(actual.host, expected.host) << label;
+  EXPECT_EQ(actual.port, expected.port) << label;
+  EXPECT_EQ(actual.user, expected.user) << label;
+  EXPECT_EQ(actual.pass, expected.pass) << label;
+  EXPECT_EQ(actual.type, expected.type) << label;
+}
+
+const Attrs kHttpP1 = {{"Host", "p1"}, {"Port", "8080"}, {"User", "u1"}, {"Pass", "pw1"}};
+const Attrs kHttpP1Again = {{"Host", "p1"}, {"Port", "3128"}, {"User", "u2"}, {"Pass", "pw2"}};
+const Attrs kHttpP2 = {{"Host", "p2"}, {"Port", "81"}, {"User", "x"}, {"Pass", "y"}};
+const Attrs kHttpP1BadPort = {{"Host", "p1"}, {"Port", "99999999999"}, {"User", "b"}};
+
+TEST(TSUtilsProxyTest, ApplyHttpProxy) {
+  struct Case {
+    std::string label;
+    std::vector<Attrs> entries;
+    std::string name;
+    THttpProxySettings before;
+    THttpProxySettings expected;
+  };
+  const THttpProxySettings fresh;
+  const THttpProxySettings used{"old", 1, "ou", "op", true};
+  const std::vector<Case> cases = {
+      {"match", {kHttpP2, kHttpP1}, "p1", fresh, {"p1", 8080, "u1", "pw1", true}},
+      {"later match wins", {kHttpP1, kHttpP1Again}, "p1", fresh, {"p1", 3128, "u2", "pw2", true}},
+      {"missing attributes", {{{"Host", "p1"}}}, "p1", used, {"p1", -1, "", "", true}},
+      {"exact comparison", {kHttpP1}, "P1", fresh, fresh},
+      {"no match", {kHttpP2}, "p1", used, used},
+      {"empty name", {kHttpP1}, "", used, {"old", 1, "ou", "op", false}},
+      {"unreadable after match",
+       {kHttpP1, kHttpP1BadPort},
+       "p1",
+       fresh,
+       {"p1", 8080, "u1", "pw1", false}},
+      {"unreadable ends the scan",
+       {kHttpP1BadPort, kHttpP1},
+       "p1",
+       used,
+       {"old", 1, "ou", "op", false}},
+  };
+  for (const auto& c : cases) {
+    TXuXmlElem proxies("Proxies");
+    AddProxyGroup(proxies, "Http", "", c.entries);
+    THttpProxySettings settings = c.before;
+    TSUtils::ApplyHttpProxy(settings, proxies, c.name);
+    ExpectSame(settings, c.expected, c.label);
+  }
+}
+
+TEST(TSUtilsProxyTest, ApplyDefaultHttpProxyUsesCurrent) {
+  TXuXmlElem proxies("Proxies");
+  AddProxyGroup(proxies, "Http", "p2", {kHttpP1, kHttpP2});
+  AddProxyGroup(proxies, "Ftp", "p1", {});
+  THttpProxySettings settings;
+  TSUtils::ApplyDefaultHttpProxy(settings, proxies);
+  ExpectSame(settings, {"p2", 81, "x", "y", true}, "current p2");
+
+  TXuXmlElem direct("Proxies");
+  AddProxyGroup(direct, "Http", "", {kHttpP1});
+  TSUtils::ApplyDefaultHttpProxy(settings, direct);
+  ExpectSame(settings, {"p2", 81, "x", "y", false}, "direct connection");
+
+  TXuXmlElem empty("Proxies");
+  settings.sendAuth = true;
+  TSUtils::ApplyDefaultHttpProxy(settings, empty);
+  EXPECT_FALSE(settings.sendAuth) << "no Http group";
+}
+
+Attrs FtpEntry(const std::string& host, const std::string& type) {
+  return {{"Host", host}, {"Port", "2121"}, {"User", "fu"}, {"Pass", "fp"}, {"Type", type}};
+}
+
+TEST(TSUtilsProxyTest, ApplyFtpProxy) {
+  struct Case {
+    std::string label;
+    std::vector<Attrs> entries;
+    std::string name;
+    TFtpProxySettings before;
+    TFtpProxySettings expected;
+  };
+  const TFtpProxySettings fresh;
+  const TFtpProxySettings used{"old", 1, "ou", "op", 3};
+  const Attrs badPort = {{"Host", "f1"}, {"Port", "-99999999999"}, {"Type", "4"}};
+  const std::vector<Case> cases = {
+      {"type 0", {FtpEntry("f1", "0")}, "f1", fresh, {"f1", 2121, "fu", "fp", 0}},
+      {"type 2",
+       {FtpEntry("f2", "1"), FtpEntry("f1", "2")},
+       "f1",
+       fresh,
+       {"f1", 2121, "fu", "fp", 2}},
+      {"type 4", {FtpEntry("f1", "4")}, "f1", fresh, {"f1", 2121, "fu", "fp", 4}},
+      {"type 5", {FtpEntry("f1", "5")}, "f1", used, {"f1", 2121, "fu", "fp", -1}},
+      {"negative type", {FtpEntry("f1", "-2")}, "f1", used, {"f1", 2121, "fu", "fp", -1}},
+      {"type not a number", {FtpEntry("f1", "x")}, "f1", used, {"f1", 2121, "fu", "fp", -1}},
+      {"no type", {{{"Host", "f1"}}}, "f1", used, {"f1", -1, "", "", -1}},
+      {"later match wins",
+       {FtpEntry("f1", "1"), FtpEntry("f1", "3")},
+       "f1",
+       fresh,
+       {"f1", 2121, "fu", "fp", 3}},
+      {"exact comparison", {FtpEntry("f1", "1")}, "F1", used, used},
+      {"empty name", {FtpEntry("f1", "1")}, "", used, {"old", 1, "ou", "op", -1}},
+      {"unreadable skipped",
+       {FtpEntry("f1", "1"), badPort},
+       "f1",
+       fresh,
+       {"f1", 2121, "fu", "fp", 1}},
+      {"unreadable skipped first",
+       {badPort, FtpEntry("f1", "2")},
+       "f1",
+       fresh,
+       {"f1", 2121, "fu", "fp", 2}},
+  };
+  for (const auto& c : cases) {
+    TXuXmlElem proxies("Proxies");
+    AddProxyGroup(proxies, "Ftp", "", c.entries);
+    TFtpProxySettings settings = c.before;
+    TSUtils::ApplyFtpProxy(settings, proxies, c.name);
+    ExpectSame(settings, c.expected, c.label);
+  }
+}
+
+TEST(TSUtilsProxyTest, ApplyDefaultFtpProxyUsesCurrent) {
+  TXuXmlElem proxies("Proxies");
+  AddProxyGroup(proxies, "Http", "f1", {});
+  AddProxyGroup(proxies, "Ftp", "f2", {FtpEntry("f1", "1"), FtpEntry("f2", "2")});
+  TFtpProxySettings settings;
+  TSUtils::ApplyDefaultFtpProxy(settings, proxies);
+  ExpectSame(settings, {"f2", 2121, "fu", "fp", 2}, "current f2");
+
+  TXuXmlElem direct("Proxies");
+  AddProxyGroup(direct, "Ftp", "", {FtpEntry("f1", "1")});
+  TSUtils::ApplyDefaultFtpProxy(settings, direct);
+  EXPECT_EQ(settings.type, -1) << "direct connection";
 }
 
 class TempDirTest : public ::testing::Test {
