@@ -126,7 +126,7 @@ TEST_F(TranslatorTest, UnreadableFilesChangeNothing) {
   const size_t cut = french.find("<Item Name=\"AddTitle\"");
   ASSERT_NE(cut, std::string::npos);
   WriteAll(dir_ / "Damaged.xml", french.substr(0, cut + 10));
-  // A complete file whose texts would be visible if anything of it were applied.
+  // English cut inside its last item: applying any part of it would show in the texts.
   const std::string english = ReadAll(TVnTranslator::LanguageFile(kLanguages, "English"));
   WriteAll(dir_ / "Damaged2.xml", english.substr(0, english.find("<Item Name=\"HtmlEmpty\"") + 5));
 
