@@ -29,8 +29,8 @@ using TimerId = uint64_t;
 // The main thread's event loop: the one thread that owns the program's state. Other threads
 // reach it only through post() and invoke().
 //
-// Lifetime: a loop registers itself as MainLoop::current() when constructed (the most recently
-// constructed live loop wins) and unregisters when destroyed. It must outlive every thread that
+// Lifetime: a loop makes itself MainLoop::current() when constructed, replacing any other, and
+// clears it when destroyed if it is still the current one. It must outlive every thread that
 // uses it. run() returns after quit(); before returning it runs what is already queued and the
 // loop is then finished for good: later posts are dropped, timers no longer fire, and invoke()
 // from another thread throws LoopStopped. Work that must still reach the main thread during
