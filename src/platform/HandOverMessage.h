@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// The messages one instance (or the browser helper) sends to the running instance over its
+// socket. A request is one kind byte, the payload length as 4 bytes little-endian, then the
+// payload: empty for Show, the text and a terminating zero for CopyData. The answer is one
+// byte, one of the replies below.
+enum class HandOverMessage : char { Show = 'S', CopyData = 'C' };
+
+inline constexpr int kHandOverNotTaken = 0;
+inline constexpr int kHandOverTaken = 1;
+inline constexpr int kHandOverBlocked = 2;
+
+// Larger requests are answered kHandOverNotTaken without being read.
+inline constexpr size_t kHandOverMaxPayload = 64 * 1024;
+
+inline constexpr size_t kHandOverHeaderSize = 5;
+
+}  // namespace platform
