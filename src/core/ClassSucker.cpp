@@ -1,0 +1,651 @@
+#include "core/ClassSucker.h"
+#include "platform/DemangledName.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "core/Messages.h"
+#include "core/StrUtils.h"
+#include "core/TextVars.h"
+#include "core/VnTranslator.h"
+#include "engine/ClassDHttp.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
+#include "platform/MainLoop.h"
+#include "platform/MorvexHome.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TSucker* gSucker = nullptr;
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+bool MakeDirs(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
+// Where a stored section goes back in the file, among the list sections.
+const char* const kStoredSections[] = {"Projects", "History", "HistoryCats"};
+
+}  // namespace
+
+TSucker* Sucker() {
+  return gSucker;
+}
+
+TSucker::TSucker(std::string home, platform::MainLoop& loop,
+                 std::unique_ptr<platform::FileLock> instanceLock)
+    : home_(std::move(home)),
+      loop_(loop),
+      instanceLock_(std::move(instanceLock)),
+      log_(home_ + "/morvex.log"),
+      random_(std::random_device{}()) {
+  startTime_ = Clock::now();
+  windowStart_ = startTime_;
+  speedTime_ = startTime_;
+  for (const char* name : kStoredSections) stored_.push_back(std::make_unique<TXuXmlElem>(name));
+  gSucker = this;
+  RefreshTray();
+  meter_ = std::make_unique<TSThreadMeter>(
+      loop_, [this] { return CurrentSpeed(); },
+      [this](const TSSpeedGraph& graph) {
+        SpeedGraph = graph;
+        Tick();
+      },
+      [this](const std::string& text) { Log(text, true); });
+  meter_->Start();
+  loop_.setIdleHook([this] { CleanDeleteSpool(); });
+}
+
+TSucker::~TSucker() {
+  StopActive();
+  shuttingDown_ = true;
+  loop_.setIdleHook(nullptr);
+  instanceLock_.reset();
+  meter_.reset();
+  deleteSpool_.clear();
+  gSucker = nullptr;
+}
+
+std::string TSucker::BuildText() {
+  return std::string("(Build ") + MORVEX_VERSION_TEXT + ")";
+}
+
+bool TSucker::Start() {
+  if (!FileExists(OptionsPath())) return false;
+  LoadOptions(OptionsPath());
+  KickSchedulers();
+  Msg().RegisterAll(messages_);
+  if (Options.Language != "English") SetLanguage(Options.Language);
+  return true;
+}
+
+void TSucker::SignalLoaded() {
+  loadedLock_ = std::make_unique<platform::FileLock>(home_ + "/loaded.lock");
+  try {
+    for (int attempt = 0; attempt < 3000 && !loadedLock_->tryLock(); ++attempt) {
+      Log("MUTEX Loaded already existing", true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  } catch (const std::exception& e) {
+    Log("MUTEX: " + platform::DemangledName(typeid(e)) + ": " + e.what(), true);
+  }
+}
+
+void TSucker::Shutdown() {
+  StopActive();
+  if (FileExists(OptionsPath())) {
+    try {
+      SaveOptions(OptionsPath(), true);
+    } catch (const std::exception& e) {
+      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+    }
+  }
+  shuttingDown_ = true;
+  Log(Msg().LogStop);
+}
+
+// ---------------------------------------------------------------- options
+
+void TSucker::LoadOptions(const std::string& path) {
+  if (!FileExists(path)) return;
+  optionsPath_ = path;
+  Log("MAIN Load Options ", true);
+  TXuXml doc;
+  try {
+    doc.LoadFromFile(path);
+  } catch (const std::exception& e) {
+    // Saving over a file we could not read would throw away every list it holds: keep it.
+    Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what() + " (" + path + ")");
+    try {
+      fs::copy_file(path, path + ".damaged", fs::copy_options::overwrite_existing);
+    } catch (...) {
+    }
+    doc.Root().Clear();
+  }
+  ApplyOptions(doc.Root());
+}
+
+TXuXmlElem& TSucker::Stored(const std::string& name) {
+  for (auto& elem : stored_) {
+    if (elem->Name == name) return *elem;
+  }
+  throw std::logic_error("no stored section " + name);
+}
+
+void TSucker::ApplyOptions(const TXuXmlElem& root) {
+  const TXuXmlElems& elems = root.Elems();
+  auto copySection = [&](TXuXmlElem& live) {
+    std::string name = live.Name;
+    live.Assign(elems.Find(name));
+    live.Name = name;
+  };
+  // 1. Scalars, with the two sections that sit in their run.
+  try {
+    Options.Read(elems, platform::MorvexHome::UserDownloadDir(), [&](const std::string& section) {
+      copySection(section == "PopAccounts" ? PopAccounts : Columns);
+    });
+  } catch (...) {
+  }
+  SetDownloadDir(Options.DownloadDir);
+  // 2. Statistics.
+  try {
+    StatAds = StatPopups = StatSpams = 0;
+    if (const TXuXmlElem* stats = elems.Find("Statistics")) {
+      StatAds = static_cast<int32_t>(stats->Props().ReadInt64("Ads", 0));
+      StatPopups = static_cast<int32_t>(stats->Props().ReadInt64("Popups", 0));
+      StatSpams = static_cast<int32_t>(stats->Props().ReadInt64("Spams", 0));
+    }
+  } catch (...) {
+  }
+  // 3. History, only when it is kept.
+  try {
+    if (Options.SaveHistory) copySection(Stored("History"));
+  } catch (...) {
+  }
+  // 4, 5. List sections.
+  try {
+    for (TXuXmlElem* live : {&Proxies, &FtpBrowser, &HttpBrowser, &Sounds, &NntpHosts}) {
+      copySection(*live);
+    }
+  } catch (...) {
+  }
+  try {
+    for (TXuXmlElem* live : {&PopupUrls, &PopupTitles, &Filters, &PopSpamRules}) {
+      copySection(*live);
+    }
+    copySection(Stored("HistoryCats"));
+  } catch (...) {
+  }
+  // 7. Language and the first-launch test.
+  try {
+    Options.Language = elems.ReadString("Language", "English");
+    ReadFirstLaunch();
+  } catch (...) {
+  }
+  // 8, 9. Download lists and projects.
+  ApplySchedulerOptions();
+  for (const char* name : {"DownloadsWeb", "DownloadsFtp", "DownloadsNntp"}) {
+    LoadDownloads(elems.Find(name));
+  }
+  try {
+    copySection(Stored("Projects"));
+  } catch (...) {
+  }
+  // 10.
+  optionsLoaded_ = true;
+  AddTransferred(0);
+  Log(Msg().LogStart + " " + BuildText());
+}
+
+void TSucker::ReadFirstLaunch() {
+  const std::string path = home_ + "/registry.xml";
+  TXuXml registry;
+  if (FileExists(path)) {
+    try {
+      registry.LoadFromFile(path);
+    } catch (...) {
+    }
+  }
+  if (registry.Root().Elems().Find("FirstLaunch")) return;
+  registry.Root().Name = "Registry";
+  registry.Root().Elems().AddBool("FirstLaunch", false);
+  try {
+    registry.SaveToFile(path);
+  } catch (...) {
+  }
+  firstLaunch_ = true;
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value && *value) {
+      if (std::string(value).rfind("fr", 0) == 0) Options.Language = "French";
+      break;
+    }
+  }
+}
+
+std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
+  (void) final;  // handed to the projects once they exist
+  if (Hooks.OnBeforeSave && !shuttingDown_) Hooks.OnBeforeSave();
+  auto doc = std::make_unique<TXuXml>();
+  TXuXmlElem& root = doc->Root();
+  root.Name = "Options";
+  root.Props().Add("Version", "1.0");
+  TXuXmlElems& elems = root.Elems();
+  Options.Write(elems, [&](const std::string& section) {
+    elems.AddElem(section == "PopAccounts" ? PopAccounts : Columns);
+  });
+  TXuXmlElem& stats = elems.Add("Statistics");
+  stats.Props().AddInt64("Ads", StatAds);
+  stats.Props().AddInt64("Popups", StatPopups);
+  stats.Props().AddInt64("Spams", StatSpams);
+  elems.AddElem(Stored("Projects"));
+  if (Options.SaveHistory) {
+    elems.AddElem(Stored("History"));
+  } else {
+    elems.Add("History");
+  }
+  for (auto [name, scheduler] :
+       {std::pair{"DownloadsWeb", &WebScheduler}, std::pair{"DownloadsFtp", &FtpScheduler},
+        std::pair{"DownloadsNntp", &NntpScheduler}}) {
+    std::unique_ptr<TXuXmlElem> list = scheduler->Downloads.SaveToXml(name);
+    elems.Add(name).Assign(list.get());
+  }
+  for (TXuXmlElem* live : {&Proxies, &FtpBrowser, &HttpBrowser, &Sounds, &NntpHosts, &PopupUrls,
+                           &PopupTitles, &Filters}) {
+    elems.AddElem(*live);
+  }
+  elems.AddElem(Stored("HistoryCats"));
+  elems.AddElem(PopSpamRules);
+  return doc;
+}
+
+void TSucker::SaveOptions(const std::string& path, bool final) {
+  BuildOptions(final)->SaveToFile(path);
+}
+
+// ---------------------------------------------------------------- helpers
+
+int TSucker::NextId() {
+  int32_t id = nextId_;
+  nextId_ = nextId_ == INT32_MAX ? 1 : nextId_ + 1;
+  return id;
+}
+
+std::string TSucker::FormatSize(int64_t bytes) {
+  if (bytes == 0) return "";
+  if (bytes <= 1024) return std::to_string(bytes) + " B";
+  double value = static_cast<double>(bytes);
+  int steps = 0;
+  while (value > 1024 && steps < 3) {
+    value /= 1024;
+    ++steps;
+  }
+  static const char* const kUnits[] = {"", " KB", " MB", " GB"};
+  char text[64];
+  std::snprintf(text, sizeof text, steps == 3 ? "%4.3f%s" : "%4.1f%s", value, kUnits[steps]);
+  std::string result(text);
+  result.erase(0, result.find_first_not_of(' '));
+  return result;
+}
+
+std::string TSucker::FormatSizeOrZero(int64_t bytes) {
+  return bytes == 0 ? "0 k" : FormatSize(bytes);
+}
+
+void TSucker::ForEachDownload(const std::function<void(TSDownload&)>& fn) const {
+  for (const TCatSucker* scheduler : {&WebScheduler, &FtpScheduler, &NntpScheduler}) {
+    for (int i = 0; i < scheduler->Downloads.Count(); ++i) fn(scheduler->Downloads.Item(i));
+  }
+}
+
+int TSucker::ActiveCount() const {
+  int count = 0;
+  ForEachDownload([&](TSDownload& d) { count += d.Status == dsActive; });
+  return count;
+}
+
+int TSucker::PendingCount() const {
+  int count = 0;
+  ForEachDownload([&](TSDownload&) { ++count; });
+  return count;
+}
+
+std::string TSucker::DownloadDir() {
+  if (Options.DownloadDir.empty()) SetDownloadDir(platform::MorvexHome::UserDownloadDir());
+  MakeDirs(Options.DownloadDir);
+  return Options.DownloadDir;
+}
+
+void TSucker::SetDownloadDir(const std::string& path) {
+  Options.DownloadDir = WithSlash(path.empty() ? platform::MorvexHome::UserDownloadDir() : path);
+  if (!MakeDirs(Options.DownloadDir)) {
+    Options.DownloadDir = home_ + "/Downloads/";
+    MakeDirs(Options.DownloadDir);
+  }
+}
+
+std::string TSucker::SpoolDir() {
+  std::string dir = Options.NntpSpool.empty() ? home_ + "/Spool/" : WithSlash(Options.NntpSpool);
+  MakeDirs(dir);
+  return dir;
+}
+
+void TSucker::KickSchedulers() {
+  if (bulkChange_ || shuttingDown_) return;
+  for (TCatSucker* scheduler : {&WebScheduler, &FtpScheduler, &NntpScheduler}) {
+    scheduler->StartNext(Options.UseRobin, random_);
+  }
+}
+
+void TSucker::StopActive() {
+  ForEachDownload([](TSDownload& d) {
+    if (d.Status == dsActive) d.SetStatus(dsWaiting);
+  });
+}
+
+bool TSucker::Chance(int n) {
+  return std::uniform_int_distribution<int>(0, n - 1)(random_) == 0;
+}
+
+// ---------------------------------------------------------------- meter
+
+void TSucker::AddTransferred(int64_t bytes) {
+  if (shuttingDown_ || bytes < 0) return;
+  Options.DownloadSize += bytes;
+  const Clock::time_point now = Clock::now();
+  int64_t d = std::chrono::duration_cast<std::chrono::seconds>(now - windowStart_).count();
+  if (d <= 10) {
+    windowBytes_ += bytes;
+  } else {
+    windowStart_ = now - std::chrono::seconds(5);
+    windowBytes_ = std::llround(static_cast<double>(windowBytes_ + bytes) / d * 5);
+    d = 5;
+  }
+  if (d == 0) {
+    speed_ = 0;
+  } else if (now - speedTime_ >= std::chrono::seconds(1)) {
+    speed_ = std::llround(static_cast<double>(windowBytes_) / d);
+    speedTime_ = now;
+  }
+  Tick();
+}
+
+int64_t TSucker::CurrentSpeed() {
+  if (ActiveCount() == 0 || Clock::now() - speedTime_ >= std::chrono::seconds(2)) speed_ = 0;
+  RefreshTray();
+  return speed_;
+}
+
+void TSucker::Tick() {
+  if (shuttingDown_) return;
+  RefreshTray();
+  SpeedChanged();
+  if (speed_ == 0 && Chance(20)) KickSchedulers();
+}
+
+void TSucker::RefreshTray() {
+  const bool on = speed_ != 0;
+  if (trayShown_ && on == trayOn_) return;
+  trayShown_ = true;
+  trayOn_ = on;
+  if (Outputs.SetTrayIcon) Outputs.SetTrayIcon(on);
+}
+
+// ---------------------------------------------------------------- delete spool
+
+void TSucker::AddToDeleteSpool(std::unique_ptr<TSObject> object) {
+  if (!object) return;
+  Log("Adding to delete spool " + object->ClassName(), true);
+  deleteSpool_.push_back(std::move(object));
+}
+
+void TSucker::CleanDeleteSpool() {
+  if (deleteSpool_.empty()) return;
+  try {
+    if (Options.DetailLog) {
+      Log("Cleaning delete spool");
+      while (!deleteSpool_.empty()) {
+        std::unique_ptr<TSObject> object = std::move(deleteSpool_.front());
+        deleteSpool_.pop_front();
+        Log("Freeing " + object->ClassName());
+      }
+      Log("Cleaning delete spool End");
+    }
+  } catch (...) {
+  }
+  deleteSpool_.clear();
+}
+
+// ---------------------------------------------------------------- log and notifications
+
+void TSucker::Log(const std::string& text, bool detail) {
+  if (!loop_.isMainThread()) {
+    try {
+      loop_.invoke([&] { Log(text, detail); });
+    } catch (...) {
+    }
+    return;
+  }
+  if (!Options.UseLog && optionsLoaded_) return;
+  if (detail && !Options.DetailLog) return;
+  log_.Append(text);
+}
+
+void TSucker::Hint(const std::string& text) {
+  Log("HINT " + text, true);
+  if (Hooks.OnHint && !shuttingDown_) Hooks.OnHint(text);
+}
+
+void TSucker::Balloon(const std::string& title, const std::string& text, int ms) {
+  Log("Ballon " + title + "/" + text, true);
+  if (Outputs.ShowBalloon) Outputs.ShowBalloon(title.substr(0, 63), text.substr(0, 255), ms);
+}
+
+void TSucker::NotifyUser(const std::string& title, const std::string& text) {
+  if (Options.HintsDisabled || !Options.HintsMinimized || !minimized_) return;
+  if (Options.MinimizeTray && Outputs.ShowBalloon) {
+    Balloon(title, text, 5000);
+  } else if (Outputs.ShowHintWindow) {
+    Outputs.ShowHintWindow(title, text);
+  }
+}
+
+void TSucker::PlaySound(const std::string& event) {
+  Log("Play Sound " + event, true);
+  if (Options.NoSound) return;
+  try {
+    const TXuXmlElem* elem = Sounds.Elems().Find(event);
+    if (!elem || elem->Value.empty()) return;
+    std::string path = elem->Value;
+    if (path.front() != '/') path = home_ + "/" + path;
+    if (Outputs.PlaySoundFile) Outputs.PlaySoundFile(path);
+  } catch (...) {
+  }
+}
+
+void TSucker::SetMinimized(bool minimized) {
+  minimized_ = minimized;
+  Log(minimized ? "Application Minimized " : "Application Restored ", true);
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string TSucker::LanguagesDir() const {
+  return platform::MorvexHome::ResourcesDir() + "/Languages";
+}
+
+bool TSucker::SetLanguage(const std::string& name) {
+  const std::string file = TVnTranslator::LanguageFile(LanguagesDir(), name);
+  if (!FileExists(file)) return false;
+  TVnTranslator translator;
+  if (!translator.LoadLanguage(file, messages_)) return false;
+  Options.Language = name;
+  return true;
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+template <typename Fn, typename... Args>
+void RaiseSwallowing(const Fn& fn, Args&... args) {
+  if (!fn) return;
+  try {
+    fn(args...);
+  } catch (...) {
+  }
+}
+}  // namespace
+
+void TSucker::DownloadChanged(TSDownload& download) {
+  if (!shuttingDown_) RaiseSwallowing(Hooks.OnDownloadChanged, download);
+}
+
+void TSucker::DownloadRemoved(TSDownload& download) {
+  if (Hooks.OnDownloadRemoved) Hooks.OnDownloadRemoved(download);
+}
+
+void TSucker::ProjectChanged(TSProject& project) {
+  if (!shuttingDown_) RaiseSwallowing(Hooks.OnProjectChanged, project);
+}
+
+void TSucker::ProjectRemoved(TSProject& project) {
+  if (!shuttingDown_ && Hooks.OnProjectRemoved) Hooks.OnProjectRemoved(project);
+}
+
+void TSucker::HistoryAdded(TSHistoryItem& item) {
+  if (!shuttingDown_ && Hooks.OnHistoryAdded) Hooks.OnHistoryAdded(item);
+}
+
+void TSucker::HistoryRemoved(TSHistoryItem& item) {
+  if (!shuttingDown_ && Hooks.OnHistoryRemoved) Hooks.OnHistoryRemoved(item);
+}
+
+void TSucker::SpeedChanged() {
+  if (!shuttingDown_ && Hooks.OnSpeedChanged) Hooks.OnSpeedChanged();
+}
+
+void TSucker::OptionsChanged() {
+  if (!shuttingDown_ && Hooks.OnOptionsChanged) Hooks.OnOptionsChanged();
+}
+
+// ---------------------------------------------------------------- downloads
+
+void TSucker::ApplySchedulerOptions() {
+  WebScheduler.MaxSpeed = Options.MaxWebSpeed;
+  WebScheduler.MaxFiles = static_cast<int32_t>(Options.MaxWebFiles);
+  WebScheduler.SpeedLimit = Options.WebSpeedLimit;
+  FtpScheduler.MaxSpeed = Options.MaxFtpSpeed;
+  FtpScheduler.MaxFiles = static_cast<int32_t>(Options.MaxFtpFiles);
+  FtpScheduler.SpeedLimit = Options.FtpSpeedLimit;
+  NntpScheduler.MaxSpeed = Options.MaxNntpSpeed;
+  NntpScheduler.MaxFiles = static_cast<int32_t>(Options.MaxNntpFiles);
+  NntpScheduler.SpeedLimit = Options.NntpSpeedLimit;
+}
+
+void TSucker::LoadDownloads(const TXuXmlElem* elem) {
+  if (!elem) return;
+  try {
+    for (int i = 0; i < elem->Elems().Count(); ++i) {
+      std::unique_ptr<TSDownload> record = TSDownloads::ReadRecord(elem->Elems().Item(i));
+      if (!record) continue;
+      DownloadChanged(*record);
+      record->Scheduler().Downloads.AddUnique(std::move(record));
+    }
+  } catch (...) {
+  }
+}
+
+TSDownload* TSucker::AddDownload(const std::string& url, const std::string& referer) {
+  Log("Add Download " + url, true);
+  const std::string trimmed = Trim(url);
+  TSDownload* record = nullptr;
+  if (StartsWithNoCase(trimmed, "http://")) {
+    auto& http = static_cast<TSDHttp&>(WebScheduler.Downloads.AddUrl(trimmed));
+    http.Referer = referer;
+    record = &http;
+  } else if (StartsWithNoCase(trimmed, "ftp://")) {
+    record = &FtpScheduler.Downloads.AddUrl(trimmed);
+  } else if (StartsWithNoCase(trimmed, "news://")) {
+    record = &NntpScheduler.Downloads.AddUrl(trimmed);
+  }
+  if (record) record->Priority = static_cast<uint16_t>(Options.DownloadPriority);
+  Log(Msg().LogDownAdd + url);
+  return record;
+}
+
+void TSucker::DownloadFinished(TSDownload& download) {
+  const uint8_t status = download.Status;
+  if (status == dsDone) Hint(ReplaceVar(Msg().HintEnd, "%url%", download.Name));
+  const std::string url = download.Url;
+  if (status != dsFailed) {
+    // The record may still be on the call stack: release it when idle.
+    TCatSucker& scheduler = download.Scheduler();
+    if (std::unique_ptr<TSDownload> owned = scheduler.RemoveById(download.Id)) {
+      DownloadRemoved(*owned);
+      AddToDeleteSpool(std::move(owned));
+    }
+  }
+  if (status == dsDone) PlaySound("DownComplete");
+  if (Options.MinimizeDone && PendingCount() == 0 && Outputs.Minimize) Outputs.Minimize();
+  Log(Msg().LogDownEnd + url);
+  int listed = 0;
+  ForEachDownload([&](TSDownload&) { ++listed; });
+  if ((listed < 100 || Chance(10)) && !optionsPath_.empty()) {
+    try {
+      SaveOptions(optionsPath_, false);
+    } catch (const std::exception& e) {
+      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+    }
+  }
+}
+
+void TSucker::PauseDownloads(const std::vector<TSDownload*>& downloads) {
+  bulkChange_ = true;
+  for (TSDownload* d : downloads) d->SetStatus(dsPaused);
+  bulkChange_ = false;
+  KickSchedulers();
+}
+
+void TSucker::StartDownloads(const std::vector<TSDownload*>& downloads) {
+  for (TSDownload* d : downloads) {
+    if (d->Status != dsActive) d->SetStatus(dsWaiting);
+  }
+  KickSchedulers();
+}
+
+void TSucker::CancelDownloads(const std::vector<TSDownload*>& downloads) {
+  bulkChange_ = true;
+  for (TSDownload* d : downloads) {
+    // A cancelled record leaves its list through the finished handling; one that is still
+    // listed afterwards (already failed, say) is released here.
+    d->SetStatus(dsCancelled);
+    TCatSucker& scheduler = d->Scheduler();
+    if (scheduler.Downloads.FindById(d->Id)) {
+      std::unique_ptr<TSDownload> owned = scheduler.RemoveById(d->Id);
+      DownloadRemoved(*owned);
+      AddToDeleteSpool(std::move(owned));
+    }
+  }
+  bulkChange_ = false;
+  KickSchedulers();
+}
+
+void TSucker::AddToHistory(TSDownload&) {}

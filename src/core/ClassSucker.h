@@ -1,0 +1,190 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/ClassOptions.h"
+#include "core/LogFile.h"
+#include "core/SObject.h"
+#include "core/SuckerHooks.h"
+#include "core/VnVarClass.h"
+#include "core/XuXml.h"
+#include "engine/ClassCatSucker.h"
+#include "engine/ClassThreadMeter.h"
+
+#include "platform/FileLock.h"
+
+namespace platform {
+class MainLoop;
+}  // namespace platform
+
+// The application controller: owns every long-lived object and every setting, counts the
+// transferred bytes, and tells the interface about changes through its hooks. It lives on the
+// main thread; other threads reach it only through the loop's invoke.
+class TSucker {
+ public:
+  // `instanceLock` is the held single-instance lock; the controller releases it on destruction.
+  TSucker(std::string home, platform::MainLoop& loop,
+          std::unique_ptr<platform::FileLock> instanceLock);
+  ~TSucker();
+  TSucker(const TSucker&) = delete;
+  TSucker& operator=(const TSucker&) = delete;
+
+  TSOptions Options;
+  TSuckerHooks Hooks;
+  TSuckerOutputs Outputs;
+
+  const std::string& Home() const { return home_; }
+  std::string OptionsPath() const { return home_ + "/options.xml"; }
+  platform::MainLoop& Loop() { return loop_; }
+
+  // --- start-up and shutdown
+  // The core of opening the main window: false when there is no options file to load (the
+  // caller reports OptionsMissing and ends).
+  bool Start();
+  // Holds the loaded lock for the life of the process, waiting up to 60 s while an earlier
+  // instance that is still shutting down holds it.
+  void SignalLoaded();
+  void Shutdown();
+  bool ShuttingDown() const { return shuttingDown_; }
+  static std::string BuildText();
+
+  // --- options
+  void LoadOptions(const std::string& path);
+  void SaveOptions(const std::string& path, bool final);
+  std::unique_ptr<TXuXml> BuildOptions(bool final);
+  bool FirstLaunch() const { return firstLaunch_; }
+
+  // --- helpers used everywhere
+  int NextId();
+  static std::string FormatSize(int64_t bytes);
+  static std::string FormatSizeOrZero(int64_t bytes);
+  int ActiveCount() const;
+  // Every record of the three lists.
+  void ForEachDownload(const std::function<void(TSDownload&)>& fn) const;
+  int PendingCount() const;
+  std::string DownloadDir();
+  void SetDownloadDir(const std::string& path);
+  std::string SpoolDir();
+  void KickSchedulers();
+  // Set around changes of many items at once; the caller kicks once when done.
+  void SetBulkChange(bool on) { bulkChange_ = on; }
+  bool BulkChange() const { return bulkChange_; }
+  void StopActive();
+
+  // --- downloads
+  // Creates a record in the list its scheme selects (http, ftp, news); null for any other
+  // scheme. The caller kicks the schedulers once it has added what it wanted.
+  TSDownload* AddDownload(const std::string& url, const std::string& referer = "");
+  // A record reached done, cancelled or failed.
+  void DownloadFinished(TSDownload& download);
+  void AddToHistory(TSDownload& download);
+  // The user's commands on a selection of records.
+  void PauseDownloads(const std::vector<TSDownload*>& downloads);
+  void StartDownloads(const std::vector<TSDownload*>& downloads);
+  void CancelDownloads(const std::vector<TSDownload*>& downloads);
+  TCatSucker& SchedulerOf(const TSDownload& download) const { return download.Scheduler(); }
+
+  // --- transfer meter
+  void AddTransferred(int64_t bytes);
+  int64_t CurrentSpeed();
+  void Tick();
+
+  // --- delete spool
+  void AddToDeleteSpool(std::unique_ptr<TSObject> object);
+  void CleanDeleteSpool();
+  size_t DeleteSpoolSize() const { return deleteSpool_.size(); }
+
+  // --- log and notifications
+  void Log(const std::string& text, bool detail = false);
+  void Hint(const std::string& text);
+  void Balloon(const std::string& title, const std::string& text, int ms);
+  void NotifyUser(const std::string& title, const std::string& text);
+  void PlaySound(const std::string& event);
+  void SetMinimized(bool minimized);
+  bool Minimized() const { return minimized_; }
+  bool TrayOn() const { return trayOn_; }
+
+  // --- statistics (DownloadSize lives in the options)
+  int32_t StatAds = 0;
+  int32_t StatPopups = 0;
+  int32_t StatSpams = 0;
+
+  // --- texts
+  TVnVarClass& Messages() { return messages_; }
+  bool SetLanguage(const std::string& name);
+  std::string LanguagesDir() const;
+
+  // --- hooks, raised unless shutting down (OnDownloadRemoved always)
+  void DownloadChanged(TSDownload& download);
+  void DownloadRemoved(TSDownload& download);
+  void ProjectChanged(TSProject& project);
+  void ProjectRemoved(TSProject& project);
+  void HistoryAdded(TSHistoryItem& item);
+  void HistoryRemoved(TSHistoryItem& item);
+  void SpeedChanged();
+  void OptionsChanged();
+
+  // The status bar's picture of the last 80 seconds, as the meter thread last drew it.
+  TSSpeedGraph SpeedGraph;
+
+  // --- the three protocol schedulers and their lists
+  TCatSucker WebScheduler, FtpScheduler, NntpScheduler;
+
+  // --- live option sections, written back as they are
+  TXuXmlElem Proxies{"Proxies"}, FtpBrowser{"FtpBrowser"}, HttpBrowser{"HttpBrowser"},
+      NntpHosts{"NntpHosts"}, Sounds{"Sounds"}, PopAccounts{"PopAccounts"}, Columns{"Columns"},
+      PopupUrls{"PopupUrls"}, PopupTitles{"PopupTitles"}, PopSpamRules{"PopSpamRules"},
+      Filters{"Filters"};
+
+  // A chance of one in `n`, from the generator seeded at start.
+  bool Chance(int n);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void ApplyOptions(const TXuXmlElem& root);
+  void ApplySchedulerOptions();
+  void LoadDownloads(const TXuXmlElem* elem);
+  void ReadFirstLaunch();
+  void RefreshTray();
+  TXuXmlElem& Stored(const std::string& name);
+
+  std::string home_;
+  platform::MainLoop& loop_;
+  std::unique_ptr<platform::FileLock> instanceLock_;
+  std::unique_ptr<platform::FileLock> loadedLock_;
+  TSLogFile log_;
+  TVnVarClass messages_;
+  std::mt19937 random_;
+
+  std::deque<std::unique_ptr<TSObject>> deleteSpool_;
+  std::unique_ptr<TSThreadMeter> meter_;
+  // Sections whose owners come with later work (projects, history, categories): kept as
+  // loaded and written back unchanged.
+  std::vector<std::unique_ptr<TXuXmlElem>> stored_;
+
+  bool shuttingDown_ = false;
+  bool optionsLoaded_ = false;
+  bool bulkChange_ = false;
+  bool firstLaunch_ = false;
+  bool minimized_ = false;
+  bool trayOn_ = false;
+  bool trayShown_ = false;
+  int32_t nextId_ = 1;
+  std::string optionsPath_;
+  Clock::time_point startTime_;
+
+  Clock::time_point windowStart_;
+  int64_t windowBytes_ = 0;
+  int64_t speed_ = 0;
+  Clock::time_point speedTime_;
+};
+
+// The single controller of the process (null before construction and after release).
+TSucker* Sucker();

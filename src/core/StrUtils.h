@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// ASCII-only text helpers: URLs and keys are compared without regard to case this way.
+std::string Trim(std::string_view text);
+std::string LowerCase(std::string_view text);
+std::string UpperCase(std::string_view text);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TSDownload;
+class TSProject;
+class TSHistoryItem;
+
+// The controller's notification hooks, each with one subscriber (the main window).
+struct TSuckerHooks {
+  std::function<void(TSDownload&)> OnDownloadChanged;
+  std::function<void(TSDownload&)> OnDownloadRemoved;
+  std::function<void(TSProject&)> OnProjectChanged;
+  std::function<void(TSProject&)> OnProjectRemoved;
+  std::function<void(TSHistoryItem&)> OnHistoryAdded;
+  std::function<void(TSHistoryItem&)> OnHistoryRemoved;
+  std::function<void(const std::string&)> OnHint;
+  std::function<void()> OnSpeedChanged;
+  std::function<void()> OnBeforeSave;
+  std::function<void()> OnOptionsChanged;
+};
+
+// What the desktop shows on the controller's behalf; headless mode leaves these empty.
+struct TSuckerOutputs {
+  std::function<void(const std::string& title, const std::string& text, int ms)> ShowBalloon;
+  std::function<void(const std::string& title, const std::string& text)> ShowHintWindow;
+  std::function<void(const std::string& path)> PlaySoundFile;
+  std::function<void(bool on)> SetTrayIcon;
+  std::function<void()> Minimize;
+};

@@ -1,0 +1,79 @@
+#include "engine/ClassCatSucker.h"
+
+#include <algorithm>
+#include <cmath>
+
+TCatSucker::TCatSucker() : windowStart_(Clock::now()) {}
+
+int TCatSucker::FreeSlots(const std::string& projectId) const {
+  (void)projectId;  // records carry no project yet: none of them counts against one
+  return std::max(0, MaxFiles);
+}
+
+std::unique_ptr<TSDownload> TCatSucker::RemoveById(const std::string& id) {
+  auto record = Downloads.RemoveById(id);
+  if (record) Uncount(*record);
+  return record;
+}
+
+void TCatSucker::Uncount(TSDownload& record) {
+  if (!record.CountedActive) return;
+  record.CountedActive = false;
+  SetActiveCount(ActiveCount - 1);
+}
+
+int64_t TCatSucker::WindowSeconds(Clock::time_point now) const {
+  return std::chrono::duration_cast<std::chrono::seconds>(now - windowStart_).count();
+}
+
+void TCatSucker::Account(int64_t bytes) {
+  if (bytes <= 0) return;
+  Transferred += bytes;
+  const Clock::time_point now = Clock::now();
+  const int64_t d = WindowSeconds(now);
+  if (d <= 20) {
+    WindowBytes += bytes;
+  } else {
+    WindowBytes = std::llround(static_cast<double>(WindowBytes) / d * 10);
+    windowStart_ = now - std::chrono::seconds(10);
+  }
+}
+
+int64_t TCatSucker::ProjectedRate(int64_t bytes) const {
+  if (bytes <= 0) return 0;
+  int64_t d = WindowSeconds(Clock::now());
+  int64_t x;
+  if (d <= 20) {
+    x = bytes + WindowBytes;
+  } else {
+    x = std::llround(static_cast<double>(WindowBytes) / d * 10);
+    d = 10;
+  }
+  return d == 0 ? x : x / d;
+}
+
+TCatSucker::TDelay TCatSucker::ComputeDelay(int64_t bytes) {
+  // A cap of 0 would hold every transfer forever: it means no cap.
+  if (!SpeedLimit || MaxSpeed <= 0) return {};
+  const int64_t limit = MaxSpeed * 1000;
+  if (ProjectedRate(bytes) > limit) return {100, true};
+  Account(bytes);
+  return {static_cast<int>(std::min<int64_t>(bytes * 1000 / limit, 60000)), false};
+}
+
+void TCatSucker::StartNext(bool dynamic, std::mt19937& random) {
+  while (ActiveCount < MaxFiles) {
+    TSDownload* record = Downloads.Pick(dynamic, random);
+    if (!record) return;
+    // Counted before it starts: a start that fails at once gives its slot back.
+    record->CountedActive = true;
+    ++ActiveCount;
+    record->Start();
+  }
+}
+
+int TCatSucker::BufferSize(int64_t cap, int threads) {
+  if (cap <= 0) return 8192;
+  const int64_t size = cap * 1024 / std::max(threads, 1);
+  return static_cast<int>(std::clamp<int64_t>(size, 1024, 8192));
+}

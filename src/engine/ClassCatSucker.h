@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "engine/ClassDownloads.h"
+
+// The scheduler of one protocol: starts waiting downloads within its limit and keeps the
+// byte account the transfers consult before each chunk.
+class TCatSucker {
+ public:
+  TCatSucker();
+
+  int64_t MaxSpeed = 0;  // KB per second
+  int32_t MaxFiles = 3;
+  TSDownloads Downloads;
+  int32_t ActiveCount = 0;
+  int64_t Transferred = 0;
+  int64_t WindowBytes = 0;
+  bool SpeedLimit = false;
+
+  int FreeSlots(const std::string& projectId) const;
+  std::unique_ptr<TSDownload> RemoveById(const std::string& id);
+  void SetActiveCount(int32_t count) { ActiveCount = count < 0 ? 0 : count; }
+  // A running record stopped or left: it no longer takes a slot.
+  void Uncount(TSDownload& record);
+  void Account(int64_t bytes);
+  int64_t ProjectedRate(int64_t bytes) const;
+  struct TDelay {
+    int milliseconds = 0;
+    bool again = false;  // held back: sleep, then ask again before handing the chunk over
+  };
+  // How long a transfer waits around handing over a chunk of `bytes`: nothing without a cap;
+  // otherwise held back while the window's rate is over the cap, then a pause as long as the
+  // chunk takes at the cap, so the achieved rate tracks the cap.
+  TDelay ComputeDelay(int64_t bytes);
+  void StartNext(bool dynamic, std::mt19937& random);
+
+  static int BufferSize(int64_t cap, int threads);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  int64_t WindowSeconds(Clock::time_point now) const;
+  Clock::time_point windowStart_;
+};

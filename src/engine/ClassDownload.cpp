@@ -1,0 +1,432 @@
+#include "engine/ClassDownload.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/ClassSucker.h"
+#include "core/DateTime.h"
+#include "core/Messages.h"
+#include "core/StrUtils.h"
+#include "core/TextVars.h"
+#include "core/XuXml.h"
+#include "engine/ClassCatSucker.h"
+#include "engine/ClassUtils.h"
+#include "engine/FileChecks.h"
+#include "platform/DemangledName.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CopyName(const std::string& dir, int n, const std::string& name) {
+  return dir + FormatD(Msg().CopyOf, n) + name;
+}
+
+}  // namespace
+
+std::string FileNamePart(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirectoryPart(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+TSDownload::TSDownload()
+    : Id(std::to_string(Sucker()->NextId())), RemoteDate(Now()), windowStart_(Clock::now()) {}
+
+TSDownload::~TSDownload() = default;
+
+uint16_t TSDownload::NextPriority(uint16_t priority) {
+  switch (priority) {
+    case prIdle:
+      return prBelowNormal;
+    case prBelowNormal:
+      return prNormal;
+    case prNormal:
+      return prAboveNormal;
+    case prAboveNormal:
+      return prTopMost;
+    default:
+      return priority;
+  }
+}
+
+// ---------------------------------------------------------------- notices
+
+void TSDownload::Changed() {
+  if (updating_) return;
+  updating_ = true;
+  Sucker()->DownloadChanged(*this);
+  updating_ = false;
+}
+
+void TSDownload::EndUpdate() {
+  updating_ = false;
+  Changed();
+}
+
+void TSDownload::SetName(const std::string& name) {
+  Name = name;
+  Changed();
+}
+
+void TSDownload::SetResumable(bool resumable) {
+  Resumable = resumable;
+  Changed();
+}
+
+void TSDownload::SetPriority(uint16_t priority) {
+  Priority = priority;
+  Sucker()->DownloadChanged(*this);
+}
+
+// ---------------------------------------------------------------- URL and file
+
+void TSDownload::SetUrl(const std::string& url) {
+  if (url == Url) return;
+  Name = FileNamePart(Filename.empty() ? UrlToFile(url) : Filename);
+  Url = url;
+  Changed();
+}
+
+std::string TSDownload::UrlToFile(const std::string&) {
+  return {};
+}
+
+std::string TSDownload::GetServerUrl() const {
+  int slashes = 0;
+  for (size_t i = 0; i < Url.size(); ++i) {
+    if ((Url[i] == '/' || Url[i] == '\\') && ++slashes == 3) return Url.substr(0, i + 1);
+  }
+  return Url + "/";
+}
+
+std::string TSDownload::GetBaseUrl() const {
+  const std::string text = TSUtils::UrlWithoutQuery(Url);
+  if (Size < 1) {
+    const auto a = text.find_last_of("/\\");
+    const auto mark = text.find_last_of(".:?;");
+    if (a != std::string::npos && mark != std::string::npos && a < mark && a + 1 > 7) {
+      return text.substr(0, a);
+    }
+    if (a != std::string::npos && a + 1 == text.size()) return text;
+    return text + "/";
+  }
+  const auto a = text.rfind('/');
+  if (a == std::string::npos || a + 1 < 8) return text + "/";
+  return text.substr(0, a + 1);
+}
+
+// ---------------------------------------------------------------- size, progress, speed
+
+int TSDownload::GetPercent() const {
+  if (Size == 0) return 0;
+  const auto percent =
+      std::llround(static_cast<double>(Progress) / static_cast<double>(Size) * 100);
+  return static_cast<int>(std::min<long long>(percent, 100));
+}
+
+uint32_t TSDownload::GetSpeed() const {
+  return Status == dsActive ? Speed : 0;
+}
+
+void TSDownload::SetSize(int64_t bytes) {
+  if (bytes == Size) return;
+  Sucker()->Log("Size for : " + Url + " is " + std::to_string(bytes), true);
+  Size = bytes < 0 ? 0 : bytes;
+  Changed();
+}
+
+void TSDownload::SetProgress(int64_t bytes) {
+  if (bytes == Progress) return;
+  const int64_t increment = bytes - Progress;
+  Progress = bytes;
+  if (increment < 0) return;
+  const Clock::time_point now = Clock::now();
+  int64_t d = std::chrono::duration_cast<std::chrono::seconds>(now - windowStart_).count();
+  if (d <= 20) {
+    windowBytes_ += increment;
+  } else {
+    windowStart_ = now - std::chrono::seconds(10);
+    windowBytes_ = std::llround(static_cast<double>(increment + windowBytes_) / d * 10);
+    d = 10;
+  }
+  if (d == 0) {
+    Speed = 0;
+  } else if (now - speedTime_ >= std::chrono::seconds(1)) {
+    Speed = static_cast<uint32_t>(std::llround(static_cast<double>(windowBytes_) / d));
+    speedTime_ = now;
+  }
+  Sucker()->DownloadChanged(*this);
+}
+
+void TSDownload::AddProgress(int64_t delta) {
+  SetProgress(Progress + delta);
+  Sucker()->AddTransferred(delta);
+  if (delta > 0) LastChunk = delta;
+}
+
+std::string TSDownload::GetTimeLeft() {
+  const Clock::time_point now = Clock::now();
+  if (timeLeftTime_ != Clock::time_point{} &&
+      now - timeLeftTime_ < std::chrono::milliseconds(500)) {
+    return timeLeftText_;
+  }
+  std::string text;
+  const uint32_t speed = GetSpeed();
+  if (Size != 0 && speed != 0) {
+    int64_t s = (Size - Progress) / speed;
+    if (s > 30 && lastTimeLeft_ > 0 &&
+        std::abs(static_cast<double>(s - lastTimeLeft_)) / static_cast<double>(s) < 0.2) {
+      s = lastTimeLeft_ - 1;
+    }
+    if (s < 0) s = 0;
+    lastTimeLeft_ = static_cast<int32_t>(std::min<int64_t>(s, INT32_MAX));
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2lldh%.2lldm%.2llds", static_cast<long long>(s / 3600),
+                  static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+    text = buffer;
+  }
+  timeLeftText_ = text;
+  timeLeftTime_ = now;
+  return text;
+}
+
+void TSDownload::SetRemoteDate(double date) {
+  RemoteDate = date;
+  if (UpdateReference != 0 && UpdateReference > date) {
+    SetStatus(dsCancelled);
+    return;
+  }
+  if (Sucker()->Options.RetrieveDate) {
+    bool set = Output && Output->IsOpen() ? Output->SetTime(date) : SetFileTime(Filename, date);
+    if (!set) SetFileTime(Filename, date);
+  }
+}
+
+// ---------------------------------------------------------------- starting
+
+void TSDownload::Start() {
+  TSucker& sucker = *Sucker();
+  sucker.Log(Msg().LogDownload + Url);
+  if (!Resumable) SetProgress(0);
+  Filename = Trim(Filename);
+  if (Filename.empty()) Filename = UrlToFile(Url);
+  if (!IsNews()) Name = FileNamePart(Filename);
+  EnsureDirectory();
+}
+
+void TSDownload::EnsureDirectory() {
+  TSucker& sucker = *Sucker();
+  auto dirOk = [&](const std::string& path) {
+    if (path.empty()) return false;
+    const std::string dir = DirectoryPart(path);
+    if (dir.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+      sucker.Log(Msg().LogDirFailed + dir);
+      return false;
+    }
+    return true;
+  };
+  if (dirOk(Filename)) return;
+  // The name may hold what this file system refuses; fall back step by step.
+  const std::string candidates[] = {
+      TSUtils::CleanLocalPath(Filename),
+      TSUtils::CleanLocalPath(sucker.DownloadDir() +
+                              TSUtils::StripIllegalChars(FileNamePart(Filename))),
+      sucker.DownloadDir() + "IllegalName.dat",
+  };
+  for (const std::string& candidate : candidates) {
+    if (dirOk(candidate)) {
+      Filename = candidate;
+      return;
+    }
+  }
+  Filename = TSUtils::TempFileName();
+}
+
+std::string TSDownload::NextCopyName(int& n) {
+  TSucker& sucker = *Sucker();
+  const bool avoid = sucker.Options.AvoidCollisions;
+  sucker.Options.AvoidCollisions = false;
+  std::string path;
+  try {
+    path = UrlToFile(Url);
+  } catch (...) {
+    sucker.Options.AvoidCollisions = avoid;
+    throw;
+  }
+  sucker.Options.AvoidCollisions = avoid;
+  const std::string dir = DirectoryPart(path);
+  const std::string name = FileNamePart(path);
+  while (FileExists(CopyName(dir, n + 1, name))) ++n;
+  return CopyName(dir, n + 1, name);
+}
+
+void TSDownload::OpenOutput() {
+  TSucker& sucker = *Sucker();
+  sucker.Log("DOWNLOAD Open Output for: " + Url + " as " + Filename, true);
+  if (IsNews()) FileClaimed = true;
+  const std::string first = Filename;
+  if (!Output) Output = std::make_unique<TSOutputFile>();
+  Output->Close();
+  for (int n = 0; n < 200; ++n) {
+    try {
+      if (FileExists(Filename)) {
+        if (sucker.Options.AvoidCollisions && !FileClaimed) {
+          Filename = NextCopyName(n);
+        } else if (FileReadOnly(Filename)) {
+          Filename = CopyName(DirectoryPart(first), n + 1, FileNamePart(first));
+        }
+        try {
+          Output->Open(Filename, FileExists(Filename) ? false : true);
+          break;
+        } catch (const std::system_error&) {
+          Filename = NextCopyName(n);
+          continue;
+        }
+      }
+      std::error_code ec;
+      if (!DirectoryPart(Filename).empty()) fs::create_directories(DirectoryPart(Filename), ec);
+      Output->Open(Filename, true);
+      Progress = 0;
+      break;
+    } catch (...) {
+      // The name itself is unusable here: fall back to a plain name made of the time.
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "%lld", static_cast<long long>(time(nullptr)));
+      Filename = sucker.DownloadDir() + stamp;
+    }
+  }
+  if (!IsNews()) Name = FileNamePart(Filename);
+  FileClaimed = true;
+  sucker.Log("DOWNLOAD Output Opened for: " + Url + " as " + Filename, true);
+}
+
+void TSDownload::Stop() {
+  Speed = 0;
+  windowBytes_ = 0;
+}
+
+// ---------------------------------------------------------------- status machine
+
+void TSDownload::SetStatus(uint8_t status) {
+  TSucker& sucker = *Sucker();
+  try {
+    if (status != Status) {
+      const uint8_t old = Status;
+      Status = status;
+      const bool leaving =
+          status == dsWaiting || status == dsPaused || status == dsCancelled || status == dsFailed;
+      if (leaving && old == dsActive) {
+        Stop();
+        Scheduler().Uncount(*this);
+        const bool ending = status == dsCancelled || status == dsFailed;
+        if (ending && Progress == 0 && (UpdateReference == 0 || FileLength(Filename) <= 0)) {
+          if (FileExists(Filename)) ::unlink(Filename.c_str());
+        }
+        if (status == dsCancelled && FileExists(Filename) && UpdateReference == 0) {
+          // Keep what arrived, under a name that says it is not the whole file; a file the
+          // user already has under that name is never replaced.
+          const std::string name = FileNamePart(Filename);
+          const auto dot = name.rfind('.');
+          const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+          const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+          const std::string target = DirectoryPart(Filename) + stem + Msg().Rejected + ext;
+          if (!FileExists(target) && ::rename(Filename.c_str(), target.c_str()) == 0) {
+            Filename = target;
+          }
+        }
+      }
+      if (status == dsFailed) {
+        sucker.Log(Msg().LogDownFailed + Url);
+        sucker.Hint(ReplaceVar(Msg().HintFailed, "%url%", Url));
+        sucker.PlaySound("DownFailed");
+      }
+      if (status == dsDone || status == dsCancelled || status == dsFailed) EndStatus();
+      sucker.DownloadChanged(*this);
+    }
+  } catch (const std::exception& e) {
+    sucker.Log("DOWN STATUS: " + platform::DemangledName(typeid(e)) + ": " + e.what(), true);
+  }
+}
+
+void TSDownload::EndStatus() {
+  TSucker& sucker = *Sucker();
+  if (Size == 0) SetSize(Progress);
+  sucker.DownloadFinished(*this);
+  sucker.KickSchedulers();
+  if (Status == dsDone && !IsNews()) sucker.AddToHistory(*this);
+}
+
+// ---------------------------------------------------------------- persistence
+
+bool TSDownload::LoadFromXml(const TXuXmlElem& elem) {
+  try {
+    const TXuXmlProps& props = elem.Props();
+    Size = props.ReadInt64("Size", 0);
+    Progress = props.ReadInt64("Progress", 0);
+    Priority = static_cast<uint16_t>(props.ReadInt64("Priority", prNormal));
+    Status = static_cast<uint8_t>(props.ReadInt64("Status", -1));
+    // An interrupted transfer resumes at the next start.
+    if (Status == dsActive) Status = dsWaiting;
+    RoundRobin = static_cast<int32_t>(props.ReadInt64("RoundRobin", 0));
+    Resumable = props.ReadBool("Resumable", true);
+    const TXuXmlElems& children = elem.Elems();
+    Filename = children.ReadString("Filename", "");
+    SetUrl(children.ReadString("Url", ""));
+    Login = children.ReadString("Login", "");
+    Password = children.ReadString("Password", "");
+    FileClaimed = true;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+TXuXmlElem& TSDownload::SaveToXml(TXuXmlElems& parent) const {
+  TXuXmlElem& elem = parent.Add("Download");
+  TXuXmlProps& props = elem.Props();
+  props.Add("Type", TypeName());
+  if (Size != 0) props.AddInt64("Size", Size);
+  if (Progress != 0) props.AddInt64("Progress", Progress);
+  if (Priority != prNormal) props.AddInt64("Priority", Priority);
+  props.AddInt64("Status", Status);
+  if (RoundRobin != 0) props.AddInt64("RoundRobin", RoundRobin);
+  props.Add("StartPoint", "");
+  if (!Resumable) props.AddBool("Resumable", false);
+  elem.Elems().AddValue("Filename", Filename);
+  elem.Elems().AddValue("Url", Url);
+  if (!Login.empty()) elem.Elems().AddValue("Login", Login);
+  if (!Password.empty()) elem.Elems().AddValue("Password", Password);
+  return elem;
+}
+
+std::string TSDownload::LocalPath(const std::string& logPrefix, const std::string& url,
+                                  const std::string& fileName, bool avoidCollision) {
+  TSucker& sucker = *Sucker();
+  const std::string dir = Filename.empty() ? sucker.DownloadDir() : DirectoryPart(Filename);
+  std::string path = TSUtils::CleanLocalPath(dir + fileName);
+  if (avoidCollision && sucker.Options.AvoidCollisions && FileExists(path)) {
+    const std::string cleanDir = DirectoryPart(path);
+    const std::string name = FileNamePart(path);
+    for (int n = 1;; ++n) {
+      const std::string copy = CopyName(cleanDir, n, name);
+      if (!FileExists(copy)) {
+        path = copy;
+        break;
+      }
+    }
+  }
+  if (url == Url && Filename.empty()) Filename = path;
+  sucker.Log(logPrefix + url + " => " + path, true);
+  return path;
+}

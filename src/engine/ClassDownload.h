@@ -1,0 +1,124 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/SObject.h"
+#include "engine/OutputFile.h"
+
+class TXuXmlElem;
+class TXuXmlElems;
+class TCatSucker;
+
+// Download status values, as stored.
+enum : uint8_t {
+  dsWaiting = 1,
+  dsActive = 2,
+  dsPaused = 3,
+  dsDone = 4,
+  dsCancelled = 5,
+  dsFailed = 6,
+};
+
+// Download priorities.
+enum : uint16_t {
+  prIdle = 1,
+  prBelowNormal = 10,
+  prNormal = 100,
+  prAboveNormal = 1000,
+  prTopMost = 10000,
+};
+
+// One file to fetch: what, where to, how far, and how it is scheduled. Lives on the main
+// thread; transfers reach it only through the main loop.
+class TSDownload : public TSObject {
+ public:
+  TSDownload();
+  ~TSDownload() override;
+
+  uint32_t Speed = 0;
+  int64_t Size = 0;
+  int64_t Progress = 0;
+  std::string Filename;
+  std::string Url;
+  uint16_t Priority = prNormal;
+  uint8_t Status = dsWaiting;
+  int32_t RoundRobin = 1;
+  std::string Name;
+  std::string Id;
+  std::string Login;
+  std::string Password;
+  double RemoteDate;
+  double UpdateReference = 0;
+  bool Resumable = false;
+  bool FileClaimed = false;
+  int64_t LastChunk = 0;
+  std::unique_ptr<TSOutputFile> Output;
+  // Counted in its scheduler's ActiveCount: a record leaves the count exactly once, whether it
+  // stops, fails or leaves the list.
+  bool CountedActive = false;
+
+  // "Http", "Ftp" or "Nntp": the stored type.
+  virtual const char* TypeName() const = 0;
+  virtual TCatSucker& Scheduler() const = 0;
+
+  virtual std::string GetTimeLeft();
+  virtual void SetRemoteDate(double date);
+  virtual int GetPercent() const;
+  virtual void SetResumable(bool resumable);
+  virtual void SetUrl(const std::string& url);
+  virtual uint32_t GetSpeed() const;
+  virtual void SetSize(int64_t bytes);
+  virtual void SetProgress(int64_t bytes);
+  virtual void SetPriority(uint16_t priority);
+  virtual void SetStatus(uint8_t status);
+  virtual std::string GetServerUrl() const;
+  virtual std::string GetBaseUrl() const;
+  virtual void Changed();
+  virtual bool LoadFromXml(const TXuXmlElem& elem);
+  // Appends this record's "Download" element to `parent` and returns it.
+  virtual TXuXmlElem& SaveToXml(TXuXmlElems& parent) const;
+  virtual void Start();
+  virtual std::string UrlToFile(const std::string& url);
+  virtual void Stop();
+  virtual void AddProgress(int64_t delta);
+
+  void BeginUpdate() { updating_ = true; }
+  void EndUpdate();
+  void SetName(const std::string& name);
+  void OpenOutput();
+
+  // One step up the priority ladder; the top and unknown values stay.
+  static uint16_t NextPriority(uint16_t priority);
+
+ protected:
+  // News jobs name their files themselves and keep out of the history.
+  virtual bool IsNews() const { return false; }
+  // The common end of the local-path rules: the directory (this record's own, else the
+  // download directory), cleaning, and a "Copy (n) of" name when the file exists and
+  // `avoidCollision` allows. For the record's own URL an empty Filename takes the result.
+  std::string LocalPath(const std::string& logPrefix, const std::string& url,
+                        const std::string& fileName, bool avoidCollision);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  std::string NextCopyName(int& n);
+  void EnsureDirectory();
+  void EndStatus();
+
+  Clock::time_point windowStart_;
+  int64_t windowBytes_ = 0;
+  Clock::time_point speedTime_{};
+  bool updating_ = false;
+  int32_t lastTimeLeft_ = 0;
+  std::string timeLeftText_;
+  Clock::time_point timeLeftTime_{};
+};
+
+// Name part of a local path (after the last "/").
+std::string FileNamePart(const std::string& path);
+// Directory part of a local path, with its trailing "/".
+std::string DirectoryPart(const std::string& path);

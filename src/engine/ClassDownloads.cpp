@@ -1,0 +1,144 @@
+#include "engine/ClassDownloads.h"
+
+#include "core/StrUtils.h"
+#include "core/XuXml.h"
+#include "engine/ClassDFtp.h"
+#include "engine/ClassDHttp.h"
+#include "engine/ClassDNntp.h"
+
+TSDownloads::~TSDownloads() {
+  while (!items_.empty()) Delete(0);
+}
+
+std::unique_ptr<TSDownload> TSDownloads::ReadRecord(const TXuXmlElem& elem) {
+  const std::string type = elem.Props().ReadString("Type", "");
+  std::unique_ptr<TSDownload> record;
+  if (type == "Http") {
+    record = std::make_unique<TSDHttp>();
+  } else if (type == "Ftp") {
+    record = std::make_unique<TSDFtp>();
+  } else if (type == "Nntp") {
+    record = std::make_unique<TSDNntp>();
+  }
+  if (record && !record->LoadFromXml(elem)) record.reset();
+  return record;
+}
+
+TSDownload& TSDownloads::AddUrl(const std::string& url) {
+  const std::string key = UpperCase(Trim(url));
+  std::unique_ptr<TSDownload> record;
+  if (key.rfind("NEWS://", 0) == 0) {
+    record = std::make_unique<TSDNntp>();
+  } else if (key.rfind("FTP://", 0) == 0) {
+    record = std::make_unique<TSDFtp>();
+  } else {
+    record = std::make_unique<TSDHttp>();
+  }
+  record->SetUrl(url);
+  items_.push_back(std::move(record));
+  return *items_.back();
+}
+
+void TSDownloads::AddUnique(std::unique_ptr<TSDownload> record) {
+  if (!record || FindById(record->Id)) return;
+  items_.push_back(std::move(record));
+}
+
+std::unique_ptr<TSDownload> TSDownloads::RemoveById(const std::string& id) {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    if ((*it)->Id == id) {
+      std::unique_ptr<TSDownload> record = std::move(*it);
+      items_.erase(std::next(it).base());
+      return record;
+    }
+  }
+  return nullptr;
+}
+
+void TSDownloads::Delete(int index) {
+  std::unique_ptr<TSDownload> record = std::move(items_.at(static_cast<size_t>(index)));
+  items_.erase(items_.begin() + index);
+  if (record->Status == dsActive) record->SetStatus(dsWaiting);
+}
+
+TSDownload* TSDownloads::FindById(const std::string& id) const {
+  for (const auto& record : items_) {
+    if (record->Id == id) return record.get();
+  }
+  return nullptr;
+}
+
+TSDownload* TSDownloads::FindByUrl(const std::string& url) const {
+  for (const auto& record : items_) {
+    if (EqualsNoCase(record->Url, url)) return record.get();
+  }
+  return nullptr;
+}
+
+int TSDownloads::IndexOf(const TSDownload& record) const {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].get() == &record) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TSDownloads::LoadFromXml(const TXuXmlElem& elem,
+                              const std::function<void(TSDownload&)>& added) {
+  try {
+    const TXuXmlElems& children = elem.Elems();
+    for (int i = 0; i < children.Count(); ++i) {
+      std::unique_ptr<TSDownload> record = ReadRecord(children.Item(i));
+      if (!record) continue;
+      items_.push_back(std::move(record));
+      if (added) added(*items_.back());
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::unique_ptr<TXuXmlElem> TSDownloads::SaveToXml(const std::string& name) const {
+  auto elem = std::make_unique<TXuXmlElem>(name);
+  for (const auto& record : items_) {
+    if (record->Status == dsDone) continue;
+    record->SaveToXml(elem->Elems());
+  }
+  return elem;
+}
+
+TSDownload* TSDownloads::Pick(bool dynamic, std::mt19937& random) {
+  if (!dynamic) {
+    TSDownload* best = nullptr;
+    for (const auto& record : items_) {
+      if (record->Status == dsWaiting && (!best || record->Priority > best->Priority)) {
+        best = record.get();
+      }
+    }
+    return best;
+  }
+  int64_t sum = 0;
+  int32_t smallest = INT32_MAX;
+  for (const auto& record : items_) {
+    if (record->Status != dsWaiting) continue;
+    sum += static_cast<int64_t>(record->Priority) * record->RoundRobin;
+    smallest = std::min(smallest, record->RoundRobin);
+  }
+  if (sum <= 0) return nullptr;
+  int64_t b = std::uniform_int_distribution<int64_t>(1, sum)(random);
+  TSDownload* picked = nullptr;
+  for (const auto& record : items_) {
+    if (record->Status != dsWaiting) continue;
+    b -= static_cast<int64_t>(record->Priority) * record->RoundRobin;
+    if (b <= 0) {
+      picked = record.get();
+      break;
+    }
+  }
+  for (const auto& record : items_) {
+    if (record->Status != dsWaiting) continue;
+    const int32_t value = record->RoundRobin - smallest;
+    record->RoundRobin = value > 0 ? value : 1;
+  }
+  return picked;
+}

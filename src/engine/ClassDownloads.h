@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/ClassDownload.h"
+
+class TXuXmlElem;
+
+// An ordered list of download records; it owns them.
+class TSDownloads {
+ public:
+  TSDownloads() = default;
+  ~TSDownloads();
+  TSDownloads(const TSDownloads&) = delete;
+  TSDownloads& operator=(const TSDownloads&) = delete;
+
+  // The record class follows the scheme: news://, ftp://, anything else HTTP.
+  TSDownload& AddUrl(const std::string& url);
+  // Appends unless a record with the same Id is listed already; takes ownership either way.
+  void AddUnique(std::unique_ptr<TSDownload> record);
+  // Takes the record out of the list, handing it to the caller; null when there is none.
+  std::unique_ptr<TSDownload> RemoveById(const std::string& id);
+  // Releases the record; an active one is first set back to waiting so its transfer stops.
+  void Delete(int index);
+  int Count() const { return static_cast<int>(items_.size()); }
+  TSDownload& Item(int index) const { return *items_.at(static_cast<size_t>(index)); }
+  TSDownload* FindById(const std::string& id) const;
+  TSDownload* FindByUrl(const std::string& url) const;
+  int IndexOf(const TSDownload& record) const;
+
+  // Reads the "Download" children; a record that cannot be read is dropped. `added` is told of
+  // every record appended.
+  bool LoadFromXml(const TXuXmlElem& elem, const std::function<void(TSDownload&)>& added);
+  // One "Download" element as a record of the class its Type names; null when the type is
+  // unknown or the element cannot be read.
+  static std::unique_ptr<TSDownload> ReadRecord(const TXuXmlElem& elem);
+  std::unique_ptr<TXuXmlElem> SaveToXml(const std::string& name) const;
+
+  // Picks a waiting record: the first of the highest priority, or with `dynamic` a weighted
+  // lot (priority x RoundRobin). Null when nothing waits.
+  TSDownload* Pick(bool dynamic, std::mt19937& random);
+
+ private:
+  std::vector<std::unique_ptr<TSDownload>> items_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TXuXmlElem;
+class TXuXmlElems;
+
+// What remains of a download: Start is the first missing byte, Length the bytes missing from
+// there (0 when the size is unknown). Kept current while a transfer works on it, so the saved
+// parts always describe what is still missing.
+struct TSPart {
+  int64_t Start = 0;
+  int64_t Length = 0;
+  bool InUse = false;
+};
+
+using TSParts = std::vector<TSPart>;
+
+void LoadParts(const TXuXmlElems& recordChildren, TSParts& parts);
+void SaveParts(const TSParts& parts, TXuXmlElems& recordChildren);

@@ -1,0 +1,84 @@
+#include "engine/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <system_error>
+
+#include "core/DateTime.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+  throw std::system_error(errno, std::generic_category(), what + " " + path);
+}
+
+timespec ToTimespec(double date) {
+  const time_t seconds = ToTimeT(date);
+  return {seconds, 0};
+}
+
+}  // namespace
+
+TSOutputFile::~TSOutputFile() {
+  Close();
+}
+
+void TSOutputFile::Open(const std::string& path, bool create) {
+  Close();
+  const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0);
+  fd_ = ::open(path.c_str(), flags, 0644);
+  if (fd_ < 0) Fail("cannot open", path);
+  path_ = path;
+}
+
+void TSOutputFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void TSOutputFile::WriteAt(int64_t offset, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::pwrite(fd_, p, left, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("cannot write to", path_);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+    offset += n;
+  }
+}
+
+int64_t TSOutputFile::Length() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+void TSOutputFile::Preallocate(int64_t size) {
+  if (size <= Length()) return;
+  // Some file systems (tmpfs of old kernels, network mounts) do not allocate: fall back to
+  // extending the file, which still fixes its size.
+  if (::posix_fallocate(fd_, 0, size) != 0) Resize(size);
+}
+
+void TSOutputFile::Resize(int64_t size) {
+  if (::ftruncate(fd_, size) != 0) Fail("cannot resize", path_);
+}
+
+bool TSOutputFile::SetTime(double date) {
+  if (fd_ < 0) return false;
+  const timespec times[2] = {{0, UTIME_OMIT}, ToTimespec(date)};
+  return ::futimens(fd_, times) == 0;
+}
+
+bool SetFileTime(const std::string& path, double date) {
+  if (path.empty()) return false;
+  const timespec times[2] = {{0, UTIME_OMIT}, ToTimespec(date)};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The open output file of a download: written at offsets by the transfers, so parts that
+// arrive out of order land in place.
+class TSOutputFile {
+ public:
+  TSOutputFile() = default;
+  ~TSOutputFile();
+  TSOutputFile(const TSOutputFile&) = delete;
+  TSOutputFile& operator=(const TSOutputFile&) = delete;
+
+  // Opens an existing file for writing without truncating it, or creates a missing one.
+  // Throws std::system_error naming the path.
+  void Open(const std::string& path, bool create);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+  void WriteAt(int64_t offset, std::string_view data);  // throws std::system_error
+  int64_t Length() const;
+  // Reserves the whole size up front where the file system can, so parts never fragment
+  // and a full disk shows at once.
+  void Preallocate(int64_t size);
+  void Resize(int64_t size);
+  // Sets the modification time from a date-time value (days since 1899-12-30).
+  bool SetTime(double date);
+  const std::string& Path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Sets a file's modification time by name; false on failure.
+bool SetFileTime(const std::string& path, double date);

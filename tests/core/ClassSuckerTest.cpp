@@ -1,0 +1,272 @@
+#include "core/ClassSucker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "core/XuXml.h"
+#include "platform/PlainMainLoop.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class SuckerTest : public ::testing::Test {
+ protected:
+  void Load(const std::string& text) {
+    WriteFileText(home.file("options.xml"), text);
+    sucker.LoadOptions(home.file("options.xml"));
+  }
+  std::string Log() const { return ReadFileText(home.file("morvex.log")); }
+  // The names of the root's children in the saved file, in order.
+  std::vector<std::string> SavedNames() {
+    sucker.SaveOptions(home.file("saved.xml"), false);
+    TXuXml doc;
+    doc.LoadFromFile(home.file("saved.xml"));
+    std::vector<std::string> names;
+    for (int i = 0; i < doc.Root().Elems().Count(); ++i) {
+      names.push_back(doc.Root().Elems().Item(i).Name);
+    }
+    return names;
+  }
+
+  TempDir home;
+  platform::PlainMainLoop loop;
+  TSucker sucker{home.path(), loop, nullptr};
+};
+
+TEST(FormatSize, Table) {
+  struct Case {
+    int64_t bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {1, "1 B"},
+      {1024, "1024 B"},
+      {1025, "1.0 KB"},
+      {1536, "1.5 KB"},
+      {1048576, "1024.0 KB"},
+      {1048577, "1.0 MB"},
+      {1LL << 30, "1024.0 MB"},
+      {(1LL << 30) + 1, "1.000 GB"},
+      {5LL << 30, "5.000 GB"},
+      {1LL << 50, "1048576.000 GB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TSucker::FormatSize(c.bytes), c.text) << c.bytes;
+  }
+  EXPECT_EQ(TSucker::FormatSizeOrZero(0), "0 k");
+  EXPECT_EQ(TSucker::FormatSizeOrZero(1025), "1.0 KB");
+}
+
+TEST_F(SuckerTest, NextIdRestartsAtOneAfterTheLargestValue) {
+  EXPECT_EQ(sucker.NextId(), 1);
+  EXPECT_EQ(sucker.NextId(), 2);
+  int last = 0;
+  for (int64_t i = 3; i <= INT_MAX; ++i) last = sucker.NextId();
+  EXPECT_EQ(last, INT_MAX);
+  EXPECT_EQ(sucker.NextId(), 1);
+}
+
+TEST_F(SuckerTest, EmptyRootGivesEveryDefaultAndSavesEveryKeyInOrder) {
+  Load("<?xml version=\"1.0\"?>\r\n<Options/>\r\n");
+  const TSOptions& o = sucker.Options;
+  EXPECT_EQ(o.MaxWebFiles, 3);
+  EXPECT_EQ(o.HttpMinSplit, 200000);
+  EXPECT_TRUE(o.DownloadHide);
+  EXPECT_FALSE(o.DetailLog);
+  EXPECT_EQ(o.UserAgent, "Morvex");
+  EXPECT_EQ(o.MonitorExt, ".zip,.exe,.rar,.ace,.tar");
+  EXPECT_EQ(o.DropTop, -1);
+  EXPECT_EQ(o.RemotePassword, "TurnOver");
+  EXPECT_EQ(o.Language, "English");
+  EXPECT_TRUE(o.ConfDown);
+  EXPECT_FALSE(o.DownloadDir.empty());
+  EXPECT_EQ(o.DownloadDir.back(), '/');
+
+  std::vector<std::string> names = SavedNames();
+  auto at = [&](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) - names.begin();
+  };
+  ASSERT_EQ(names.front(), "MaxWebSpeed");
+  EXPECT_EQ(at("PopAccounts"), at("PopDelete") + 1);
+  EXPECT_EQ(at("Columns"), at("NntpCycling") + 1);
+  EXPECT_EQ(at("Statistics"), at("ConfDown") + 1);
+  const std::vector<std::string> tail = {
+      "Statistics",  "Projects",   "History",     "DownloadsWeb", "DownloadsFtp", "DownloadsNntp",
+      "Proxies",     "FtpBrowser", "HttpBrowser", "Sounds",       "NntpHosts",    "PopupUrls",
+      "PopupTitles", "Filters",    "HistoryCats", "PopSpamRules"};
+  ASSERT_GE(names.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()),
+            tail);
+  EXPECT_EQ(names.size(), 99u + tail.size());  // 97 scalar keys and the two inner sections
+}
+
+TEST_F(SuckerTest, BadBooleanEndsOnlyTheScalarGroup) {
+  Load(
+      "<Options Version=\"1.0\">\r\n"
+      " <MaxWebFiles>7</MaxWebFiles>\r\n"
+      " <UseRobin>yes</UseRobin>\r\n"
+      " <HttpSplit>5</HttpSplit>\r\n"
+      " <Language>French</Language>\r\n"
+      " <Statistics Ads=\"4\" Popups=\"5\" Spams=\"6\"/>\r\n"
+      " <Filters>\r\n  <Item Value=\"*ads*\"/>\r\n </Filters>\r\n"
+      " <DownloadsWeb>\r\n  <Download Type=\"Http\" Status=\"3\">\r\n"
+      "   <Url>http://127.0.0.1/x</Url>\r\n  </Download>\r\n </DownloadsWeb>\r\n"
+      "</Options>\r\n");
+  const TSOptions& o = sucker.Options;
+  EXPECT_EQ(o.MaxWebFiles, 7);  // read before the bad boolean
+  EXPECT_FALSE(o.UseRobin);
+  // Every later scalar keeps its pre-load zero, not its default.
+  EXPECT_EQ(o.HttpSplit, 0);
+  EXPECT_EQ(o.HttpMinSplit, 0);
+  EXPECT_FALSE(o.DownloadHide);
+  EXPECT_EQ(o.UserAgent, "");
+  EXPECT_FALSE(o.ConfDown);
+  // The other groups still load.
+  EXPECT_EQ(o.Language, "French");
+  EXPECT_EQ(sucker.StatAds, 4);
+  EXPECT_EQ(sucker.StatSpams, 6);
+  ASSERT_EQ(sucker.Filters.Elems().Count(), 1);
+  EXPECT_EQ(sucker.Filters.Elems().Item(0).Props().ReadString("Value", ""), "*ads*");
+  std::string saved =
+      (sucker.SaveOptions(home.file("saved.xml"), false), ReadFileText(home.file("saved.xml")));
+  EXPECT_NE(saved.find("<Url>http://127.0.0.1/x</Url>"), std::string::npos);
+}
+
+TEST_F(SuckerTest, SpecialScalars) {
+  struct Case {
+    const char* xml;
+    std::function<void(const TSOptions&)> check;
+  };
+  const Case cases[] = {
+      {"<ThreadPriority>0</ThreadPriority>",
+       [](const TSOptions& o) { EXPECT_EQ(o.ThreadPriority, 3); }},
+      {"<ThreadPriority>5</ThreadPriority>",
+       [](const TSOptions& o) { EXPECT_EQ(o.ThreadPriority, 5); }},
+      {"<MaxWebFiles>abc</MaxWebFiles>", [](const TSOptions& o) { EXPECT_EQ(o.MaxWebFiles, -1); }},
+      {"<DownloadSize>9000000000</DownloadSize>",
+       [](const TSOptions& o) { EXPECT_EQ(o.DownloadSize, 9000000000LL); }},
+      {"<UseRobin>True</UseRobin>", [](const TSOptions& o) { EXPECT_TRUE(o.UseRobin); }},
+      {"<LimitLog>77</LimitLog>", [](const TSOptions& o) { EXPECT_EQ(o.LimitLog, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    Load(std::string("<Options>\r\n ") + c.xml + "\r\n</Options>\r\n");
+    c.check(sucker.Options);
+  }
+}
+
+TEST_F(SuckerTest, RemotePasswordIsStoredScrambled) {
+  Load("<Options>\r\n <RemotePassword>CjCjCj</RemotePassword>\r\n</Options>\r\n");
+  EXPECT_EQ(sucker.Options.RemotePassword, "abc");
+  sucker.SaveOptions(home.file("saved.xml"), false);
+  EXPECT_NE(ReadFileText(home.file("saved.xml")).find("<RemotePassword>CjCjCj</RemotePassword>"),
+            std::string::npos);
+}
+
+TEST_F(SuckerTest, HistoryIsNotKeptWhenSaveHistoryIsOff) {
+  Load(
+      "<Options>\r\n <SaveHistory>0</SaveHistory>\r\n"
+      " <History>\r\n  <Item Url=\"http://127.0.0.1/a\"/>\r\n </History>\r\n</Options>\r\n");
+  sucker.SaveOptions(home.file("saved.xml"), false);
+  std::string saved = ReadFileText(home.file("saved.xml"));
+  EXPECT_NE(saved.find("<History/>"), std::string::npos);
+  EXPECT_EQ(saved.find("http://127.0.0.1/a"), std::string::npos);
+}
+
+TEST_F(SuckerTest, DamagedFileLeavesDefaultsAndIsKept) {
+  const std::string damaged = "<Options>\r\n <MaxWebFiles>9</MaxWebFiles>\r\n <DownloadsWeb";
+  Load(damaged);
+  EXPECT_EQ(sucker.Options.MaxWebFiles, 3);
+  EXPECT_EQ(ReadFileText(home.file("options.xml.damaged")), damaged);
+}
+
+TEST_F(SuckerTest, LogFollowsUseLogAndDetailLog) {
+  Load("<Options/>");
+  sucker.Hint("quiet");
+  sucker.Log("normal line");
+  EXPECT_EQ(Log().find("HINT quiet"), std::string::npos);
+  EXPECT_NE(Log().find("] normal line\r\n"), std::string::npos);
+  EXPECT_NE(Log().find("Application Launched (Build "), std::string::npos);
+
+  sucker.Options.DetailLog = true;
+  sucker.Hint("loud");
+  EXPECT_NE(Log().find("HINT loud"), std::string::npos);
+
+  sucker.Options.UseLog = false;
+  sucker.Log("not written");
+  EXPECT_EQ(Log().find("not written"), std::string::npos);
+
+  sucker.Options.UseLog = true;
+  chmod(home.file("morvex.log").c_str(), 0444);
+  sucker.Log("read-only");
+  EXPECT_EQ(Log().find("read-only"), std::string::npos);
+}
+
+TEST_F(SuckerTest, LogFromAnotherThreadGoesThroughTheMainLoop) {
+  Load("<Options/>");
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    sucker.Log("from a worker");
+    done = true;
+  });
+  EXPECT_TRUE(loop.pumpUntil([&] { return done.load(); }, std::chrono::seconds(10)));
+  worker.join();
+  EXPECT_NE(Log().find("from a worker"), std::string::npos);
+}
+
+struct Spooled : TSObject {
+  explicit Spooled(int& released) : released_(released) {}
+  ~Spooled() override { ++released_; }
+  int& released_;
+};
+
+TEST_F(SuckerTest, DeleteSpoolIsCleanedWhenIdle) {
+  Load("<Options>\r\n <DetailLog>-1</DetailLog>\r\n</Options>\r\n");
+  int released = 0;
+  sucker.AddToDeleteSpool(std::make_unique<Spooled>(released));
+  sucker.AddToDeleteSpool(std::make_unique<Spooled>(released));
+  EXPECT_EQ(released, 0);
+  loop.post([] {});
+  EXPECT_TRUE(loop.pumpUntil([&] { return released == 2; }, std::chrono::seconds(10)));
+  const std::string log = Log();
+  const auto start = log.find("Cleaning delete spool\r\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(log.find("Freeing (anonymous namespace)::Spooled", start), std::string::npos);
+  EXPECT_NE(log.find("Cleaning delete spool End", start), std::string::npos);
+}
+
+TEST_F(SuckerTest, TransferredBytesCountTowardsDownloadSize) {
+  Load("<Options>\r\n <DownloadSize>100</DownloadSize>\r\n</Options>\r\n");
+  sucker.AddTransferred(5000000000LL);
+  sucker.AddTransferred(-7);
+  EXPECT_EQ(sucker.Options.DownloadSize, 5000000100LL);
+}
+
+TEST_F(SuckerTest, ShutdownSavesTheOptionsAndLogsTheEnd) {
+  Load("<Options>\r\n <MaxWebFiles>6</MaxWebFiles>\r\n</Options>\r\n");
+  int beforeSave = 0;
+  sucker.Hooks.OnBeforeSave = [&] {
+    ++beforeSave;
+    sucker.Options.MainLeft = 42;
+  };
+  sucker.Shutdown();
+  EXPECT_EQ(beforeSave, 1);
+  TXuXml doc;
+  doc.LoadFromFile(home.file("options.xml"));
+  EXPECT_EQ(doc.Root().Name, "Options");
+  EXPECT_EQ(doc.Root().Props().ReadString("Version", ""), "1.0");
+  EXPECT_EQ(doc.Root().Elems().ReadInt64("MaxWebFiles", 0), 6);
+  EXPECT_EQ(doc.Root().Elems().ReadInt64("MainLeft", 0), 42);
+  EXPECT_NE(Log().find("Application Closed"), std::string::npos);
+  // Once shutting down, the hooks are quiet.
+  int hints = 0;
+  sucker.Hooks.OnHint = [&](const std::string&) { ++hints; };
+  sucker.Hint("late");
+  EXPECT_EQ(hints, 0);
+}
+
+}  // namespace
