@@ -45,7 +45,6 @@ void TSThreadMeter::Run() {
   int errors = 0;
   while (!terminated_) {
     try {
-      std::rotate(history_.begin(), history_.begin() + 1, history_.end());
       int64_t newest = 0;
       loop_.invoke([&] { newest = sample_(); });
       Draw(newest);
@@ -79,6 +78,7 @@ void TSThreadMeter::DrawColumn(int x, int64_t sample) {
 }
 
 void TSThreadMeter::Draw(int64_t newest) {
+  std::rotate(history_.begin(), history_.begin() + 1, history_.end());
   history_.back() = newest;
   const int64_t largest = *std::max_element(history_.begin(), history_.end());
   scale_ = std::llround(static_cast<double>(largest) * 1.1);

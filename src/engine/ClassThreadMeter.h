@@ -42,7 +42,7 @@ class TSThreadMeter {
   // call into it can finish.
   void Terminate();
 
-  // One step of the drawing, with the newest sample already appended; exposed for tests.
+  // Appends the newest sample to the history and draws it.
   void Draw(int64_t newest);
   const TSSpeedGraph& Graph() const { return graph_; }
   const std::array<int64_t, kHistory>& History() const { return history_; }

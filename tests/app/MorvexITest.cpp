@@ -11,6 +11,9 @@ using namespace std::chrono_literals;
 
 class MorvexProcessTest : public ::testing::Test {
  protected:
+  // The children's download directory defaults under $HOME: keep it inside the test's dir.
+  void SetUp() override { setenv("HOME", dir.path().c_str(), 1); }
+
   std::string Log() const { return ReadFileText(home + "/morvex.log"); }
   bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
 
