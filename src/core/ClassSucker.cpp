@@ -281,6 +281,17 @@ void TSucker::SaveOptions(const std::string& path, bool final) {
   BuildOptions(final)->SaveToFile(path);
 }
 
+bool TSucker::Relaunch() const { return FileExists(home_ + "/relaunch.dat"); }
+
+void TSucker::SetRelaunch(bool on) {
+  const std::string path = home_ + "/relaunch.dat";
+  if (on && !FileExists(path)) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+  } else if (!on) {
+    std::remove(path.c_str());
+  }
+}
+
 // ---------------------------------------------------------------- helpers
 
 int TSucker::NextId() {

@@ -59,6 +59,9 @@ class TSucker {
   void SaveOptions(const std::string& path, bool final);
   std::unique_ptr<TXuXml> BuildOptions(bool final);
   bool FirstLaunch() const { return firstLaunch_; }
+  // The browser helper may start Morvex when "relaunch.dat" lies in the home.
+  bool Relaunch() const;
+  void SetRelaunch(bool on);
 
   // --- helpers used everywhere
   int NextId();

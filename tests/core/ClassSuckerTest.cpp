@@ -218,6 +218,16 @@ TEST_F(SuckerTest, LogFromAnotherThreadGoesThroughTheMainLoop) {
   EXPECT_NE(Log().find("from a worker"), std::string::npos);
 }
 
+TEST_F(SuckerTest, RelaunchIsTheMarkerFile) {
+  EXPECT_FALSE(sucker.Relaunch());
+  sucker.SetRelaunch(true);
+  sucker.SetRelaunch(true);
+  EXPECT_TRUE(sucker.Relaunch());
+  EXPECT_EQ(ReadFileText(home.file("relaunch.dat")), "");
+  sucker.SetRelaunch(false);
+  EXPECT_FALSE(sucker.Relaunch());
+}
+
 struct Spooled : TSObject {
   explicit Spooled(int& released) : released_(released) {}
   ~Spooled() override { ++released_; }
