@@ -134,6 +134,29 @@ TEST_F(DownloadTest, ExistingFilesGetCopyNamesUnlessClaimed) {
   EXPECT_EQ(ReadFileText(DownloadDir() + "b.zip"), "partial");
 }
 
+TEST_F(DownloadTest, UnusableDirectoriesFallBackToTheDownloadDirectory) {
+  fs::create_directories(DownloadDir());
+  WriteFileText(home.file("plainfile"), "x");
+  TSDownload* record = sucker->AddDownload("http://127.0.0.1:1/y.bin");
+  record->Filename = home.file("plainfile") + "/sub/y.bin";  // a directory inside a file
+  sucker->KickSchedulers();
+  EXPECT_EQ(record->Filename, DownloadDir() + "y.bin");
+  EXPECT_TRUE(Exists(DownloadDir() + "y.bin"));
+  EXPECT_NE(Log().find("ERROR: Having some problems on "), std::string::npos);
+}
+
+TEST_F(DownloadTest, ReadOnlyClaimedFileIsNotReopened) {
+  fs::create_directories(DownloadDir());
+  WriteFileText(DownloadDir() + "ro.bin", "keep");
+  chmod((DownloadDir() + "ro.bin").c_str(), 0444);
+  TSDownload* record = sucker->AddDownload("http://127.0.0.1:1/ro.bin");
+  record->Filename = DownloadDir() + "ro.bin";
+  record->FileClaimed = true;
+  sucker->KickSchedulers();
+  EXPECT_EQ(record->Filename, DownloadDir() + "Copy (1) of ro.bin");
+  EXPECT_EQ(ReadFileText(DownloadDir() + "ro.bin"), "keep");
+}
+
 TEST_F(DownloadTest, PersistenceRoundTrip) {
   LoadOptions(
       " <DownloadsWeb>\r\n"
