@@ -16,6 +16,8 @@
 #include "core/XuXml.h"
 #include "engine/ClassCatSucker.h"
 #include "engine/ClassThreadMeter.h"
+#include "history/ClassHistory.h"
+#include "history/ClassHistoryCats.h"
 
 #include "platform/FileLock.h"
 
@@ -59,6 +61,8 @@ class TSucker {
   void SaveOptions(const std::string& path, bool final);
   std::unique_ptr<TXuXml> BuildOptions(bool final);
   bool FirstLaunch() const { return firstLaunch_; }
+  // Stores the option and trims the history to it at once.
+  void SetLimitHistory(int64_t limit);
 
   // --- helpers used everywhere
   int NextId();
@@ -130,6 +134,10 @@ class TSucker {
   void SpeedChanged();
   void OptionsChanged();
 
+  // Finished downloads, held to LimitHistory, and the categories they are sorted into.
+  TSHistory History{true, true};
+  TSHistoryCats Categories;
+
   // The status bar's picture of the last 80 seconds, as the meter thread last drew it.
   TSSpeedGraph SpeedGraph;
 
@@ -165,8 +173,8 @@ class TSucker {
 
   std::deque<std::unique_ptr<TSObject>> deleteSpool_;
   std::unique_ptr<TSThreadMeter> meter_;
-  // Sections whose owners come with later work (projects, history, categories): kept as
-  // loaded and written back unchanged.
+  // Sections whose owners come with later work (projects): kept as loaded and written back
+  // unchanged.
   std::vector<std::unique_ptr<TXuXmlElem>> stored_;
 
   bool shuttingDown_ = false;
