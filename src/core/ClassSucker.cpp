@@ -42,7 +42,7 @@ bool MakeDirs(const std::string& path) {
 }
 
 // Where a stored section goes back in the file, among the list sections.
-const char* const kStoredSections[] = {"Projects", "History", "HistoryCats"};
+const char* const kStoredSections[] = {"Projects"};
 
 }  // namespace
 
@@ -177,7 +177,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
   }
   // 3. History, only when it is kept.
   try {
-    if (Options.SaveHistory) copySection(Stored("History"));
+    if (Options.SaveHistory) History.LoadFromXml(elems.Find("History"));
   } catch (...) {
   }
   // 4, 5. List sections.
@@ -191,7 +191,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     for (TXuXmlElem* live : {&PopupUrls, &PopupTitles, &Filters, &PopSpamRules}) {
       copySection(*live);
     }
-    copySection(Stored("HistoryCats"));
+    Categories.LoadFromXml(elems.Find("HistoryCats"));
   } catch (...) {
   }
   // 7. Language and the first-launch test.
@@ -258,7 +258,7 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   stats.Props().AddInt64("Spams", StatSpams);
   elems.AddElem(Stored("Projects"));
   if (Options.SaveHistory) {
-    elems.AddElem(Stored("History"));
+    History.ToXml(elems);
   } else {
     elems.Add("History");
   }
@@ -272,7 +272,7 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
                            &PopupTitles, &Filters}) {
     elems.AddElem(*live);
   }
-  elems.AddElem(Stored("HistoryCats"));
+  Categories.ToXml(elems);
   elems.AddElem(PopSpamRules);
   return doc;
 }
@@ -290,6 +290,11 @@ void TSucker::SetRelaunch(bool on) {
   } else if (!on) {
     std::remove(path.c_str());
   }
+}
+
+void TSucker::SetLimitHistory(int64_t limit) {
+  Options.LimitHistory = limit;
+  History.Trim();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -659,4 +664,8 @@ void TSucker::CancelDownloads(const std::vector<TSDownload*>& downloads) {
   KickSchedulers();
 }
 
-void TSucker::AddToHistory(TSDownload&) {}
+void TSucker::AddToHistory(TSDownload& download) {
+  TSHistoryItem& entry = History.Add();
+  entry.FillFromDownload(download);
+  entry.Categorize();
+}

@@ -16,6 +16,8 @@
 #include "core/XuXml.h"
 #include "engine/ClassCatSucker.h"
 #include "engine/ClassThreadMeter.h"
+#include "history/ClassHistory.h"
+#include "history/ClassHistoryCats.h"
 
 #include "platform/FileLock.h"
 
@@ -62,6 +64,8 @@ class TSucker {
   // The browser helper may start Morvex when "relaunch.dat" lies in the home.
   bool Relaunch() const;
   void SetRelaunch(bool on);
+  // Stores the option and trims the history to it at once.
+  void SetLimitHistory(int64_t limit);
 
   // --- helpers used everywhere
   int NextId();
@@ -133,6 +137,10 @@ class TSucker {
   void SpeedChanged();
   void OptionsChanged();
 
+  // Finished downloads, held to LimitHistory, and the categories they are sorted into.
+  TSHistory History{true, true};
+  TSHistoryCats Categories;
+
   // The status bar's picture of the last 80 seconds, as the meter thread last drew it.
   TSSpeedGraph SpeedGraph;
 
@@ -168,8 +176,8 @@ class TSucker {
 
   std::deque<std::unique_ptr<TSObject>> deleteSpool_;
   std::unique_ptr<TSThreadMeter> meter_;
-  // Sections whose owners come with later work (projects, history, categories): kept as
-  // loaded and written back unchanged.
+  // Sections whose owners come with later work (projects): kept as loaded and written back
+  // unchanged.
   std::vector<std::unique_ptr<TXuXmlElem>> stored_;
 
   bool shuttingDown_ = false;

@@ -28,4 +28,6 @@ struct TSuckerOutputs {
   std::function<void(const std::string& path)> PlaySoundFile;
   std::function<void(bool on)> SetTrayIcon;
   std::function<void()> Minimize;
+  // Opens a file or folder with the desktop's default handler; when empty, xdg-open does.
+  std::function<bool(const std::string& path)> OpenFile;
 };

@@ -1,0 +1,90 @@
+#include "platform/MoveNoReplace.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/DesktopOpen.h"
+#include "platform/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether a move between the two directories crosses file systems.
+bool OtherDevice(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev != sb.st_dev;
+}
+
+// Runs the same cases within one file system and, when the machine has one, across two.
+void CheckMoves(const std::string& fromDir, const std::string& toDir) {
+  struct Case {
+    const char* name;
+    bool sourceExists;
+    const char* existingTarget;  // null: the target name is free
+    bool moved;
+  };
+  const Case cases[] = {
+      {"free", true, nullptr, true},
+      {"taken", true, "someone else's", false},
+      {"nosource", false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string from = fromDir + "/" + c.name, to = toDir + "/" + c.name + ".moved";
+    if (c.sourceExists) Write(from, "payload");
+    if (c.existingTarget) Write(to, c.existingTarget);
+    EXPECT_EQ(platform::MoveFileNoReplace(from, to), c.moved);
+    EXPECT_EQ(fs::exists(from), c.sourceExists && !c.moved);
+    const std::string expectedTarget = c.moved            ? "payload"
+                                       : c.existingTarget ? c.existingTarget
+                                                          : "";
+    EXPECT_EQ(fs::exists(to), !expectedTarget.empty());
+    EXPECT_EQ(Read(to), expectedTarget);
+    if (fs::exists(from)) {
+      EXPECT_EQ(Read(from), "payload");
+    }
+  }
+}
+
+TEST(MoveNoReplace, WithinOneFileSystem) {
+  TempDir dir;
+  fs::create_directories(dir / "target");
+  CheckMoves(dir.path(), dir / "target");
+}
+
+TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
+  TempDir dir;
+  if (!fs::is_directory("/dev/shm") || !OtherDevice(dir.path(), "/dev/shm")) {
+    GTEST_SKIP() << "no second file system to move to";
+  }
+  const std::string other = "/dev/shm/morvex-move-" + std::to_string(getpid());
+  fs::create_directories(other);
+  CheckMoves(dir.path(), other);
+  std::error_code ignored;
+  fs::remove_all(other, ignored);
+}
+
+TEST(DesktopOpen, AMissingPathIsNotHandedOver) {
+  TempDir dir;
+  EXPECT_FALSE(platform::OpenWithDefaultHandler(dir / "missing.txt"));
+  EXPECT_FALSE(platform::OpenWithDefaultHandler(""));
+}
+
+}  // namespace
