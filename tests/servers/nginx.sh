@@ -30,10 +30,11 @@ stop_pid() {
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# Waits until the port accepts connections while the server is still alive.
+# nginx writes its pid file only after it has bound its port, so a server that lost the port to
+# another one never counts as started, even though the port answers.
 wait_listening() {
   local pid=$1 port=$2 i=0
-  while ! port_in_use "$port"; do
+  while [ "$(cat "$DIR/nginx.pid" 2>/dev/null)" != "$pid" ] || ! port_in_use "$port"; do
     alive "$pid" || return 1
     i=$((i + 1))
     [ $i -ge 200 ] && return 1
@@ -106,7 +107,9 @@ start() {
       echo "  apt-get install -y --no-install-recommends nginx" >&2
       exit 1
     fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends nginx >/dev/null
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends nginx >/dev/null ||
+      { apt-get update >/dev/null && apt-get install -y --no-install-recommends nginx >/dev/null; }
   fi
   mkdir -p "$DIR"
   chmod 755 "$DIR"
