@@ -108,7 +108,9 @@ void THttpClient::RequestLoop(bool get, const std::string& url, const THttpSink*
       continue;
     }
     if (status < 200 || status >= 300) Fail(body);
-    if (body != TBody::None) ReadBody(body, *sink, ReadTimeout);
+    // Also for a reply without a body: it may still ask to close the connection.
+    const THttpSink none;
+    ReadBody(body, sink ? *sink : none, ReadTimeout);
     return;
   }
 }

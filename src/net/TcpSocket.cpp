@@ -93,7 +93,7 @@ void TTcpSocket::ConnectTo(const addrinfo& address, int timeoutMs) {
       else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &length) != 0)
         err = errno;
     }
-    if (err != 0 && err != EINPROGRESS) {
+    if (err != 0) {
       Close();
       ThrowIfShutDown();
       ThrowFor(err);

@@ -296,23 +296,32 @@ TEST(HttpClientTest, ErrorPageGoesIntoTheErrorAndTheConnectionStays) {
 TEST(HttpClientTest, KeepsTheConnectionOnlyWhenTheServerAllows) {
   struct Case {
     std::string statusLineAndHeaders;
-    int connections;
+    bool kept;
   };
   const std::vector<Case> cases = {
-      {"HTTP/1.1 200 OK\r\n", 1},
-      {"HTTP/1.1 200 OK\r\nConnection: close\r\n", 2},
-      {"HTTP/1.0 200 OK\r\n", 2},
-      {"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n", 1},
+      {"HTTP/1.1 200 OK\r\n", true},
+      {"HTTP/1.1 200 OK\r\nConnection: close\r\n", false},
+      {"HTTP/1.0 200 OK\r\n", false},
+      {"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statusLineAndHeaders);
-    FakeServer server(Replying({c.statusLineAndHeaders + "Content-Length: 2\r\n\r\nok"}));
+    FakeServer server([&](FakeConnection& connection) {
+      for (std::string request = connection.ReadRequest(); !request.empty();
+           request = connection.ReadRequest()) {
+        const bool head = request.starts_with("HEAD ");
+        connection.Send(c.statusLineAndHeaders + "Content-Length: 2\r\n\r\n" + (head ? "" : "ok"));
+      }
+    });
     THttpClient client;
+    client.Head(server.Url("/0"));
+    EXPECT_EQ(client.IsConnected(), c.kept);
     std::string body;
     client.Get(server.Url("/1"), Into(body));
+    EXPECT_EQ(client.IsConnected(), c.kept);
     client.Get(server.Url("/2"), Into(body));
     EXPECT_EQ(body, "okok");
-    EXPECT_EQ(server.Accepted(), c.connections);
+    EXPECT_EQ(server.Accepted(), c.kept ? 1 : 3);
   }
 }
 
