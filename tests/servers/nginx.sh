@@ -114,11 +114,11 @@ start() {
   mkdir -p "$DIR"
   chmod 755 "$DIR"
   write_content
-  # A port below the ephemeral range never collides with a client's local port; when a few
-  # random ones are taken, the kernel picks one.
+  # A port below the ephemeral range never collides with a client's local port; when random
+  # ones keep failing, the kernel picks one.
   local attempt port pid
-  for attempt in 1 2 3 4 5 6; do
-    if [ $attempt -lt 6 ]; then
+  for attempt in $(seq 1 10); do
+    if [ "$attempt" -lt 10 ] || ! command -v python3 >/dev/null; then
       port=$((20000 + RANDOM % 12000))
       port_in_use "$port" && continue
     else
