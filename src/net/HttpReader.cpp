@@ -1,0 +1,112 @@
+#include "net/HttpReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "net/NetError.h"
+#include "net/TcpSocket.h"
+
+namespace {
+
+constexpr size_t kMaxLine = 64 * 1024;
+constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
+
+// The chunk size at the start of a chunk line; extensions after ";" are ignored.
+uint64_t ChunkSize(const std::string& line) {
+  uint64_t size = 0;
+  size_t digits = 0;
+  for (char c : line) {
+    int value;
+    if (c >= '0' && c <= '9')
+      value = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      value = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      value = c - 'A' + 10;
+    else
+      break;
+    if (++digits > 15) break;
+    size = size * 16 + static_cast<uint64_t>(value);
+  }
+  if (digits == 0 || digits > 15) throw ENetError("invalid chunked reply");
+  return size;
+}
+
+}  // namespace
+
+void THttpReader::Reset(size_t bufferSize) {
+  buffer_.resize(std::max<size_t>(bufferSize, 1));
+  pos_ = end_ = 0;
+  received_ = 0;
+}
+
+size_t THttpReader::Fill(size_t limit, int timeoutMs) {
+  // Only called when everything buffered has been used, so the whole buffer is free.
+  pos_ = end_ = 0;
+  end_ = socket_.Read(buffer_.data(), std::min(buffer_.size(), limit), timeoutMs);
+  received_ += end_;
+  return end_;
+}
+
+void THttpReader::FillOrThrow(size_t limit, int timeoutMs) {
+  if (Fill(limit, timeoutMs) == 0) throw EConnectionClosed();
+}
+
+size_t THttpReader::Deliver(uint64_t limit, const THttpSink& sink) {
+  size_t size = static_cast<size_t>(std::min<uint64_t>(Buffered(), limit));
+  if (size == 0) return 0;
+  const char* data = buffer_.data() + pos_;
+  pos_ += size;
+  sink(data, size);
+  return size;
+}
+
+std::string THttpReader::ReadLine(int timeoutMs) {
+  std::string line;
+  for (;;) {
+    const char* start = buffer_.data() + pos_;
+    const void* newline = std::memchr(start, '\n', Buffered());
+    if (newline) {
+      const char* lineEnd = static_cast<const char*>(newline);
+      line.append(start, lineEnd);
+      pos_ = static_cast<size_t>(lineEnd - buffer_.data()) + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    line.append(start, Buffered());
+    pos_ = end_;
+    if (line.size() > kMaxLine) throw ENetError("invalid reply: line too long");
+    FillOrThrow(kNoLimit, timeoutMs);
+  }
+}
+
+void THttpReader::ReadCounted(int64_t length, const THttpSink& sink, int timeoutMs) {
+  uint64_t left = static_cast<uint64_t>(std::max<int64_t>(length, 0));
+  while (left > 0) {
+    // Never past the body's end: the next reply on this connection starts there.
+    if (Buffered() == 0)
+      FillOrThrow(static_cast<size_t>(std::min<uint64_t>(left, kNoLimit)), timeoutMs);
+    left -= Deliver(left, sink);
+  }
+}
+
+void THttpReader::ReadChunked(const THttpSink& sink, int timeoutMs) {
+  for (;;) {
+    uint64_t left = ChunkSize(ReadLine(timeoutMs));
+    if (left == 0) break;
+    while (left > 0) {
+      if (Buffered() == 0) FillOrThrow(kNoLimit, timeoutMs);
+      left -= Deliver(left, sink);
+    }
+    if (!ReadLine(timeoutMs).empty()) throw ENetError("invalid chunked reply");
+  }
+  // Trailer headers up to the empty line; nothing in them is used.
+  while (!ReadLine(timeoutMs).empty()) {
+  }
+}
+
+void THttpReader::ReadToEnd(const THttpSink& sink, int timeoutMs) {
+  Deliver(kNoLimit, sink);
+  while (Fill(kNoLimit, timeoutMs) > 0) Deliver(kNoLimit, sink);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TTcpSocket;
+
+// Receives a piece of a body; the data lives only for the call.
+using THttpSink = std::function<void(const char* data, size_t size)>;
+
+// Reads reply lines and bodies from a socket through one buffer. Body bytes go from that buffer
+// straight to the sink, chunked bodies included, so a body is never copied here.
+class THttpReader {
+ public:
+  explicit THttpReader(TTcpSocket& socket) : socket_(socket) {}
+
+  // Starts a new reply exchange: drops what is buffered and counts received bytes from zero.
+  void Reset(size_t bufferSize);
+  // Bytes received since Reset().
+  uint64_t Received() const { return received_; }
+
+  // A line without its line end; throws EConnectionClosed at the end of the stream.
+  std::string ReadLine(int timeoutMs);
+  void ReadCounted(int64_t length, const THttpSink& sink, int timeoutMs);
+  void ReadChunked(const THttpSink& sink, int timeoutMs);
+  // Until the server closes the connection.
+  void ReadToEnd(const THttpSink& sink, int timeoutMs);
+
+ private:
+  size_t Buffered() const { return end_ - pos_; }
+  // Reads more into the free part of the buffer (all of it when it is empty); 0 at the end.
+  size_t Fill(size_t limit, int timeoutMs);
+  void FillOrThrow(size_t limit, int timeoutMs);
+  // Hands up to limit buffered bytes to the sink; returns how many.
+  size_t Deliver(uint64_t limit, const THttpSink& sink);
+
+  TTcpSocket& socket_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  uint64_t received_ = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// The parts of a URL an HTTP request needs. Parsing never fails: odd input gives odd parts, and
+// the client checks the scheme, host and port before it connects.
+struct THttpUrl {
+  std::string Scheme = "http";  // lower case; a URL without "://" counts as http
+  std::string Authority;        // as written: user:password@host:port
+  std::string User;
+  std::string Password;
+  std::string Host;          // without the brackets of an IPv6 literal
+  int Port = 80;             // -1 when the port is not a number from 1 to 65535
+  std::string Target = "/";  // path, document and parameters, without the fragment
+
+  static THttpUrl Parse(const std::string& url);
+  // A reference (a Location) made absolute against the URL it came with (RFC 3986, 5.2).
+  static std::string Resolve(const std::string& base, const std::string& reference);
+  // "host", or "host:port" when the port is not 80.
+  static std::string JoinHostPort(const std::string& host, int port);
+
+  std::string HostPort() const { return JoinHostPort(Host, Port); }
+  // Without credentials or fragment: what a proxy is asked for.
+  std::string Absolute() const { return Scheme + "://" + HostPort() + Target; }
+  std::string Path() const { return Target.substr(0, Target.find('?')); }
+};

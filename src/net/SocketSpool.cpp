@@ -1,0 +1,56 @@
+#include "net/SocketSpool.h"
+
+#include "net/HttpUrl.h"
+
+std::unique_ptr<TPooledConnection> TSSocketSpool::Take(TList& list, int tag,
+                                                       const std::string& host) {
+  std::lock_guard<std::mutex> guard(SocketSpoolLock);
+  for (size_t i = list.size(); i-- > 0;) {
+    if (!list[i]->IsOpen()) {
+      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      continue;
+    }
+    if (list[i]->Tag == tag && list[i]->PoolHost() == host) {
+      std::unique_ptr<TPooledConnection> found = std::move(list[i]);
+      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+void TSSocketSpool::GiveBack(TList& list, std::unique_ptr<TPooledConnection> connection) {
+  if (!connection) return;
+  std::lock_guard<std::mutex> guard(SocketSpoolLock);
+  if (connection->IsOpen()) list.push_back(std::move(connection));
+}
+
+std::unique_ptr<THttpClient> TSSocketSpool::TakeWeb(int tag, const std::string& url) {
+  THttpUrl target = THttpUrl::Parse(url);
+  std::unique_ptr<TPooledConnection> found = Take(web_, tag, LowerCase(target.HostPort()));
+  if (found) return std::unique_ptr<THttpClient>(static_cast<THttpClient*>(found.release()));
+  auto created = std::make_unique<THttpClient>();
+  created->Tag = tag;
+  created->Host = target.Host;
+  created->Port = target.Port;
+  return created;
+}
+
+void TSSocketSpool::GiveBackWeb(std::unique_ptr<THttpClient> connection) {
+  if (!connection) return;
+  connection->RangeStart = 0;
+  connection->RangeEnd = 0;
+  // The notices belong to the thread that gives the connection back.
+  connection->OnRedirect = nullptr;
+  connection->OnNewCookie = nullptr;
+  GiveBack(web_, std::move(connection));
+}
+
+void TSSocketSpool::GiveBackNews(std::unique_ptr<TPooledConnection> connection) {
+  GiveBack(news_, std::move(connection));
+}
+
+TSSocketSpool& SocketSpool() {
+  static TSSocketSpool spool;
+  return spool;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+// A blocking TCP client connection with time-outs on every wait. One thread owns it; any thread
+// may call Shutdown() to make a blocked call of the owner fail at once.
+class TTcpSocket {
+ public:
+  TTcpSocket() = default;
+  ~TTcpSocket();
+  TTcpSocket(const TTcpSocket&) = delete;
+  TTcpSocket& operator=(const TTcpSocket&) = delete;
+
+  // Closes an open connection first, then tries every address of host in turn. timeoutMs
+  // applies to each address; 0 waits as long as the system does.
+  void Connect(const std::string& host, int port, int timeoutMs);
+  // Up to size bytes; 0 when the peer has closed. timeoutMs 0 waits forever.
+  size_t Read(char* data, size_t size, int timeoutMs);
+  void WriteAll(const char* data, size_t size, int timeoutMs);
+  // Owner thread only.
+  void Close();
+  // Thread-safe: ends the connection for both directions; the descriptor stays until Close().
+  void Shutdown();
+  // False as well when the peer closed the connection while it was idle.
+  bool IsOpen();
+
+ private:
+  void ConnectTo(const struct addrinfo& address, int timeoutMs);
+  void ThrowIfShutDown() const;
+  void ThrowIfClosed() const;
+
+  std::mutex lock_;  // guards fd_ against Shutdown() from other threads
+  int fd_ = -1;
+  std::atomic<bool> shutDown_{false};
+};

@@ -1,0 +1,153 @@
+#!/bin/bash
+# An nginx on 127.0.0.1 for the HTTP tests, with its config, content and logs in one directory.
+#   nginx.sh start DIR   creates DIR, starts the server detached, writes the port to DIR/port
+#   nginx.sh stop DIR    stops the server started into DIR
+set -euo pipefail
+
+usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+[ $# -eq 2 ] || usage
+CMD=$1
+DIR=$2
+
+# kill -0 also succeeds for a zombie that nobody reaps yet; a zombie counts as stopped.
+alive() {
+  kill -0 "$1" 2>/dev/null || return 1
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ "$state" != Z ]
+}
+
+# SIGTERM, up to 10 s for a graceful end, then SIGKILL.
+stop_pid() {
+  local pid=$1 i=0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  while alive "$pid"; do
+    i=$((i + 1))
+    if [ $i -ge 200 ]; then kill -KILL "$pid" 2>/dev/null; break; fi
+    sleep 0.05
+  done
+}
+
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# nginx writes its pid file only after it has bound its port, so a server that lost the port to
+# another one never counts as started, even though the port answers.
+wait_listening() {
+  local pid=$1 port=$2 i=0
+  while [ "$(cat "$DIR/nginx.pid" 2>/dev/null)" != "$pid" ] || ! port_in_use "$port"; do
+    alive "$pid" || return 1
+    i=$((i + 1))
+    [ $i -ge 200 ] && return 1
+    sleep 0.05
+  done
+}
+
+write_content() {
+  local www=$DIR/www
+  mkdir -p "$www/files" "$www/secret" "$DIR/logs" "$DIR/tmp"
+  head -c 1048576 /dev/urandom >"$www/files/big.bin"
+  printf 'hello world\n' >"$www/files/hello.txt"
+  printf '<html><body>%s</body></html>\n' "$(seq 1 2000 | tr '\n' ' ')" >"$www/files/page.html"
+  printf 'top secret\n' >"$www/secret/s.txt"
+  printf 'user:{PLAIN}secret\n' >"$DIR/htpasswd"
+}
+
+write_config() {
+  local port=$1 user_line=""
+  # Workers drop to an unprivileged user by default and could not read a 0700 temp dir.
+  [ "$(id -u)" = 0 ] && user_line="user root;"
+  cat >"$DIR/nginx.conf" <<CONF
+$user_line
+worker_processes 1;
+pid $DIR/nginx.pid;
+error_log $DIR/logs/error.log info;
+events { worker_connections 256; }
+http {
+  include /etc/nginx/mime.types;
+  default_type application/octet-stream;
+  log_format tests '\$remote_addr conn=\$connection "\$request" \$status \$body_bytes_sent range="\$http_range"';
+  access_log $DIR/access.log tests;
+  client_body_temp_path $DIR/tmp/body;
+  proxy_temp_path $DIR/tmp/proxy;
+  fastcgi_temp_path $DIR/tmp/fastcgi;
+  uwsgi_temp_path $DIR/tmp/uwsgi;
+  scgi_temp_path $DIR/tmp/scgi;
+  sendfile on;
+  server {
+    listen 127.0.0.1:$port;
+    root $DIR/www;
+    location /files/ { autoindex on; }
+    location /slow/ { alias $DIR/www/files/; limit_rate 200k; limit_rate_after 0; }
+    location /secret/ { auth_basic "tests"; auth_basic_user_file $DIR/htpasswd; }
+    location = /redirect301 { absolute_redirect off; return 301 /files/hello.txt; }
+    location = /redirect302 { return 302 http://127.0.0.1:$port/files/big.bin; }
+    location = /redirectftp { return 302 ftp://127.0.0.1:1/x.bin; }
+    location = /loop { return 302 /loop; }
+    location = /setcookie {
+      add_header Set-Cookie "sid=abc123; Path=/" always;
+      return 200 "cookie set\n";
+    }
+    location /needcookie/ {
+      alias $DIR/www/files/;
+      if (\$cookie_sid != "abc123") { return 403; }
+    }
+    # The SSI filter drops Content-Length, so the body goes out chunked.
+    location /chunked/ { alias $DIR/www/files/; ssi on; ssi_types *; }
+    location /norange/ { alias $DIR/www/files/; max_ranges 0; }
+    location = /empty { return 204; }
+  }
+}
+CONF
+}
+
+start() {
+  if ! command -v nginx >/dev/null; then
+    if [ "$(id -u)" != 0 ]; then
+      echo "nginx is missing. Run as root:" >&2
+      echo "  apt-get install -y --no-install-recommends nginx" >&2
+      exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends nginx >/dev/null ||
+      { apt-get update >/dev/null && apt-get install -y --no-install-recommends nginx >/dev/null; }
+  fi
+  mkdir -p "$DIR"
+  chmod 755 "$DIR"
+  write_content
+  # A port below the ephemeral range never collides with a client's local port; when random
+  # ones keep failing, the kernel picks one.
+  local attempt port pid
+  for attempt in $(seq 1 10); do
+    if [ "$attempt" -lt 10 ] || ! command -v python3 >/dev/null; then
+      port=$((20000 + RANDOM % 12000))
+      port_in_use "$port" && continue
+    else
+      port=$(python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')
+    fi
+    write_config "$port"
+    rm -f "$DIR/nginx.pid"
+    setsid nginx -p "$DIR" -c "$DIR/nginx.conf" -e "$DIR/logs/error.log" -g 'daemon off;' \
+      </dev/null >>"$DIR/logs/stdout.log" 2>&1 &
+    pid=$!
+    if wait_listening "$pid" "$port"; then
+      echo "$pid" >"$DIR/server.pid"
+      echo "$port" >"$DIR/port"
+      return 0
+    fi
+    stop_pid "$pid"
+  done
+  echo "nginx did not start; see $DIR/logs/error.log" >&2
+  exit 1
+}
+
+stop() {
+  [ -f "$DIR/server.pid" ] || return 0
+  stop_pid "$(cat "$DIR/server.pid")"
+  rm -f "$DIR/server.pid"
+}
+
+case $CMD in
+  start) start ;;
+  stop) stop ;;
+  *) usage ;;
+esac
