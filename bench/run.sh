@@ -1,4 +1,110 @@
-#!/bin/sh
-# Side-by-side benchmarks against the usual command-line downloaders; results go to
-# bench/RESULTS.md. The comparisons arrive with the HTTP transfers.
-echo "No benchmarks yet: the HTTP comparison arrives with the HTTP transfers."
+#!/bin/bash
+# Side-by-side HTTP benchmarks on a loopback nginx: Morvex --once against aria2c, axel, curl and
+# wget, in one run, written to bench/RESULTS.md with the exact commands.
+#   (a) a 1 GiB file, unthrottled: wall time, user+sys CPU, peak RSS
+#   (b) a 200 MiB file with a per-connection limit_rate of 20m and 4 parts: wall time against
+#       the ideal 200 MiB / (4 x 20 MiB/s) = 2.5 s
+# Usage: bench/run.sh BUILD_DIR   (run by `make bench`)
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+MORVEX=$BUILD/src/app/morvex
+RUNS=${RUNS:-3}
+
+need=()
+for tool in aria2c:aria2 axel:axel curl:curl wget:wget /usr/bin/time:time; do
+  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
+  else
+    echo "Missing tools. Run as root: apt-get install -y ${need[*]}"; exit 1
+  fi
+fi
+
+WORK=$(mktemp -d /tmp/morvex-bench.XXXXXX)
+SERVER=$WORK/nginx
+cleanup() { "$ROOT/tests/servers/nginx.sh" stop "$SERVER" >/dev/null 2>&1 || true; rm -rf "$WORK"; }
+trap cleanup EXIT
+"$ROOT/tests/servers/nginx.sh" start "$SERVER" >/dev/null
+PORT=$(cat "$SERVER/port")
+# The limited location: 20 MB/s per connection.
+sed -i 's/limit_rate 200k;/limit_rate 20m;/' "$SERVER/nginx.conf"
+kill -HUP "$(cat "$SERVER/nginx.pid")"; sleep 0.5
+
+head -c 1073741824 /dev/urandom > "$SERVER/www/files/1g.bin"
+head -c 209715200 /dev/urandom > "$SERVER/www/files/200m.bin"
+SUM_1G=$(sha256sum < "$SERVER/www/files/1g.bin" | cut -d' ' -f1)
+SUM_200M=$(sha256sum < "$SERVER/www/files/200m.bin" | cut -d' ' -f1)
+
+morvex_home() {  # $1 = parts
+  rm -rf "$WORK/home"; mkdir -p "$WORK/home"
+  printf '<Options Version="1.0">\r\n <HttpSplit>%s</HttpSplit>\r\n <HttpMinSplit>1</HttpMinSplit>\r\n <UseLog>0</UseLog>\r\n</Options>\r\n' "$1" > "$WORK/home/options.xml"
+}
+
+# measure NAME SUM COMMAND... : prints "wall cpu rss_kb ok" (median wall of RUNS runs)
+measure() {
+  local name=$1 sum=$2; shift 2
+  local results=()
+  for _ in $(seq "$RUNS"); do
+    rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+    [ "$name" = morvex ] && morvex_home "$PARTS"
+    (cd "$WORK/out" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" "$@" >/dev/null 2>&1) || true
+    local got; got=$(find "$WORK/out" -type f -name '*.bin' -exec sha256sum {} + | cut -d' ' -f1 | head -1)
+    read -r wall user sys rss < "$WORK/time"
+    results+=("$wall $(awk -v a="$user" -v b="$sys" 'BEGIN{printf "%.2f", a+b}') $rss $([ "$got" = "$sum" ] && echo ok || echo BAD)")
+  done
+  printf '%s\n' "${results[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
+}
+
+declare -A CMD
+table() {  # $1 = file, $2 = sum, $3 = parts
+  local url=http://127.0.0.1:$PORT/$1
+  PARTS=$3
+  CMD[morvex]="$MORVEX --once --home $WORK/home --dir $WORK/out $url"
+  CMD[aria2c]="aria2c -q -x $3 -s $3 -k 1M --file-allocation=none -d $WORK/out $url"
+  CMD[axel]="axel -q -n $3 -o $WORK/out/ $url"
+  CMD[curl]="curl -s -o $WORK/out/$(basename "$1") $url"
+  CMD[wget]="wget -q -O $WORK/out/$(basename "$1") $url"
+  for tool in morvex aria2c axel curl wget; do
+    # shellcheck disable=SC2086
+    echo "$tool $(measure "$tool" "$2" ${CMD[$tool]})"
+  done
+}
+
+A=$(table files/1g.bin "$SUM_1G" 3)
+B=$(table slow/200m.bin "$SUM_200M" 4)
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
+ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
+{
+  echo "# Benchmarks"
+  echo
+  echo "Run on $(date -u +%Y-%m-%d) on $(nproc) cores, nginx on 127.0.0.1, median of $RUNS runs."
+  echo "Produced by \`make bench\` (\`bench/run.sh build\`)."
+  echo
+  echo "## (a) 1 GiB, unthrottled (Morvex, aria2c and axel with 3 parts)"
+  echo
+  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
+  echo "|---|---|---|---|---|---|---|"
+  cw=$(ref "$A" curl 2); cc=$(ref "$A" curl 3)
+  while read -r tool wall cpu rss ok; do
+    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
+  done <<< "$A"
+  echo
+  echo "## (b) 200 MiB at limit_rate 20m per connection, 4 parts (ideal 2.5 s)"
+  echo
+  echo "| tool | wall s | wall / ideal | wall / axel | sha256 |"
+  echo "|---|---|---|---|---|"
+  aw=$(ref "$B" axel 2)
+  while read -r tool wall cpu rss ok; do
+    echo "| $tool | $wall | $(ratio "$wall" 2.5) | $(ratio "$wall" "$aw") | $ok |"
+  done <<< "$B"
+  echo
+  echo "Commands (URL and directories as in the run):"
+  echo
+  for tool in morvex aria2c axel curl wget; do echo "    ${CMD[$tool]}"; done
+} > "$HERE/RESULTS.md"
+cat "$HERE/RESULTS.md"

@@ -2,17 +2,37 @@
 
 #include <stdexcept>
 
+namespace {
+
+// The value of an option given as "--name VALUE" or "--name=VALUE"; false when `arg` is not it.
+bool OptionValue(const std::vector<std::string>& argv, size_t& i, const std::string& name,
+                 std::string& value) {
+  const std::string& arg = argv[i];
+  if (arg == name) {
+    if (i + 1 >= argv.size()) throw std::invalid_argument(name + " needs a directory");
+    value = argv[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) == 0) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   TCommandLine line;
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
-    if (arg == "--home") {
-      if (i + 1 >= argv.size()) throw std::invalid_argument("--home needs a directory");
-      line.home = argv[++i];
-    } else if (arg.rfind("--home=", 0) == 0) {
-      line.home = arg.substr(7);
-    } else if (arg == "--headless") {
+    if (OptionValue(argv, i, "--home", line.home) || OptionValue(argv, i, "--dir", line.dir)) {
+      continue;
+    }
+    if (arg == "--headless") {
       line.headless = true;
+    } else if (arg == "--once") {
+      line.once = true;
     } else if (arg == "--") {
       line.args.insert(line.args.end(), argv.begin() + static_cast<long>(i) + 1, argv.end());
       break;
@@ -22,12 +42,14 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
       line.args.push_back(arg);
     }
   }
-  if (line.args.size() > 1) {
-    throw std::invalid_argument("give one URL or project file at most");
+  if (!line.once && line.args.size() > 1) {
+    throw std::invalid_argument("give one URL or project file at most (or use --once)");
   }
+  if (!line.once && !line.dir.empty()) throw std::invalid_argument("--dir goes with --once");
   return line;
 }
 
 const char* TCommandLine::Usage() {
-  return "usage: morvex [--home DIR] [--headless] [URL | PROJECT.mpf]\n";
+  return "usage: morvex [--home DIR] [--headless] [URL | PROJECT.mpf]\n"
+         "       morvex --once [--home DIR] [--dir DIR] [URL...]\n";
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 // morvex [--home DIR] [--headless] [ARG]
+// morvex --once [--home DIR] [--dir DIR] [URL...]
 struct TCommandLine {
   std::string home;
   bool headless = false;
+  bool once = false;
+  std::string dir;
   std::vector<std::string> args;
 
   // Throws std::invalid_argument with a message fit for the user.

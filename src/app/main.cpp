@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessHost.h"
+#include "app/OnceRunner.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "platform/FileLock.h"
@@ -16,19 +18,6 @@
 #include "platform/PlainMainLoop.h"
 
 namespace {
-
-// SIGINT and SIGTERM end the program the way the Exit command does: through the main loop.
-void QuitOnSignals(platform::MainLoop& loop) {
-  std::thread([&loop] {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    int sig = 0;
-    sigwait(&set, &sig);
-    loop.quit();
-  }).detach();
-}
 
 void BlockQuitSignals() {
   sigset_t set;
@@ -39,17 +28,41 @@ void BlockQuitSignals() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-// A second instance hands its argument to the first and ends.
-int ForwardToRunning(const std::string& home, const std::vector<std::string>& args) {
+// SIGINT and SIGTERM end the program the way the Exit command does: on the main loop, which
+// stops the transfers and saves everything before it quits.
+void OnQuitSignal(platform::MainLoop& loop, std::function<void()> exit) {
+  std::thread([&loop, exit = std::move(exit)] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    int sig = 0;
+    sigwait(&set, &sig);
+    loop.post(exit);
+  }).detach();
+}
+
+// A second instance hands its arguments to the first and ends.
+int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   using platform::HandOverClient;
   const std::string socket = home + "/morvex.sock";
-  const auto timeout = std::chrono::seconds(1);
-  HandOverClient::send(socket, HandOverClient::Message::Show, "", timeout);
-  if (!args.empty()) {
-    int reply = HandOverClient::send(socket, HandOverClient::Message::CopyData, args[0], timeout);
+  const auto timeout = std::chrono::seconds(2);
+  if (!line.once) HandOverClient::send(socket, HandOverClient::Message::Show, "", timeout);
+  const size_t count = line.once ? line.args.size() : std::min<size_t>(1, line.args.size());
+  int failures = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int reply =
+        HandOverClient::send(socket, HandOverClient::Message::CopyData, line.args[i], timeout);
     if (reply < 0) {
       std::fprintf(stderr, "morvex: another Morvex holds %s but does not answer\n", home.c_str());
+      return line.once ? 1 : 0;
     }
+    failures += reply != platform::kHandOverTaken;
+  }
+  if (line.once) {
+    std::printf("Morvex is already running with %s: handed %zu URL(s) over to it.\n", home.c_str(),
+                count - static_cast<size_t>(failures));
+    return failures == 0 ? 0 : 1;
   }
   return 0;
 }
@@ -74,9 +87,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto instanceLock = std::make_unique<platform::FileLock>(home + "/morvex.lock");
-  if (!instanceLock->tryLock()) return ForwardToRunning(home, line.args);
+  if (!instanceLock->tryLock()) return ForwardToRunning(home, line);
 
-  platform::MorvexHome::Seed(home, platform::MorvexHome::ResourcesDir());
+  try {
+    platform::MorvexHome::Seed(home, platform::MorvexHome::ResourcesDir());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "morvex: %s\n", e.what());
+  }
   platform::PlainMainLoop loop;
   TSucker sucker(home, loop, std::move(instanceLock));
   loop.setExceptionHandler([&sucker](const std::string& className, const std::string& message) {
@@ -89,12 +106,20 @@ int main(int argc, char** argv) {
   THeadlessHost host(sucker);
   host.Start();
   sucker.SignalLoaded();
+
+  if (line.once) {
+    TOnceRunner runner(sucker, line.args, line.dir);
+    OnQuitSignal(loop, [&runner] { runner.Stop(); });
+    const int status = runner.Run();
+    host.Stop();
+    return status;
+  }
   if (!line.args.empty()) host.Receive(line.args[0]);
-
-  QuitOnSignals(loop);
+  OnQuitSignal(loop, [&] {
+    host.Stop();
+    sucker.Shutdown();
+    loop.quit();
+  });
   loop.run();
-
-  host.Stop();
-  sucker.Shutdown();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/TextVars.h"
 #include "core/VnTranslator.h"
 #include "engine/ClassDHttp.h"
+#include "engine/ClassDownThread.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "platform/MainLoop.h"
@@ -77,6 +78,13 @@ TSucker::TSucker(std::string home, platform::MainLoop& loop,
 TSucker::~TSucker() {
   StopActive();
   shuttingDown_ = true;
+  // No transfer thread may outlive the state it reports to.
+  if (loop_.isMainThread()) {
+    try {
+      loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
+    } catch (...) {
+    }
+  }
   loop_.setIdleHook(nullptr);
   instanceLock_.reset();
   meter_.reset();
@@ -91,6 +99,8 @@ std::string TSucker::BuildText() {
 bool TSucker::Start() {
   if (!FileExists(OptionsPath())) return false;
   LoadOptions(OptionsPath());
+  saveTimer_ = loop_.addTimer(
+      std::chrono::seconds(2), [this] { SavePeriodically(); }, true);
   KickSchedulers();
   Msg().RegisterAll(messages_);
   if (Options.Language != "English") SetLanguage(Options.Language);
@@ -110,7 +120,12 @@ void TSucker::SignalLoaded() {
 }
 
 void TSucker::Shutdown() {
+  if (shuttingDown_) return;
+  if (saveTimer_) loop_.cancelTimer(saveTimer_);
+  saveTimer_ = 0;
   StopActive();
+  // Stopped transfers still report their end through the loop: let them finish first.
+  loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
   if (FileExists(OptionsPath())) {
     try {
       SaveOptions(OptionsPath(), true);
@@ -281,7 +296,27 @@ void TSucker::SaveOptions(const std::string& path, bool final) {
   BuildOptions(final)->SaveToFile(path);
 }
 
-bool TSucker::Relaunch() const { return FileExists(home_ + "/relaunch.dat"); }
+void TSucker::SaveSoon() {
+  if (savePosted_ || optionsPath_.empty() || shuttingDown_ || !optionsLoaded_) return;
+  savePosted_ = true;
+  loop_.post([this] {
+    savePosted_ = false;
+    if (shuttingDown_) return;
+    try {
+      SaveOptions(optionsPath_, false);
+    } catch (const std::exception& e) {
+      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+    }
+  });
+}
+
+void TSucker::SavePeriodically() {
+  if (ActiveCount() > 0) SaveSoon();
+}
+
+bool TSucker::Relaunch() const {
+  return FileExists(home_ + "/relaunch.dat");
+}
 
 void TSucker::SetRelaunch(bool on) {
   const std::string path = home_ + "/relaunch.dat";
@@ -602,7 +637,10 @@ TSDownload* TSucker::AddDownload(const std::string& url, const std::string& refe
   } else if (StartsWithNoCase(trimmed, "news://")) {
     record = &NntpScheduler.Downloads.AddUrl(trimmed);
   }
-  if (record) record->Priority = static_cast<uint16_t>(Options.DownloadPriority);
+  if (record) {
+    record->Priority = static_cast<uint16_t>(Options.DownloadPriority);
+    SaveSoon();
+  }
   Log(Msg().LogDownAdd + url);
   return record;
 }

@@ -58,6 +58,10 @@ class TSucker {
 
   // --- options
   void LoadOptions(const std::string& path);
+  // Saves the options once the current work is done; many requests in a row make one save.
+  // Lists are saved whenever a download is added or changes status, and every few seconds
+  // while transfers run, so a crash loses at most a few seconds of progress.
+  void SaveSoon();
   void SaveOptions(const std::string& path, bool final);
   std::unique_ptr<TXuXml> BuildOptions(bool final);
   bool FirstLaunch() const { return firstLaunch_; }
@@ -180,7 +184,11 @@ class TSucker {
   // unchanged.
   std::vector<std::unique_ptr<TXuXmlElem>> stored_;
 
+  void SavePeriodically();
+
   bool shuttingDown_ = false;
+  bool savePosted_ = false;
+  uint64_t saveTimer_ = 0;
   bool optionsLoaded_ = false;
   bool bulkChange_ = false;
   bool firstLaunch_ = false;

@@ -72,6 +72,10 @@ void TCatSucker::StartNext(bool dynamic, std::mt19937& random) {
   }
 }
 
+int TCatSucker::ReceiveBufferSize(int threads) const {
+  return SpeedLimit && MaxSpeed > 0 ? BufferSize(MaxSpeed, threads) : kUncappedBufferSize;
+}
+
 int TCatSucker::BufferSize(int64_t cap, int threads) {
   if (cap <= 0) return 8192;
   const int64_t size = cap * 1024 / std::max(threads, 1);

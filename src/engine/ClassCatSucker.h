@@ -39,6 +39,10 @@ class TCatSucker {
   void StartNext(bool dynamic, std::mt19937& random);
 
   static int BufferSize(int64_t cap, int threads);
+  // What a transfer of this protocol reads at once: small reads under a cap keep its pauses
+  // short; without one, large reads spare a crossing to the main thread per 8 KB.
+  int ReceiveBufferSize(int threads) const;
+  static constexpr int kUncappedBufferSize = 256 * 1024;
 
  private:
   using Clock = std::chrono::steady_clock;

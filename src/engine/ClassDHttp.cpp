@@ -1,25 +1,265 @@
 #include "engine/ClassDHttp.h"
 
+#include <unistd.h>
+
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
+#include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "core/XuXml.h"
+#include "engine/ClassDHttpSizeThread.h"
+#include "engine/ClassDHttpThread.h"
 #include "engine/ClassUtils.h"
+#include "engine/FileChecks.h"
 #include "net/Md5.h"
+
+TSDHttp::~TSDHttp() {
+  Stop();
+}
 
 TCatSucker& TSDHttp::Scheduler() const {
   return Sucker()->WebScheduler;
 }
 
+// ---------------------------------------------------------------- starting and stopping
+
 void TSDHttp::Start() {
   Sucker()->Log("HTTP Execute: " + Url, true);
   TSDownload::Start();
   OpenOutput();
-  if ((!Parts.empty() && Output && Output->IsOpen() && Output->Length() == 0) || !Resumable) {
+  const bool emptyFile = !Output || !Output->IsOpen() || Output->Length() == 0;
+  if ((!Parts.empty() && emptyFile) || !Resumable) {
     Parts.clear();
     SetProgress(0);
   }
   SetStatus(dsActive);
+  if (Status != dsActive) return;
+  if (!Parts.empty()) {
+    for (TSPart& part : Parts) part.InUse = false;
+    LaunchThreads();
+    return;
+  }
+  prober_ = new TSDHttpSizeThread(Sucker()->NextId(), this);
+  prober_->OnDone = [this](TDownThread& probe) {
+    ProbeDone(static_cast<TSDHttpSizeThread&>(probe));
+  };
+  prober_->Launch(static_cast<int>(Sucker()->Options.ThreadPriority));
 }
+
+void TSDHttp::Stop() {
+  TSDownload::Stop();
+  try {
+    while (Threads.Count() > 0) {
+      auto* thread = static_cast<TSDHttpThread*>(Threads.Thread(0));
+      Threads.Delete(0);
+      thread->Detach();
+      thread->Abort();
+    }
+    if (prober_) {
+      prober_->Detach();
+      prober_->Abort();
+      prober_ = nullptr;
+    }
+    for (TSPart& part : Parts) part.InUse = false;
+    if (Output) Output->Close();
+  } catch (...) {
+  }
+}
+
+void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
+  TSucker& sucker = *Sucker();
+  sucker.Log("HTTP Size Found : " + Url, true);
+  prober_ = nullptr;
+  if (Status != dsActive) return;
+  if (probe.FinalUrl != Url) {
+    const std::string finalUrl = probe.FinalUrl;
+    if (StartsWithNoCase(finalUrl, "http://")) {
+      RedirectLocal(finalUrl);
+      SetUrl(finalUrl);
+    } else {
+      sucker.AddDownload(finalUrl, Referer);
+      Terminate(dsDone);
+      sucker.KickSchedulers();
+      return;
+    }
+  }
+  if (probe.NotFound) {
+    ErrorText = probe.LastError.empty() ? "404 Not Found" : probe.LastError;
+    SetStatus(dsFailed);
+    return;
+  }
+  SetSize(probe.ProbedSize);
+  if (Status == dsCancelled) return;
+  SetRemoteDate(probe.ProbedDate);
+  if (Status != dsActive) return;
+  SetResumable(probe.ProbedResumable);
+  if (!probe.SuggestedName.empty()) ApplySuggestedName(probe.SuggestedName);
+  const int64_t split = std::max<int64_t>(1, sucker.Options.HttpSplit);
+  Parts.clear();
+  if (Size > 0 && Size >= sucker.Options.HttpMinSplit * 1024 && Resumable) {
+    const int64_t length = (Size + split - 1) / split;
+    for (int64_t i = 0; i < split; ++i) Parts.push_back({i * length, length, false});
+  } else {
+    Parts.push_back({0, Size, false});
+  }
+  LaunchThreads();
+}
+
+void TSDHttp::LaunchThreads() {
+  TSucker* sucker = Sucker();
+  if (!sucker) return;
+  sucker->Log("HTTP Start Downloading : " + Url, true);
+  if (Status != dsActive) return;
+  int free = 0;
+  for (const TSPart& part : Parts) free += !part.InUse;
+  if (!Resumable && Threads.Count() == 0 && Parts.size() == 1) {
+    // Starting over: the old bytes must not survive past a shorter reply.
+    TSPart& part = Parts.front();
+    part.Length += part.Start;
+    part.Start = 0;
+    Progress = 0;
+    Speed = 0;
+    if (Output && Output->IsOpen()) {
+      try {
+        Output->Resize(0);
+      } catch (...) {
+      }
+    }
+  }
+  int toLaunch = 1;
+  if (Size > 0) {
+    if (Output && Output->IsOpen()) {
+      try {
+        Output->Preallocate(Size);
+      } catch (...) {
+      }
+    }
+    toLaunch = static_cast<int>(std::max<int64_t>(1, sucker->Options.HttpSplit));
+  }
+  (void)free;
+  for (int i = 0; i < toLaunch; ++i) {
+    auto it = std::find_if(Parts.begin(), Parts.end(), [](const TSPart& p) { return !p.InUse; });
+    if (it == Parts.end()) break;
+    it->InUse = true;
+    auto* thread = new TSDHttpThread(sucker->NextId(), this, &*it, Resumable);
+    thread->OnDone = [this](TDownThread& done) { ThreadDone(static_cast<TSDHttpThread&>(done)); };
+    Threads.Add(thread->Id, thread);
+    thread->Launch(static_cast<int>(sucker->Options.ThreadPriority));
+  }
+}
+
+void TSDHttp::ThreadDone(TSDHttpThread& thread) {
+  TSucker& sucker = *Sucker();
+  sucker.Log("HTTP Thread Terminated : " + Url, true);
+  Threads.RemoveById(thread.Id);
+  if (thread.Aborted) return;
+  if (TSPart* part = thread.Part()) {
+    if (part->Length > 10) {
+      part->InUse = false;
+      if (part->Start > 1024) {
+        const int64_t back = LastChunk > 1024 && LastChunk < part->Start ? LastChunk : 1024;
+        part->Start -= back;
+        part->Length += back;
+        SetProgress(Progress - back);
+      }
+    } else {
+      Parts.remove_if([part](const TSPart& p) { return &p == part; });
+    }
+  }
+  if (!thread.SuggestedName.empty()) ApplySuggestedName(thread.SuggestedName);
+  if (!thread.RedirectTarget.empty()) {
+    RedirectTarget = thread.RedirectTarget;
+    sucker.AddDownload(RedirectTarget, Referer);
+    RedirectTarget.clear();
+    sucker.KickSchedulers();
+  }
+  if (thread.Failed) {
+    ErrorText = thread.LastError.empty() ? "failed" : thread.LastError;
+    SetStatus(dsFailed);
+    return;
+  }
+  if (Parts.empty()) {
+    if (Size == 0 && Output) SetSize(Output->Length());
+    Terminate(dsDone);
+  } else if (Status == dsActive) {
+    LaunchThreads();
+  }
+}
+
+void TSDHttp::Terminate(uint8_t status) {
+  Sucker()->Log("HTTP Terminate : " + Url, true);
+  if (Output) {
+    // The file holds exactly the download: a preallocated or restarted file is cut to size.
+    if (status == dsDone && Size > 0 && Output->IsOpen() && Output->Length() > Size) {
+      try {
+        Output->Resize(Size);
+      } catch (...) {
+      }
+    }
+    Output->Close();
+  }
+  // Every write moved the file's date: give it the server's date once the bytes are all in.
+  if (status == dsDone && Sucker()->Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
+  SetStatus(status);
+}
+
+// ---------------------------------------------------------------- writing
+
+void TSDHttp::WriteAt(TSPart& part, int64_t position, const std::string& chunk) {
+  if (!Output || !Output->IsOpen()) return;
+  try {
+    Output->WriteAt(position, chunk);
+  } catch (const std::exception& e) {
+    // The bytes are lost but the part still counts them missing: they are fetched again.
+    Sucker()->Log("HTTP Write: " + Filename + ": " + e.what());
+    return;
+  }
+  const auto size = static_cast<int64_t>(chunk.size());
+  part.Start += size;
+  part.Length -= size;
+  AddProgress(size);
+}
+
+void TSDHttp::Rewind(TSPart& part, int64_t bytes) {
+  part.Length += bytes;
+  part.Start -= bytes;
+  AddProgress(-bytes);
+}
+
+void TSDHttp::RedirectLocal(const std::string& location) {
+  Sucker()->Log("HTTP Redirect : " + location, true);
+  if (Output) Output->Close();
+  if (FileExists(Filename)) ::unlink(Filename.c_str());
+  Filename.clear();
+  Filename = UrlToFile(location);
+  Name = FileNamePart(Filename);
+  FileClaimed = false;
+  OpenOutput();
+}
+
+void TSDHttp::ApplySuggestedName(const std::string& name) {
+  const std::string current = FileNamePart(Filename);
+  if (name.empty() || current == name || nameSuggested_) return;
+  const std::string dir = DirectoryPart(Filename);
+  // A copy name of the suggestion was already chosen for this record earlier.
+  if (current.size() > name.size() &&
+      current.compare(current.size() - name.size(), name.size(), name) == 0 &&
+      current.rfind(FormatD(Msg().CopyOf, 1).substr(0, 6), 0) == 0) {
+    return;
+  }
+  std::string target = dir + name;
+  for (int n = 1; FileExists(target) && n < 10000; ++n)
+    target = dir + FormatD(Msg().CopyOf, n) + name;
+  if (FileExists(target)) return;
+  // link() fails rather than replace an existing name, where rename() would not.
+  if (::link(Filename.c_str(), target.c_str()) != 0) return;
+  ::unlink(Filename.c_str());
+  Filename = target;
+  nameSuggested_ = true;
+  SetName(FileNamePart(target));
+}
+
+// ---------------------------------------------------------------- local name and storage
 
 std::string TSDHttp::UrlToFile(const std::string& url) {
   Sucker()->Log("HTTP UrlToFile: " + url, true);

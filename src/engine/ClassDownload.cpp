@@ -353,6 +353,7 @@ void TSDownload::SetStatus(uint8_t status) {
       }
       if (status == dsDone || status == dsCancelled || status == dsFailed) EndStatus();
       sucker.DownloadChanged(*this);
+      sucker.SaveSoon();
     }
   } catch (const std::exception& e) {
     sucker.Log("DOWN STATUS: " + platform::DemangledName(typeid(e)) + ": " + e.what(), true);

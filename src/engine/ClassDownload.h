@@ -55,6 +55,8 @@ class TSDownload : public TSObject {
   bool Resumable = false;
   bool FileClaimed = false;
   int64_t LastChunk = 0;
+  // Why the last transfer failed, in a few words ("404 Not Found", "connection refused").
+  std::string ErrorText;
   std::unique_ptr<TSOutputFile> Output;
   // Counted in its scheduler's ActiveCount: a record leaves the count exactly once, whether it
   // stops, fails or leaves the list.

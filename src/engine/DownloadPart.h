@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <list>
 
 class TXuXmlElem;
 class TXuXmlElems;
@@ -15,7 +15,8 @@ struct TSPart {
   bool InUse = false;
 };
 
-using TSParts = std::vector<TSPart>;
+// A list: transfers hold on to their part while others are added and removed.
+using TSParts = std::list<TSPart>;
 
 void LoadParts(const TXuXmlElems& recordChildren, TSParts& parts);
 void SaveParts(const TSParts& parts, TXuXmlElems& recordChildren);

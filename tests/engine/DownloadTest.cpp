@@ -158,6 +158,7 @@ TEST_F(DownloadTest, ReadOnlyClaimedFileIsNotReopened) {
 }
 
 TEST_F(DownloadTest, PersistenceRoundTrip) {
+  sucker->SetBulkChange(true);  // loading may kick the schedulers itself
   LoadOptions(
       " <DownloadsWeb>\r\n"
       "  <Download Type=\"Http\" Status=\"2\" Size=\"5000000000\" Progress=\"4000000000\" "
@@ -184,7 +185,7 @@ TEST_F(DownloadTest, PersistenceRoundTrip) {
   EXPECT_TRUE(http.Resumable);
   EXPECT_TRUE(http.FileClaimed);
   ASSERT_EQ(http.Parts.size(), 1u);
-  EXPECT_EQ(http.Parts[0].Start, 4000000000LL);
+  EXPECT_EQ(http.Parts.front().Start, 4000000000LL);
   EXPECT_EQ(sucker->WebScheduler.Downloads.Item(1).Status, 255);
   auto& ftp = static_cast<TSDFtp&>(sucker->FtpScheduler.Downloads.Item(0));
   EXPECT_EQ(ftp.Level, 4);

@@ -95,6 +95,7 @@ http {
     location /chunked/ { alias $DIR/www/files/; ssi on; ssi_types *; }
     location /norange/ { alias $DIR/www/files/; max_ranges 0; }
     location = /empty { return 204; }
+    location /named/ { alias $DIR/www/files/; add_header Content-Disposition 'attachment; filename="suggested name.txt"'; }
   }
 }
 CONF

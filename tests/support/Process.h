@@ -11,7 +11,9 @@
 // A child process started from the test, killed when still running at destruction.
 class ChildProcess {
  public:
-  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  // With `output`, the child's standard output and error go to that file.
+  ChildProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::string& output = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

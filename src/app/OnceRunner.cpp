@@ -1,0 +1,184 @@
+#include "app/OnceRunner.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/ClassSucker.h"
+#include "core/DateTime.h"
+#include "engine/ClassDownload.h"
+#include "platform/MainLoop.h"
+
+namespace {
+
+bool Ended(uint8_t status) {
+  return status == dsDone || status == dsCancelled || status == dsFailed;
+}
+
+const char* StatusWord(uint8_t status) {
+  switch (status) {
+    case dsWaiting:
+      return "waiting";
+    case dsActive:
+      return "downloading";
+    case dsPaused:
+      return "paused";
+    case dsDone:
+      return "done";
+    case dsCancelled:
+      return "cancelled";
+    case dsFailed:
+      return "failed";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+TOnceRunner::TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir)
+    : sucker_(sucker), urls_(std::move(urls)), dir_(std::move(dir)), terminal_(isatty(1) != 0) {}
+
+TSDownload* TOnceRunner::Find(const std::string& id) const {
+  for (TCatSucker* scheduler :
+       {&sucker_.WebScheduler, &sucker_.FtpScheduler, &sucker_.NntpScheduler}) {
+    if (TSDownload* d = scheduler->Downloads.FindById(id)) return d;
+  }
+  return nullptr;
+}
+
+void TOnceRunner::Track(TSDownload& download) {
+  auto [it, added] = tracked_.try_emplace(download.Id);
+  Tracked& t = it->second;
+  if (added) order_.push_back(download.Id);
+  t.url = download.Url;
+  t.name = download.Name.empty() ? download.Url : download.Name;
+  t.size = download.Size;
+  t.error = download.ErrorText;
+  const uint8_t old = t.status;
+  t.status = download.Status;
+  if (!terminal_ && old != t.status) {
+    if (t.status == dsActive && !t.announced) {
+      t.announced = true;
+      std::printf("downloading %s\n", t.url.c_str());
+    } else if (t.status == dsDone) {
+      std::printf("done %s (%s)\n", download.Filename.c_str(),
+                  TSucker::FormatSizeOrZero(download.Progress).c_str());
+    } else if (t.status == dsFailed) {
+      std::printf("failed %s: %s\n", t.url.c_str(), t.error.c_str());
+    }
+    std::fflush(stdout);
+  }
+}
+
+void TOnceRunner::Queue() {
+  if (!dir_.empty()) sucker_.SetDownloadDir(dir_);
+  sucker_.SetBulkChange(true);
+  if (urls_.empty()) {
+    // Finish what the lists hold: whatever is waiting (an interrupted transfer loads waiting).
+    sucker_.ForEachDownload([&](TSDownload& d) {
+      if (d.Status == dsWaiting) Track(d);
+    });
+  }
+  for (const std::string& url : urls_) {
+    TSDownload* existing = nullptr;
+    sucker_.ForEachDownload([&](TSDownload& d) {
+      if (!existing && d.Url == url) existing = &d;
+    });
+    // A URL already listed is resumed, not added twice.
+    if (existing) {
+      if (existing->Status != dsActive) existing->SetStatus(dsWaiting);
+      Track(*existing);
+    } else if (TSDownload* added = sucker_.AddDownload(url)) {
+      Track(*added);
+    } else {
+      refused_.push_back(url);
+    }
+  }
+  sucker_.SetBulkChange(false);
+  sucker_.Hooks.OnDownloadChanged = [this](TSDownload& d) {
+    if (tracked_.count(d.Id) || d.Status == dsWaiting || d.Status == dsActive) Track(d);
+  };
+  sucker_.Hooks.OnDownloadRemoved = [this](TSDownload& d) {
+    if (tracked_.count(d.Id)) Track(d);
+  };
+  sucker_.KickSchedulers();
+}
+
+bool TOnceRunner::Finished() const {
+  for (const auto& [id, t] : tracked_) {
+    if (!Ended(t.status) && t.status != dsPaused) return false;
+  }
+  return true;
+}
+
+std::string TOnceRunner::Line(const Tracked& t, TSDownload* live) const {
+  char text[512];
+  if (live && live->Status == dsActive) {
+    std::snprintf(text, sizeof text, "%-40.40s %3d%% %10s/s %10s %s", t.name.c_str(),
+                  live->GetPercent(), TSucker::FormatSizeOrZero(live->GetSpeed()).c_str(),
+                  TSucker::FormatSizeOrZero(live->Progress).c_str(), live->GetTimeLeft().c_str());
+  } else if (t.status == dsFailed) {
+    std::snprintf(text, sizeof text, "%-40.40s failed: %s", t.name.c_str(), t.error.c_str());
+  } else {
+    std::snprintf(text, sizeof text, "%-40.40s %s", t.name.c_str(), StatusWord(t.status));
+  }
+  return text;
+}
+
+void TOnceRunner::Draw() {
+  if (!terminal_) return;
+  std::string out;
+  if (drawnLines_ > 0) out += "\x1b[" + std::to_string(drawnLines_) + "A";
+  for (const std::string& id : order_) {
+    out += "\x1b[2K" + Line(tracked_.at(id), Find(id)) + "\n";
+  }
+  drawnLines_ = static_cast<int>(order_.size());
+  std::fputs(out.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void TOnceRunner::Tick() {
+  for (const std::string& id : order_) {
+    if (TSDownload* d = Find(id)) Track(*d);
+  }
+  Draw();
+  if (Finished()) Stop();
+}
+
+void TOnceRunner::Stop() {
+  // --dir applies to this run only.
+  sucker_.Options.DownloadDir = savedDir_;
+  sucker_.Shutdown();
+  sucker_.Loop().quit();
+}
+
+void TOnceRunner::Report() const {
+  for (const std::string& url : refused_) {
+    std::fprintf(stderr, "morvex: %s: unsupported URL (http://, ftp:// and news:// only)\n",
+                 url.c_str());
+  }
+  for (const std::string& id : order_) {
+    const Tracked& t = tracked_.at(id);
+    if (t.status == dsFailed) {
+      std::fprintf(stderr, "morvex: %s: %s\n", t.url.c_str(),
+                   t.error.empty() ? "failed" : t.error.c_str());
+    } else if (t.status == dsCancelled) {
+      std::fprintf(stderr, "morvex: %s: cancelled\n", t.url.c_str());
+    }
+  }
+}
+
+int TOnceRunner::Run() {
+  savedDir_ = sucker_.Options.DownloadDir;
+  Queue();
+  platform::MainLoop& loop = sucker_.Loop();
+  loop.addTimer(
+      std::chrono::milliseconds(250), [this] { Tick(); }, true);
+  loop.run();
+  Draw();
+  Report();
+  bool allDone = refused_.empty();
+  for (const auto& [id, t] : tracked_) allDone &= t.status == dsDone;
+  return allDone ? 0 : 1;
+}

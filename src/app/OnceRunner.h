@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class TSucker;
+class TSDownload;
+
+// `morvex --once`: downloads the given URLs (or finishes what the lists hold) with the normal
+// engine, shows one progress line per download, and ends when every download has ended.
+class TOnceRunner {
+ public:
+  TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir);
+  // Runs the main loop until every download has ended; the exit status: 0 when all are done.
+  int Run();
+  // Ends the run early (a signal): transfers stop and resume at the next run.
+  void Stop();
+
+ private:
+  struct Tracked {
+    std::string url;
+    std::string name;
+    uint8_t status = 0;
+    std::string error;
+    int64_t size = 0;
+    bool announced = false;
+  };
+
+  void Queue();
+  void Track(TSDownload& download);
+  void Tick();
+  bool Finished() const;
+  void Draw();
+  void Report() const;
+  std::string Line(const Tracked& tracked, TSDownload* live) const;
+  TSDownload* Find(const std::string& id) const;
+
+  TSucker& sucker_;
+  std::vector<std::string> urls_;
+  std::string dir_;
+  bool terminal_;
+  std::map<std::string, Tracked> tracked_;  // by download identifier
+  std::vector<std::string> order_;
+  std::vector<std::string> refused_;
+  int drawnLines_ = 0;
+  std::string savedDir_;
+};

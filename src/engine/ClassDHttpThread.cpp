@@ -1,0 +1,203 @@
+#include "engine/ClassDHttpThread.h"
+
+#include "core/ClassSucker.h"
+#include "core/Messages.h"
+#include "core/StrUtils.h"
+#include "core/TextVars.h"
+#include "engine/ClassCatSucker.h"
+#include "engine/ClassDHttp.h"
+#include "engine/ClassUtils.h"
+#include "engine/ContentDisposition.h"
+#include "net/HttpClient.h"
+#include "net/NetError.h"
+#include "net/SocketSpool.h"
+#include "platform/DemangledName.h"
+
+namespace {
+
+std::string ErrorText(const std::exception& e) {
+  return platform::DemangledName(typeid(e)) + ": " + e.what();
+}
+
+// Every "&amp;" (any case) as "&": links copied from pages carry it.
+std::string UnescapeAmp(const std::string& url) {
+  std::string result;
+  for (size_t i = 0; i < url.size();) {
+    if (url[i] == '&' && EqualsNoCase(std::string_view(url).substr(i, 5), "&amp;")) {
+      result += '&';
+      i += 5;
+    } else {
+      result += url[i++];
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+TSDHttpThread::TSDHttpThread(int id, TSDHttp* record, TSPart* part, bool resumable)
+    : TDownThread(id), record_(record), part_(part), resumable_(resumable) {}
+
+TSDHttpThread::~TSDHttpThread() = default;
+
+TCatSucker* TSDHttpThread::Scheduler() {
+  return Sucker() ? &Sucker()->WebScheduler : nullptr;
+}
+
+void TSDHttpThread::Detach() {
+  OnDone = nullptr;
+  record_ = nullptr;
+  part_ = nullptr;
+}
+
+void TSDHttpThread::Abort() {
+  TDownThread::Abort();
+  retries_ = -1;
+  std::lock_guard<std::mutex> lock(clientMutex_);
+  if (client_) client_->Disconnect();
+}
+
+void TSDHttpThread::Connect() {
+  std::unique_ptr<THttpClient> client = SocketSpool().TakeWeb(0, url_);
+  client->RecvBufferSize = bufferSize_;
+  OnMain([&] {
+    TSucker& sucker = *Sucker();
+    if (!record_) return;
+    try {
+      if (!record_->Proxy.empty()) {
+        TSUtils::ApplyHttpProxy(client->Proxy, sucker.Proxies, record_->Proxy);
+      } else {
+        TSUtils::ApplyDefaultHttpProxy(client->Proxy, sucker.Proxies);
+      }
+      client->ReadTimeout = static_cast<int>(sucker.Options.HttpTimeOut);
+      if (!record_->Login.empty()) {
+        client->Username = record_->Login;
+        client->Password = record_->Password;
+      }
+      client->Referer = record_->Referer;
+      client->UserAgent = sucker.Options.UserAgent;
+      client->Cookies = sucker.Options.UseCookies ? std::make_shared<TCookieStore>() : nullptr;
+      client->FollowRedirects = false;
+    } catch (const std::exception& e) {
+      sucker.Log("THTTP " + ErrorText(e), true);
+    }
+  });
+  std::lock_guard<std::mutex> lock(clientMutex_);
+  client_ = std::move(client);
+  if (Aborted) client_->Disconnect();
+}
+
+void TSDHttpThread::ReleaseConnection() {
+  std::unique_ptr<THttpClient> client;
+  {
+    std::lock_guard<std::mutex> lock(clientMutex_);
+    client = std::move(client_);
+  }
+  if (client) SocketSpool().GiveBackWeb(std::move(client));
+}
+
+std::string TSDHttpThread::DispositionName() const {
+  if (!client_) return {};
+  return ContentDispositionName(client_->Header("Content-Disposition"));
+}
+
+void TSDHttpThread::CommitChunk(const std::string& chunk) {
+  if (!record_ || !part_) return;
+  record_->WriteAt(*part_, position_, chunk);
+  const auto size = static_cast<int64_t>(chunk.size());
+  position_ += size;
+  remaining_ -= size;
+  lastChunk_ = size;
+}
+
+void TSDHttpThread::Execute() {
+  lastChunk_ = 0;
+  OnMain([&] {
+    if (!record_ || !part_) return;
+    TSucker& sucker = *Sucker();
+    fileName_ = record_->Filename;
+    url_ = UnescapeAmp(record_->Url);
+    bufferSize_ = sucker.WebScheduler.ReceiveBufferSize(static_cast<int>(sucker.Options.HttpSplit));
+    retries_ = static_cast<int>(sucker.Options.RetryDownload);
+    errorWait_ = static_cast<int>(sucker.Options.ErrorWait);
+    start_ = part_->Start;
+    remaining_ = part_->Length;
+  });
+  position_ = start_;
+  if (url_.empty()) return;
+  Connect();
+
+  const std::string shownName = FileNamePart(fileName_);
+  int attempts = 0;
+  bool complete = false;
+  while (!complete) {
+    // The bytes written last may be damaged by the interruption: fetch them again.
+    OnMain([&] {
+      if (lastChunk_ <= 0 || !record_ || !part_) return;
+      if (resumable_) {
+        start_ = position_ - lastChunk_;
+        remaining_ += lastChunk_;
+      } else {
+        lastChunk_ = position_ - start_;
+        remaining_ += position_;
+      }
+      position_ = start_;
+      record_->Rewind(*part_, lastChunk_);
+      lastChunk_ = 0;
+    });
+    if (resumable_) {
+      client_->RangeStart = start_;
+      client_->RangeEnd = remaining_ > 0 ? start_ + remaining_ : 0;
+    } else {
+      client_->RangeStart = client_->RangeEnd = 0;
+    }
+    ShowStatus(attempts == 0
+                   ? ReplaceVar(Msg().HintDownloading, "%url%", shownName)
+                   : ReplaceVar(ReplaceVar(Msg().HintRestart, "%count%", std::to_string(attempts)),
+                                "%url%", shownName));
+    ++attempts;
+    int code = -1;
+    try {
+      client_->Get(url_, [this](const char* data, size_t n) { WriteData(data, n); });
+      Flush();
+      code = client_->ResponseCode();
+    } catch (const std::exception& e) {
+      LogDetail("THTTP (1) " + ErrorText(e));
+      LastError = e.what();
+      Flush();
+      code = client_->ResponseCode();
+      if ((code == 301 || code == 302) && !Aborted) {
+        const std::string location = client_->Location();
+        if (StartsWithNoCase(location, "http://")) {
+          url_ = location;
+          ++retries_;
+          OnMain([&] {
+            if (record_) record_->RedirectLocal(location);
+            fileName_ = record_ ? record_->Filename : fileName_;
+          });
+        } else {
+          RedirectTarget = location;
+          break;
+        }
+      }
+      if (dynamic_cast<const EUnsupportedProtocol*>(&e)) retries_ = 0;
+    }
+    LogDetail("THTTP Retry=" + std::to_string(retries_) + " Code=" + std::to_string(code));
+    --retries_;
+    const bool statusOk = (code >= 200 && code <= 399) || code == 404;
+    const bool allFetched = remaining_ <= 0 || start_ + remaining_ <= position_;
+    complete = statusOk && allFetched && (retries_ <= 0 || lastChunk_ > 0 || code > 300);
+    if (complete || retries_ <= 0) break;
+    if (Aborted) continue;
+    client_->Disconnect();
+    ShowStatus(
+        ReplaceVar(ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)),
+                              "%url%", shownName),
+                   "%retry%", std::to_string(attempts)));
+    Pause(static_cast<int64_t>(errorWait_) * 1000);
+  }
+  ShowStatus("");
+  Failed = !complete && !Aborted;
+  if (SuggestedName.empty()) SuggestedName = DispositionName();
+  ReleaseConnection();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ClassDownThread.h"
+#include "engine/DownloadPart.h"
+
+class TSDHttp;
+class THttpClient;
+
+// One part of an HTTP download, fetched with its own retries. Network work happens on the
+// thread; everything that touches the record runs on the main thread.
+class TSDHttpThread : public TDownThread {
+ public:
+  // `part` may be null for the probe. The record and part links are main-thread state, cut
+  // when the record lets the thread go.
+  TSDHttpThread(int id, TSDHttp* record, TSPart* part, bool resumable);
+  ~TSDHttpThread() override;
+
+  void Abort() override;
+  // Main thread: forget the record; nothing the thread still sends is applied.
+  void Detach();
+  TSPart* Part() const { return part_; }
+
+  // Read by the record when the thread has ended (main thread).
+  bool Failed = false;
+  std::string RedirectTarget;
+  std::string SuggestedName;
+  std::string LastError;
+
+ protected:
+  void Execute() override;
+  void CommitChunk(const std::string& chunk) override;
+  TCatSucker* Scheduler() override;
+
+  // Takes a pooled connection and sets it up from the record and the options.
+  void Connect();
+  void ReleaseConnection();
+  // The name a Content-Disposition header of the last reply suggests, or empty.
+  std::string DispositionName() const;
+
+  TSDHttp* record_;
+  TSPart* part_;
+  const bool resumable_;
+  std::unique_ptr<THttpClient> client_;
+  std::mutex clientMutex_;
+  std::string url_;
+  std::string fileName_;
+  int bufferSize_ = 8192;
+  int retries_ = 0;
+  int errorWait_ = 0;
+  int64_t start_ = 0;      // S
+  int64_t position_ = 0;   // P
+  int64_t remaining_ = 0;  // R
+  int64_t lastChunk_ = 0;  // K
+};

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <random>
+#include <regex>
+
+#include "support/NginxServer.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class OnceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("HOME", dir.path().c_str(), 1);
+    fs::create_directories(home);
+    WriteFileText(home + "/options.xml",
+                  "<Options Version=\"1.0\">\r\n <HttpSplit>2</HttpSplit>\r\n"
+                  " <HttpMinSplit>1</HttpMinSplit>\r\n <RetryDownload>1</RetryDownload>\r\n"
+                  " <ErrorWait>0</ErrorWait>\r\n</Options>\r\n");
+  }
+  std::optional<int> Once(std::vector<std::string> args, std::chrono::seconds timeout = 60s) {
+    args.insert(args.begin(), {"--once", "--home", home, "--dir", downloads});
+    ChildProcess once(MORVEX_BINARY, args, output);
+    return once.wait(timeout);
+  }
+  std::vector<int64_t> SavedPartStarts() const {
+    const std::string saved = ReadFileText(home + "/options.xml");
+    std::vector<int64_t> starts;
+    const std::regex part("<Part Start=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(saved.begin(), saved.end(), part);
+         it != std::sregex_iterator(); ++it) {
+      starts.push_back(std::stoll((*it)[1]));
+    }
+    return starts;
+  }
+  static std::string RandomBytes(size_t n) {
+    std::mt19937 random(11);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+  }
+
+  TempDir dir;
+  std::string home = dir.path() + "/home";
+  std::string downloads = dir.path() + "/downloads";
+  std::string output = dir.path() + "/output.txt";
+  NginxServer server{MORVEX_TEST_SERVERS};
+};
+
+TEST_F(OnceTest, DownloadsAndReportsEachFailure) {
+  const std::string data = RandomBytes(1'000'000);
+  WriteFileText(server.WwwDir() + "/files/one.bin", data);
+  EXPECT_EQ(Once({server.Url("/files/one.bin")}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(downloads + "/one.bin"), data);
+
+  EXPECT_EQ(
+      Once({server.Url("/files/hello.txt"), server.Url("/files/none.bin"), "https://127.0.0.1/x"}),
+      1);
+  const std::string said = ReadFileText(output);
+  EXPECT_NE(said.find("none.bin: 404 Not Found"), std::string::npos) << said;
+  EXPECT_NE(said.find("https://127.0.0.1/x: unsupported URL"), std::string::npos) << said;
+  EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
+}
+
+TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
+  const std::string data = RandomBytes(4'000'000);  // about 10 s through two 200 KB/s connections
+  WriteFileText(server.WwwDir() + "/files/big2.bin", data);
+  {
+    ChildProcess first(MORVEX_BINARY,
+                       {"--once", "--home", home, "--dir", downloads, server.Url("/slow/big2.bin")},
+                       output);
+    // Wait until both saved parts show progress, then kill without warning.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<int64_t> starts = SavedPartStarts();
+          return starts.size() == 2 && starts[0] > 4096 && starts[1] > 2'000'000 + 4096;
+        },
+        30s))
+        << ReadFileText(home + "/options.xml");
+    first.signal(SIGKILL);
+    first.wait(10s);
+  }
+  EXPECT_EQ(Once({}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(downloads + "/big2.bin"), data);
+  // The second run asked for the rest of each part: no range starts at 0 after the kill.
+  const std::string log = server.AccessLog();
+  const auto firstRun = log.find("range=\"bytes=0-");
+  ASSERT_NE(firstRun, std::string::npos);
+  EXPECT_EQ(log.find("range=\"bytes=0-", firstRun + 1), std::string::npos) << log;
+}
+
+TEST_F(OnceTest, BusyHomeTakesTheUrlsOver) {
+  ChildProcess running(MORVEX_BINARY, {"--headless", "--home", home});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(home + "/morvex.sock"); }, 20s));
+  EXPECT_EQ(Once({server.Url("/files/hello.txt")}), 0);
+  EXPECT_NE(ReadFileText(output).find("handed 1 URL(s) over"), std::string::npos);
+  running.signal(SIGTERM);
+  EXPECT_EQ(running.wait(20s), 0);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "engine/ClassDFtp.h"
+#include "engine/ClassDHttp.h"
+#include "engine/ClassDownThread.h"
+#include "history/ClassHistory.h"
+#include "history/ClassHistoryItem.h"
+#include "support/NginxServer.h"
+#include "support/SuckerFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class HttpDownloadTest : public SuckerFixture {
+ protected:
+  void SetUp() override {
+    LoadOptions(
+        " <HttpSplit>3</HttpSplit>\r\n <HttpMinSplit>1</HttpMinSplit>\r\n"
+        " <RetryDownload>2</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n"
+        " <HttpTimeOut>5000</HttpTimeOut>\r\n");
+  }
+
+  // Adds the URL, starts it and runs the loop until it has ended; the final status.
+  uint8_t Download(const std::string& url) {
+    TSDownload* record = sucker->AddDownload(url);
+    EXPECT_NE(record, nullptr);
+    if (!record) return 0;
+    const std::string id = record->Id;
+    sucker->KickSchedulers();
+    uint8_t status = 0;
+    const bool ended = loop.pumpUntil(
+        [&] {
+          TSDownload* listed = sucker->WebScheduler.Downloads.FindById(id);
+          if (!listed) {
+            status = dsDone;
+            return true;
+          }
+          status = listed->Status;
+          error = listed->ErrorText;
+          return status == dsFailed;
+        },
+        60s);
+    EXPECT_TRUE(ended) << url;
+    return status;
+  }
+  // The local file of the newest history entry.
+  std::string LastFile() const {
+    const TSHistory& history = sucker->History;
+    return history.Count() ? history.Items(history.Count() - 1).Filename : std::string();
+  }
+  static std::string RandomBytes(size_t n) {
+    std::mt19937 random(7);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+  }
+
+  NginxServer server{MORVEX_TEST_SERVERS};
+  std::string error;
+};
+
+TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {
+  const std::string data = RandomBytes(3'000'000);
+  WriteFileText(server.WwwDir() + "/files/three.bin", data);
+  ASSERT_EQ(Download(server.Url("/files/three.bin")), dsDone) << error;
+  EXPECT_EQ(ReadFileText(LastFile()), data);
+  // The file carries the server's date.
+  const auto seconds = [](const std::string& path) {
+    return std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path).time_since_epoch())
+        .count();
+  };
+  EXPECT_EQ(seconds(LastFile()), seconds(server.WwwDir() + "/files/three.bin"));
+  const std::string log = server.AccessLog();
+  for (const char* range : {"range=\"bytes=0-1000000\"", "range=\"bytes=1000000-2000000\"",
+                            "range=\"bytes=2000000-3000000\""}) {
+    EXPECT_NE(log.find(range), std::string::npos) << range << "\n" << log;
+  }
+}
+
+TEST_F(HttpDownloadTest, ServersWithoutRangesGiveOneWholePart) {
+  const std::string data = RandomBytes(500'000);
+  WriteFileText(server.WwwDir() + "/files/whole.bin", data);
+  ASSERT_EQ(Download(server.Url("/norange/whole.bin")), dsDone) << error;
+  EXPECT_EQ(ReadFileText(LastFile()), data);
+}
+
+TEST_F(HttpDownloadTest, ChunkedReplyWithoutLength) {
+  ASSERT_EQ(Download(server.Url("/chunked/page.html")), dsDone) << error;
+  EXPECT_EQ(ReadFileText(LastFile()), ReadFileText(server.WwwDir() + "/files/page.html"));
+}
+
+TEST_F(HttpDownloadTest, RedirectMovesTheRecordToItsTarget) {
+  ASSERT_EQ(Download(server.Url("/redirect301")), dsDone) << error;
+  EXPECT_EQ(ReadFileText(LastFile()), "hello world\n");
+  EXPECT_EQ(fs::path(LastFile()).filename(), "hello.txt");
+  // No file is left under the name of the redirecting URL.
+  EXPECT_FALSE(fs::exists(DownloadDir() + "redirect301"));
+}
+
+TEST_F(HttpDownloadTest, RedirectToFtpEndsTheRecordAndAddsAnFtpDownload) {
+  sucker->Options.MaxFtpFiles = 0;  // keep the new FTP download waiting
+  sucker->FtpScheduler.MaxFiles = 0;
+  ASSERT_EQ(Download(server.Url("/redirectftp")), dsDone) << error;
+  ASSERT_EQ(sucker->FtpScheduler.Downloads.Count(), 1);
+  EXPECT_EQ(sucker->FtpScheduler.Downloads.Item(0).Url, "ftp://127.0.0.1:1/x.bin");
+}
+
+TEST_F(HttpDownloadTest, ServerSuggestedNameNamesTheFile) {
+  fs::create_directories(DownloadDir());
+  WriteFileText(DownloadDir() + "suggested name.txt", "mine");
+  ASSERT_EQ(Download(server.Url("/named/hello.txt")), dsDone) << error;
+  // The suggestion is taken, but an existing file of that name is never replaced.
+  EXPECT_EQ(LastFile(), DownloadDir() + "Copy (1) of suggested name.txt");
+  EXPECT_EQ(ReadFileText(LastFile()), "hello world\n");
+  EXPECT_EQ(ReadFileText(DownloadDir() + "suggested name.txt"), "mine");
+  EXPECT_FALSE(fs::exists(DownloadDir() + "hello.txt"));
+}
+
+TEST_F(HttpDownloadTest, FailuresCarryTheirReason) {
+  struct Case {
+    std::string url;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {server.Url("/files/missing.bin"), "404"},
+      {server.Url("/secret/s.txt"), "401"},
+      {"http://127.0.0.1:1/nothing-listens", "refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(Download(c.url), dsFailed);
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST_F(HttpDownloadTest, CredentialsInTheUrlLogIn) {
+  const std::string url = server.Url("/secret/s.txt");
+  ASSERT_EQ(Download("http://user:secret@" + url.substr(7)), dsDone) << error;
+  EXPECT_EQ(ReadFileText(LastFile()), "top secret\n");
+}
+
+TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
+  const std::string data = RandomBytes(1'500'000);
+  WriteFileText(server.WwwDir() + "/files/resume.bin", data);
+  TSDownload* record = sucker->AddDownload(server.Url("/slow/resume.bin"));
+  sucker->KickSchedulers();
+  auto* http = static_cast<TSDHttp*>(record);
+  // Let every part receive something, then stop as a shutdown would.
+  ASSERT_TRUE(loop.pumpUntil(
+      [&] {
+        if (http->Parts.size() != 3) return false;
+        int64_t offset = 0;
+        for (const TSPart& part : http->Parts) {
+          if (part.Start <= offset + 2048) return false;
+          offset += 500'000;
+        }
+        return true;
+      },
+      30s));
+  sucker->StopActive();
+  ASSERT_TRUE(loop.pumpUntil([] { return TDownThread::LiveCount() == 0; }, 10s));
+  EXPECT_EQ(record->Status, dsWaiting);
+  const int64_t stoppedAt = record->Progress;
+  EXPECT_GT(stoppedAt, 0);
+
+  sucker->Options.MaxWebSpeed = 0;
+  const std::string id = record->Id;
+  sucker->KickSchedulers();
+  ASSERT_TRUE(loop.pumpUntil([&] { return !sucker->WebScheduler.Downloads.FindById(id); }, 60s));
+  EXPECT_EQ(ReadFileText(LastFile()), data);
+  // The second run asked only for what was missing, less a small rewind.
+  const std::string log = server.AccessLog();
+  const auto secondRun = log.rfind("range=\"bytes=0-");
+  ASSERT_NE(secondRun, std::string::npos);
+  EXPECT_EQ(log.find("range=\"bytes=0-", secondRun + 1), std::string::npos);
+}
+
+}  // namespace
