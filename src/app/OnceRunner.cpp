@@ -98,11 +98,14 @@ void TOnceRunner::Queue() {
   sucker_.SetBulkChange(false);
   sucker_.Hooks.OnDownloadChanged = [this](TSDownload& d) {
     if (tracked_.count(d.Id) || d.Status == dsWaiting || d.Status == dsActive) Track(d);
+    if (Ended(d.Status)) EndWhenFinished();
   };
   sucker_.Hooks.OnDownloadRemoved = [this](TSDownload& d) {
     if (tracked_.count(d.Id)) Track(d);
+    EndWhenFinished();
   };
   sucker_.KickSchedulers();
+  EndWhenFinished();
 }
 
 bool TOnceRunner::Finished() const {
@@ -143,7 +146,14 @@ void TOnceRunner::Tick() {
     if (TSDownload* d = Find(id)) Track(*d);
   }
   Draw();
-  if (Finished()) Stop();
+  EndWhenFinished();
+}
+
+void TOnceRunner::EndWhenFinished() {
+  // Once the last download has ended the run stops at once, after the current event.
+  if (stopping_ || !Finished()) return;
+  stopping_ = true;
+  sucker_.Loop().post([this] { Stop(); });
 }
 
 void TOnceRunner::Stop() {
