@@ -75,9 +75,10 @@ void TOnceRunner::Queue() {
   if (!dir_.empty()) sucker_.SetDownloadDir(dir_);
   sucker_.SetBulkChange(true);
   if (urls_.empty()) {
-    // Finish what the lists hold: whatever is waiting (an interrupted transfer loads waiting).
+    // Finish what the lists hold: whatever is waiting (an interrupted transfer loads waiting)
+    // or was already started while the lists loaded.
     sucker_.ForEachDownload([&](TSDownload& d) {
-      if (d.Status == dsWaiting) Track(d);
+      if (d.Status == dsWaiting || d.Status == dsActive) Track(d);
     });
   }
   for (const std::string& url : urls_) {
