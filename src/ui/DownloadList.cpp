@@ -91,8 +91,9 @@ QTreeWidgetItem* TDownloadList::Row(const std::string& id) const {
 
 std::vector<std::string> TDownloadList::SelectedIds() const {
   std::vector<std::string> ids;
-  for (const QTreeWidgetItem* row : selectedItems()) {
-    ids.push_back(row->data(0, kIdRole).toString().toStdString());
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = topLevelItem(i);
+    if (row->isSelected()) ids.push_back(row->data(0, kIdRole).toString().toStdString());
   }
   return ids;
 }

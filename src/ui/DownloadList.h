@@ -32,6 +32,7 @@ class TDownloadList : public QTreeWidget {
   void Update(TSDownload& download);
   void Remove(const std::string& id);
   QTreeWidgetItem* Row(const std::string& id) const;
+  // In the order of the rows.
   std::vector<std::string> SelectedIds() const;
   void SetGrid(bool on);
 

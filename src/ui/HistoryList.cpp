@@ -91,7 +91,9 @@ QTreeWidgetItem* THistoryList::Row(const TSHistoryItem& entry) const {
 
 std::vector<const TSHistoryItem*> THistoryList::SelectedEntries() const {
   std::vector<const TSHistoryItem*> entries;
-  for (const QTreeWidgetItem* row : selectedItems()) {
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = topLevelItem(i);
+    if (!row->isSelected()) continue;
     entries.push_back(static_cast<const TSHistoryItem*>(row->data(0, kEntryRole).value<void*>()));
   }
   return entries;

@@ -31,6 +31,7 @@ class THistoryList : public QTreeWidget {
   void Added(const TSHistoryItem& entry);
   void Removed(const TSHistoryItem& entry);
   QTreeWidgetItem* Row(const TSHistoryItem& entry) const;
+  // In the order of the rows.
   std::vector<const TSHistoryItem*> SelectedEntries() const;
   void SetGrid(bool on);
 
