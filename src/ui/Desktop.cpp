@@ -1,6 +1,7 @@
 #include "ui/Desktop.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 #include "app/HeadlessHost.h"
@@ -34,6 +35,12 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args,
   window.ExitRequested = [&] {
     host.Stop();
     sucker.Shutdown();
+    // A question left open (SIGTERM while a dialog waits) would hold its event loop, and the
+    // program, until someone answers it: it counts as cancelled.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(widget);
+      if (dialog && dialog->isVisible()) dialog->reject();
+    }
     loop_->quit();
   };
   onQuitSignal([&window] { window.Exit(); });

@@ -156,6 +156,7 @@ void TfoMain::BuildSideBar() {
     history.append(view);
   }
   sideBar_->AddSection(QStringLiteral("&History"), history);
+  sideBar_->FitTitles();
 
   splitter_ = new QSplitter(this);
   splitter_->addWidget(sideBar_);
@@ -388,6 +389,7 @@ void TfoMain::ApplyLanguage() {
     setWindowTitle(QStringLiteral("Morvex"));
     TWindowTranslator::Translate(*this, *elem);
     caption_ = windowTitle();
+    sideBar_->FitTitles();
   }
   UpdateTitle();
   ApplyOptions();

@@ -1,8 +1,11 @@
 #include "ui/SideBar.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,4 +34,15 @@ TSideBar::TSideBar(QWidget* parent) : QToolBox(parent) {
 
 int TSideBar::AddSection(const QString& title, const QList<QAction*>& actions) {
   return addItem(SectionPage(actions), title);
+}
+
+void TSideBar::FitTitles() {
+  const QFontMetrics metrics(font());
+  int widest = 0;
+  for (int i = 0; i < count(); ++i) {
+    QString title = itemText(i);
+    widest = std::max(widest, metrics.horizontalAdvance(title.remove(QLatin1Char('&'))));
+  }
+  // Room for the tab's own frame and slant.
+  setMinimumWidth(widest + 48);
 }

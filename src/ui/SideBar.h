@@ -11,4 +11,6 @@ class TSideBar : public QToolBox {
   explicit TSideBar(QWidget* parent);
   // Appends a section; returns its index.
   int AddSection(const QString& title, const QList<QAction*>& actions);
+  // Keeps the bar wide enough for its section titles; called again after they change.
+  void FitTitles();
 };
