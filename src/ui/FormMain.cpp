@@ -2,12 +2,10 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -211,7 +209,6 @@ void TfoMain::ConnectToggle(QAction* action, std::function<void(bool)> toggled) 
 
 void TfoMain::Connect() {
   TMainActions& a = *actions_;
-  TSOptions& o = sucker_.Options;
   ConnectCommand(a.Projects, [this] { ShowPage(projectList_); });
   ConnectCommand(a.Web, [this] { ShowPage(httpList_); });
   ConnectCommand(a.File, [this] { ShowPage(ftpList_); });
@@ -262,21 +259,22 @@ void TfoMain::Connect() {
     });
   }
 
-  ConnectToggle(a.ShowGrids, [this, &o](bool on) {
-    o.ShowGrids = on;
+  TSOptions* o = &sucker_.Options;
+  ConnectToggle(a.ShowGrids, [this, o](bool on) {
+    o->ShowGrids = on;
     ApplyOptions();
   });
-  ConnectToggle(a.OutlookBar, [this, &o](bool on) {
-    o.ShowBar = on;
+  ConnectToggle(a.OutlookBar, [this, o](bool on) {
+    o->ShowBar = on;
     ApplyOptions();
   });
-  ConnectToggle(a.Sounds, [&o](bool on) { o.NoSound = !on; });
+  ConnectToggle(a.Sounds, [o](bool on) { o->NoSound = !on; });
   ConnectToggle(a.SpeedHttp,
-                [this, &o](bool on) { o.WebSpeedLimit = sucker_.WebScheduler.SpeedLimit = on; });
+                [this, o](bool on) { o->WebSpeedLimit = sucker_.WebScheduler.SpeedLimit = on; });
   ConnectToggle(a.SpeedFtp,
-                [this, &o](bool on) { o.FtpSpeedLimit = sucker_.FtpScheduler.SpeedLimit = on; });
+                [this, o](bool on) { o->FtpSpeedLimit = sucker_.FtpScheduler.SpeedLimit = on; });
   ConnectToggle(a.SpeedNntp,
-                [this, &o](bool on) { o.NntpSpeedLimit = sucker_.NntpScheduler.SpeedLimit = on; });
+                [this, o](bool on) { o->NntpSpeedLimit = sucker_.NntpScheduler.SpeedLimit = on; });
   ConnectCommand(a.English, [this] { SetLanguage("English"); });
   ConnectCommand(a.French, [this] { SetLanguage("French"); });
 

@@ -47,7 +47,6 @@ class TfoMain : public QMainWindow {
   TDownloadList& HttpList() { return *httpList_; }
   TDownloadList& FtpList() { return *ftpList_; }
   TDownloadList& NntpList() { return *nntpList_; }
-  QTreeWidget& ProjectList() { return *projectList_; }
   THistoryList& HistoryList() { return *historyList_; }
   // The list of the download's protocol.
   TDownloadList& ListOf(const TSDownload& download);

@@ -22,7 +22,6 @@ class THistoryList : public QTreeWidget {
   // The current date-time value; the filters of the current day, week and month use it.
   std::function<double()> Clock;
 
-  const THistoryFilter& Filter() const { return filter_; }
   // Takes the filter and shows the history's entries through it.
   void SetFilter(const THistoryFilter& filter, const TSHistory& history);
   void Reload(const TSHistory& history);

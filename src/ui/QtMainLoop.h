@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
