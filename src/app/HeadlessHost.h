@@ -1,18 +1,27 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class TSucker;
+class TSDownload;
 namespace platform {
 class HandOverServer;
 }
 
-// Stands in for the main window when there is no display: receives what other instances and
-// the browser helper hand over, and subscribes to the controller's hooks.
+// Receives what other instances and the browser helper hand over. Without a display it stands
+// in for the main window and subscribes to nothing; the window gives it its own handlers.
 class THeadlessHost {
  public:
-  explicit THeadlessHost(TSucker& sucker);
+  struct THandlers {
+    // Another instance asked to be shown; without a handler the request is only logged.
+    std::function<void()> Show;
+    // A handed-over URL became this download.
+    std::function<void(TSDownload&)> Taken;
+  };
+
+  explicit THeadlessHost(TSucker& sucker, THandlers handlers = {});
   ~THeadlessHost();
   void Start();
   void Stop();
@@ -21,5 +30,6 @@ class THeadlessHost {
 
  private:
   TSucker& sucker_;
+  THandlers handlers_;
   std::unique_ptr<platform::HandOverServer> server_;
 };

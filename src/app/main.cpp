@@ -1,6 +1,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/HandOverClient.h"
 #include "platform/MorvexHome.h"
 #include "platform/PlainMainLoop.h"
+#include "ui/Desktop.h"
 
 namespace {
 
@@ -67,6 +69,15 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   return 0;
 }
 
+// The window needs a display; --headless and --once never open it.
+bool WantsDesktop(const TCommandLine& line) {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  return !line.headless && !line.once && (set("DISPLAY") || set("WAYLAND_DISPLAY"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,14 +105,26 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morvex: %s\n", e.what());
   }
-  platform::PlainMainLoop loop;
+  std::unique_ptr<ui::TDesktop> desktop;
+  std::unique_ptr<platform::MainLoop> plainLoop;
+  if (WantsDesktop(line)) {
+    desktop = std::make_unique<ui::TDesktop>(argc, argv);
+  } else {
+    plainLoop = std::make_unique<platform::PlainMainLoop>();
+  }
+  platform::MainLoop& loop = desktop ? desktop->Loop() : *plainLoop;
   TSucker sucker(home, loop, std::move(instanceLock));
   loop.setExceptionHandler([&sucker](const std::string& className, const std::string& message) {
     sucker.Log("EXCEPTION: " + className + " => " + message);
   });
   if (!sucker.Start()) {
     std::fprintf(stderr, "morvex: %s\n", Msg().OptionsMissing.c_str());
+    if (desktop) ui::TDesktop::ShowError(Msg().OptionsMissing);
     return 1;
+  }
+  if (desktop) {
+    return desktop->Run(sucker, line.args,
+                        [&loop](std::function<void()> exit) { OnQuitSignal(loop, exit); });
   }
   THeadlessHost host(sucker);
   host.Start();

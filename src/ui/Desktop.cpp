@@ -1,0 +1,56 @@
+#include "ui/Desktop.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+#include "app/HeadlessHost.h"
+#include "core/ClassSucker.h"
+#include "ui/FormMain.h"
+#include "ui/Guard.h"
+#include "ui/QtMainLoop.h"
+
+namespace ui {
+
+TDesktop::TDesktop(int& argc, char** argv)
+    : app_(std::make_unique<QApplication>(argc, argv)), loop_(std::make_unique<QtMainLoop>()) {
+  QApplication::setApplicationName(QStringLiteral("Morvex"));
+  // The window hides in the tray and dialogs close while it is hidden: only Exit ends.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TDesktop::~TDesktop() = default;
+
+platform::MainLoop& TDesktop::Loop() {
+  return *loop_;
+}
+
+int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args,
+                  const std::function<void(std::function<void()> exit)>& onQuitSignal) {
+  TfoMain window(sucker);
+  THeadlessHost host(sucker, window.HandOverHandlers());
+  Guarded(sucker, [&] { host.Start(); });
+  if (!args.empty()) host.Receive(args[0]);
+  sucker.SignalLoaded();
+  window.ExitRequested = [&] {
+    host.Stop();
+    sucker.Shutdown();
+    // A question left open (SIGTERM while a dialog waits) would hold its event loop, and the
+    // program, until someone answers it: it counts as cancelled.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(widget);
+      if (dialog && dialog->isVisible()) dialog->reject();
+    }
+    loop_->quit();
+  };
+  onQuitSignal([&window] { window.Exit(); });
+  window.Open();
+  loop_->run();
+  return 0;
+}
+
+void TDesktop::ShowError(const std::string& text) {
+  QMessageBox::critical(nullptr, QStringLiteral("Morvex"), QString::fromStdString(text));
+}
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QApplication;
+class TSucker;
+namespace platform {
+class MainLoop;
+}
+
+namespace ui {
+
+class QtMainLoop;
+
+// A desktop session: Qt's application object and the main loop on its event loop. It exists
+// before the controller, which needs the loop, and outlives it.
+class TDesktop {
+ public:
+  TDesktop(int& argc, char** argv);
+  ~TDesktop();
+  TDesktop(const TDesktop&) = delete;
+  TDesktop& operator=(const TDesktop&) = delete;
+
+  platform::MainLoop& Loop();
+
+  // Opens the main window of a started controller, serves hand-overs (the first of `args` is
+  // handed over at once) and runs until the Exit command. `onQuitSignal` receives the Exit
+  // command, for SIGINT and SIGTERM.
+  int Run(TSucker& sucker, const std::vector<std::string>& args,
+          const std::function<void(std::function<void()> exit)>& onQuitSignal);
+
+  // A message box, for what ends the program before the window opens.
+  static void ShowError(const std::string& text);
+
+ private:
+  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<QtMainLoop> loop_;
+};
+
+}  // namespace ui

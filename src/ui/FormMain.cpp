@@ -1,0 +1,802 @@
+#include "ui/FormMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "core/ClassSucker.h"
+#include "core/Messages.h"
+#include "core/StrUtils.h"
+#include "core/TextVars.h"
+#include "engine/ClassDownload.h"
+#include "history/ClassHistory.h"
+#include "history/ClassHistoryCategory.h"
+#include "platform/DesktopOpen.h"
+#include "ui/ColumnWidths.h"
+#include "ui/DownloadList.h"
+#include "ui/Guard.h"
+#include "ui/HintWindow.h"
+#include "ui/HistoryList.h"
+#include "ui/Icons.h"
+#include "ui/ListDelegate.h"
+#include "ui/ListExport.h"
+#include "ui/ListImport.h"
+#include "ui/MainActions.h"
+#include "ui/PropertiesDialog.h"
+#include "ui/SideBar.h"
+#include "ui/SoundPlayer.h"
+#include "ui/SpeedGraphView.h"
+#include "ui/WindowRect.h"
+#include "ui/WindowTranslator.h"
+
+namespace {
+
+const QString kHtmlFilter = QStringLiteral("Html File (*.html *.htm)");
+const QString kGrxFilter = QStringLiteral("GetRight File (*.grx)");
+const QString kListFilter = QStringLiteral("List File (*.lst *.url)");
+const QString kCsvFilter = QStringLiteral("Csv File (*.csv)");
+const QString kXmlFilter = QStringLiteral("Xml File (*.xml)");
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QStringList DownloadColumns() {
+  return {QStringLiteral("File"),  QStringLiteral("Size"), QStringLiteral("Progress"),
+          QStringLiteral("Speed"), QStringLiteral("Left"), QStringLiteral("Project"),
+          QStringLiteral("URL")};
+}
+
+bool OpenPath(const std::string& path) {
+  const auto& open = Sucker()->Outputs.OpenFile;
+  return open ? open(path) : platform::OpenWithDefaultHandler(path);
+}
+
+}  // namespace
+
+TfoMain::TfoMain(TSucker& sucker)
+    : sucker_(sucker),
+      actions_(std::make_unique<TMainActions>(*this)),
+      caption_(QStringLiteral("Morvex")),
+      sound_(std::make_unique<TSoundPlayer>()) {
+  setObjectName(QStringLiteral("foMain"));
+  setWindowIcon(TrayIcon(true));
+  Prompts = TPrompts::Dialogs(this);
+  BuildPages();
+  BuildSideBar();
+  BuildStatusBar();
+  BuildTray();
+  RestoreColumns();
+  ApplyOptions();
+  if (sucker_.Options.Language != "English") ApplyLanguage();
+  UpdateTitle();
+  Populate();
+  Connect();
+  Subscribe();
+  PlaceWindow();
+  ShowPage(httpList_);
+  RefreshStatus(true);
+}
+
+TfoMain::~TfoMain() {
+  Unsubscribe();
+}
+
+// ---------------------------------------------------------------- construction
+
+void TfoMain::BuildPages() {
+  pages_ = new QStackedWidget(this);
+  httpList_ = new TDownloadList(QStringLiteral("HttpList"), DownloadColumns(), pages_);
+  ftpList_ = new TDownloadList(QStringLiteral("FtpList"), DownloadColumns(), pages_);
+  QStringList news = DownloadColumns();
+  news.removeLast();
+  news.first() = QStringLiteral("Message");
+  nntpList_ = new TDownloadList(QStringLiteral("NntpList"), news, pages_);
+
+  projectList_ = new QTreeWidget(pages_);
+  projectList_->setObjectName(QStringLiteral("ProjectList"));
+  projectList_->setHeaderLabels({QString(), QStringLiteral("Project"), QStringLiteral("Downloaded"),
+                                 QStringLiteral("Progress"), QStringLiteral("Speed"),
+                                 QStringLiteral("Files")});
+  projectList_->setRootIsDecorated(false);
+  projectList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  projectList_->setItemDelegate(new TListDelegate(TDownloadList::kProgressColumn, projectList_));
+  projectList_->setColumnWidth(0, 24);
+
+  historyList_ = new THistoryList(pages_);
+
+  for (TDownloadList* list : {httpList_, ftpList_, nntpList_}) {
+    list->Find = [this](const std::string& id) { return FindDownload(id); };
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    list->addActions(actions_->DownloadListMenu());
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCommands(); });
+    connect(list, &QTreeWidget::itemDoubleClicked, this,
+            [this] { Guarded(sucker_, [this] { ShowProperties(); }); });
+    pages_->addWidget(list);
+  }
+  historyList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  historyList_->addActions(actions_->HistoryListMenu());
+  pages_->addWidget(projectList_);
+  pages_->addWidget(historyList_);
+}
+
+void TfoMain::BuildSideBar() {
+  sideBar_ = new TSideBar(this);
+  TMainActions& a = *actions_;
+  sideBar_->AddSection(QStringLiteral("&Downloads"), {a.Projects, a.Web, a.File, a.Newsgroups});
+  QList<QAction*> history{a.HistoryToday, a.HistoryWeek, a.HistoryMonth, a.HistoryAll};
+  const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+  for (int i = 0; i < sucker_.Categories.Count(); ++i) {
+    const TSHistoryCategory& category = *sucker_.Categories.Items(i);
+    const QString icon = QString::fromStdString(category.LargeIconPath());
+    auto* view = new QAction(QFileInfo(icon).isFile() ? QIcon(icon) : folder,
+                             QString::fromStdString(category.Name), this);
+    view->setObjectName(QStringLiteral("actCategory") + QString::number(category.Id));
+    view->setCheckable(true);
+    view->setData(category.Id);
+    a.Views->addAction(view);
+    categoryViews_.append(view);
+    history.append(view);
+  }
+  sideBar_->AddSection(QStringLiteral("&History"), history);
+  sideBar_->FitTitles();
+
+  splitter_ = new QSplitter(this);
+  splitter_->addWidget(sideBar_);
+  splitter_->addWidget(pages_);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setCollapsible(1, false);
+  const int bar = static_cast<int>(std::max<int64_t>(sucker_.Options.BarWidth, 40));
+  splitter_->setSizes({bar, std::max(bar, 600)});
+  setCentralWidget(splitter_);
+}
+
+void TfoMain::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  auto panel = [&](const char* name) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setMinimumWidth(110);
+    return label;
+  };
+  speedPanel_ = panel("StatusSpeed");
+  graphPanel_ = new TSpeedGraphView(this);
+  filesPanel_ = panel("StatusFiles");
+  sizePanel_ = panel("StatusSize");
+  hintPanel_ = panel("StatusHint");
+  bar->addWidget(speedPanel_);
+  bar->addWidget(graphPanel_);
+  bar->addWidget(filesPanel_);
+  bar->addWidget(sizePanel_);
+  bar->addWidget(hintPanel_, 1);
+}
+
+void TfoMain::BuildTray() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  tray_ = new QSystemTrayIcon(TrayIcon(sucker_.TrayOn()), this);
+  tray_->setContextMenu(actions_->Tray);
+  connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    if (why == QSystemTrayIcon::DoubleClick) Guarded(sucker_, [this] { Restore(); });
+  });
+  tray_->show();
+}
+
+void TfoMain::ConnectCommand(QAction* action, std::function<void()> command) {
+  connect(action, &QAction::triggered, this,
+          [this, command = std::move(command)] { Guarded(sucker_, command); });
+}
+
+void TfoMain::ConnectToggle(QAction* action, std::function<void(bool)> toggled) {
+  connect(action, &QAction::triggered, this, [this, toggled = std::move(toggled)](bool on) {
+    Guarded(sucker_, [&] { toggled(on); });
+  });
+}
+
+void TfoMain::Connect() {
+  TMainActions& a = *actions_;
+  ConnectCommand(a.Projects, [this] { ShowPage(projectList_); });
+  ConnectCommand(a.Web, [this] { ShowPage(httpList_); });
+  ConnectCommand(a.File, [this] { ShowPage(ftpList_); });
+  ConnectCommand(a.Newsgroups, [this] { ShowPage(nntpList_); });
+  using K = THistoryFilter::TKind;
+  ConnectCommand(a.HistoryToday, [this] { ShowHistory({K::Today}); });
+  ConnectCommand(a.HistoryWeek, [this] { ShowHistory({K::Week}); });
+  ConnectCommand(a.HistoryMonth, [this] { ShowHistory({K::Month}); });
+  ConnectCommand(a.HistoryAll, [this] { ShowHistory({K::All}); });
+  for (QAction* view : categoryViews_) {
+    const int32_t id = view->data().toInt();
+    ConnectCommand(view, [this, id] { ShowHistory({K::Category, id}); });
+  }
+
+  ConnectCommand(a.DownloadPlay, [this] { StartSelected(); });
+  ConnectCommand(a.DownloadPause, [this] { PauseSelected(); });
+  ConnectCommand(a.DownloadStop, [this] { CancelSelected(); });
+  for (auto [action, priority] :
+       {std::pair{a.PriorityIdle, prIdle}, std::pair{a.PriorityBelowNormal, prBelowNormal},
+        std::pair{a.PriorityNormal, prNormal}, std::pair{a.PriorityAboveNormal, prAboveNormal},
+        std::pair{a.PriorityTopMost, prTopMost}}) {
+    ConnectCommand(action, [this, priority = priority] { SetPriority(priority); });
+  }
+  ConnectCommand(a.Properties, [this] { ShowProperties(); });
+  ConnectCommand(a.SelectAll, [this] {
+    if (auto* list = qobject_cast<QTreeWidget*>(CurrentPage())) list->selectAll();
+  });
+  ConnectCommand(a.QuickDown, [this] { QuickDownload(); });
+  ConnectCommand(a.BrowseDownload, [this] { OpenDownloadDirectory(); });
+  ConnectCommand(a.Reset, [this] { ResetCounter(); });
+  ConnectCommand(a.Minimize, [this] { Minimize(); });
+  ConnectCommand(a.Restore, [this] { Restore(); });
+  ConnectCommand(a.FileExit, [this] { Exit(); });
+
+  ConnectCommand(a.HExecute, [this] { HistoryExecute(); });
+  ConnectCommand(a.HBrowse, [this] { HistoryBrowse(); });
+  ConnectCommand(a.HDelete, [this] { HistoryDelete(); });
+  ConnectCommand(a.ClearHistory, [this] { HistoryClear(); });
+  ConnectCommand(a.HCheckUpdate, [this] { HistoryCheckUpdate(); });
+  ConnectCommand(a.HDownloadAgain, [this] { HistoryDownloadAgain(); });
+  for (auto [action, referer] : {std::pair{a.HCopyUrl, false}, std::pair{a.HCopyReferer, true}}) {
+    ConnectCommand(action, [this, referer = referer] {
+      QStringList lines;
+      for (const TSHistoryItem* entry : HistorySelectionOrComplain()) {
+        lines << QString::fromStdString(referer ? entry->Referer : entry->Url);
+      }
+      if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    });
+  }
+
+  TSOptions* o = &sucker_.Options;
+  ConnectToggle(a.ShowGrids, [this, o](bool on) {
+    o->ShowGrids = on;
+    ApplyOptions();
+  });
+  ConnectToggle(a.OutlookBar, [this, o](bool on) {
+    o->ShowBar = on;
+    ApplyOptions();
+  });
+  ConnectToggle(a.Sounds, [o](bool on) { o->NoSound = !on; });
+  ConnectToggle(a.SpeedHttp,
+                [this, o](bool on) { o->WebSpeedLimit = sucker_.WebScheduler.SpeedLimit = on; });
+  ConnectToggle(a.SpeedFtp,
+                [this, o](bool on) { o->FtpSpeedLimit = sucker_.FtpScheduler.SpeedLimit = on; });
+  ConnectToggle(a.SpeedNntp,
+                [this, o](bool on) { o->NntpSpeedLimit = sucker_.NntpScheduler.SpeedLimit = on; });
+  ConnectCommand(a.English, [this] { SetLanguage("English"); });
+  ConnectCommand(a.French, [this] { SetLanguage("French"); });
+
+  ConnectCommand(a.ImportGetright, [this] { Import(kGrxFilter); });
+  ConnectCommand(a.ImportList, [this] { Import(kListFilter); });
+  ConnectCommand(a.ImportXml, [this] { Import(kXmlFilter); });
+  ConnectCommand(a.ExportGetright, [this] { ExportSelected(kGrxFilter); });
+  ConnectCommand(a.ExportHtml, [this] { ExportSelected(kHtmlFilter); });
+  ConnectCommand(a.ExportList, [this] { ExportSelected(kListFilter); });
+  ConnectCommand(a.ExportCsv, [this] { ExportSelected(kCsvFilter); });
+  ConnectCommand(a.ExportXml, [this] { ExportSelected(kXmlFilter); });
+  connect(a.Recent, &QMenu::aboutToShow, this,
+          [this] { Guarded(sucker_, [this] { BuildRecentMenu(); }); });
+}
+
+void TfoMain::Subscribe() {
+  TSuckerHooks& h = sucker_.Hooks;
+  h.OnDownloadChanged = [this](TSDownload& d) { OnDownloadChanged(d); };
+  h.OnDownloadRemoved = [this](TSDownload& d) { OnDownloadRemoved(d); };
+  h.OnHistoryAdded = [this](TSHistoryItem& entry) { historyList_->Added(entry); };
+  h.OnHistoryRemoved = [this](TSHistoryItem& entry) { historyList_->Removed(entry); };
+  h.OnHint = [this](const std::string& text) { OnHint(text); };
+  h.OnSpeedChanged = [this] { RefreshStatus(false); };
+  h.OnBeforeSave = [this] { OnBeforeSave(); };
+  h.OnOptionsChanged = [this] { ApplyOptions(); };
+
+  TSuckerOutputs& o = sucker_.Outputs;
+  o.SetTrayIcon = [this](bool on) {
+    if (tray_) tray_->setIcon(TrayIcon(on));
+  };
+  if (tray_ && QSystemTrayIcon::supportsMessages()) {
+    o.ShowBalloon = [this](const std::string& title, const std::string& text, int ms) {
+      tray_->showMessage(Text(title), Text(text), QSystemTrayIcon::Information, ms);
+    };
+  }
+  o.ShowHintWindow = [this](const std::string& title, const std::string& text) {
+    const TSOptions& options = sucker_.Options;
+    const int seconds = options.AutoCloseMsg ? static_cast<int>(options.AutoCloseDelay) : 0;
+    (new TfoHint(Text(title), Text(text), seconds))->show();
+  };
+  o.PlaySoundFile = [this](const std::string& path) { sound_->Play(path); };
+  o.Minimize = [this] { Minimize(); };
+}
+
+void TfoMain::Unsubscribe() {
+  sucker_.Hooks = {};
+  TSuckerOutputs& o = sucker_.Outputs;
+  o.SetTrayIcon = nullptr;
+  o.ShowBalloon = nullptr;
+  o.ShowHintWindow = nullptr;
+  o.PlaySoundFile = nullptr;
+  o.Minimize = nullptr;
+}
+
+void TfoMain::Populate() {
+  sucker_.ForEachDownload([this](TSDownload& d) { ListOf(d).Update(d); });
+  historyList_->Reload(sucker_.History);
+}
+
+void TfoMain::RestoreColumns() {
+  TColumnWidths::Restore(*httpList_, sucker_.Columns, "Http");
+  TColumnWidths::Restore(*ftpList_, sucker_.Columns, "Ftp");
+  TColumnWidths::Restore(*nntpList_, sucker_.Columns, "Nntp");
+  TColumnWidths::Restore(*projectList_, sucker_.Columns, "Projects");
+  TColumnWidths::Restore(*historyList_, sucker_.Columns, "History");
+}
+
+void TfoMain::StoreColumns() {
+  TXuXmlElem& columns = sucker_.Columns;
+  columns.Clear();
+  columns.Name = "Columns";
+  TColumnWidths::Append(*httpList_, columns, "Http");
+  TColumnWidths::Append(*ftpList_, columns, "Ftp");
+  TColumnWidths::Append(*nntpList_, columns, "Nntp");
+  TColumnWidths::Append(*projectList_, columns, "Projects");
+  TColumnWidths::Append(*historyList_, columns, "History");
+}
+
+void TfoMain::PlaceWindow() {
+  const TSOptions& o = sucker_.Options;
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  const TWindowRect rect =
+      TWindowRect::MainWindow({static_cast<int>(o.MainLeft), static_cast<int>(o.MainTop),
+                               static_cast<int>(o.MainWidth), static_cast<int>(o.MainHeight)},
+                              screen.width(), screen.height());
+  setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
+}
+
+void TfoMain::ApplyOptions() {
+  const TSOptions& o = sucker_.Options;
+  TMainActions& a = *actions_;
+  a.ShowGrids->setChecked(o.ShowGrids);
+  for (TDownloadList* list : {httpList_, ftpList_, nntpList_}) list->SetGrid(o.ShowGrids);
+  historyList_->SetGrid(o.ShowGrids);
+  a.OutlookBar->setChecked(o.ShowBar);
+  sideBar_->setVisible(o.ShowBar);
+  a.Sounds->setChecked(!o.NoSound);
+  a.SpeedHttp->setChecked(sucker_.WebScheduler.SpeedLimit);
+  a.SpeedFtp->setChecked(sucker_.FtpScheduler.SpeedLimit);
+  a.SpeedNntp->setChecked(sucker_.NntpScheduler.SpeedLimit);
+  a.English->setChecked(o.Language == "English");
+  a.French->setChecked(o.Language == "French");
+}
+
+void TfoMain::ApplyLanguage() {
+  const std::string file =
+      TVnTranslator::LanguageFile(sucker_.LanguagesDir(), sucker_.Options.Language);
+  if (!translator_.LoadLanguage(file, sucker_.Messages())) return;
+  if (const TXuXmlElem* elem = translator_.FormElement("foMain")) {
+    setWindowTitle(QStringLiteral("Morvex"));
+    TWindowTranslator::Translate(*this, *elem);
+    caption_ = windowTitle();
+    sideBar_->FitTitles();
+  }
+  UpdateTitle();
+  ApplyOptions();
+}
+
+void TfoMain::UpdateTitle() {
+  setWindowTitle(loaded_
+                     ? caption_ + QLatin1Char(' ') + QString::fromStdString(TSucker::BuildText())
+                     : caption_);
+}
+
+void TfoMain::Open() {
+  loaded_ = true;
+  UpdateTitle();
+  const TSOptions& o = sucker_.Options;
+  if (o.StartMinimized && o.MinimizeTray && tray_) {
+    sucker_.SetMinimized(true);
+  } else if (o.StartMinimized) {
+    showMinimized();
+  } else {
+    show();
+  }
+  if (sucker_.FirstLaunch()) {
+    sucker_.Balloon(Msg().HintFirstTitle, Msg().HintFirstText, 5000);
+  }
+}
+
+// ---------------------------------------------------------------- hooks
+
+void TfoMain::OnDownloadChanged(TSDownload& download) {
+  ListOf(download).Update(download);
+}
+
+void TfoMain::OnDownloadRemoved(TSDownload& download) {
+  ListOf(download).Remove(download.Id);
+}
+
+void TfoMain::OnHint(const std::string& text) {
+  hintPanel_->setText(Text(text));
+}
+
+void TfoMain::OnBeforeSave() {
+  TSOptions& o = sucker_.Options;
+  const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  o.MainLeft = r.x();
+  o.MainTop = r.y();
+  o.MainWidth = r.width();
+  o.MainHeight = r.height();
+  if (sideBar_->isVisible()) o.BarWidth = splitter_->sizes().value(0, static_cast<int>(o.BarWidth));
+}
+
+void TfoMain::RefreshStatus(bool force) {
+  graphPanel_->SetGraph(sucker_.SpeedGraph);
+  const Clock::time_point now = Clock::now();
+  if (!force && now - statusTime_ < std::chrono::seconds(1)) return;
+  statusTime_ = now;
+  const std::string speed = TSucker::FormatSizeOrZero(sucker_.CurrentSpeed());
+  const int pending = sucker_.PendingCount();
+  speedPanel_->setText(Text(FormatS(Msg().StatusSpeed, speed)));
+  filesPanel_->setText(Text(FormatD(Msg().StatusFiles, pending)));
+  sizePanel_->setText(
+      Text(FormatS(Msg().StatusSize, TSucker::FormatSizeOrZero(sucker_.Options.DownloadSize))));
+  std::string hint = ReplaceVar(Msg().HintTray, "%downloads%", std::to_string(pending));
+  SetTrayHint(Text("Morvex - " + ReplaceVar(hint, "%speed%", speed)));
+}
+
+void TfoMain::SetTrayHint(const QString& hint) {
+  if (hint == trayHint_) return;
+  const Clock::time_point now = Clock::now();
+  if (!hint.contains(QStringLiteral("(0 k)")) && now - trayHintTime_ <= std::chrono::seconds(1))
+    return;
+  trayHint_ = hint;
+  trayHintTime_ = now;
+  if (tray_) tray_->setToolTip(hint);
+}
+
+QString TfoMain::PanelText(int panel) const {
+  switch (panel) {
+    case 0:
+      return speedPanel_->text();
+    case 2:
+      return filesPanel_->text();
+    case 3:
+      return sizePanel_->text();
+    case 4:
+      return hintPanel_->text();
+    default:
+      return {};
+  }
+}
+
+// ---------------------------------------------------------------- pages
+
+TDownloadList& TfoMain::ListOf(const TSDownload& download) {
+  const std::string type = download.TypeName();
+  if (type == "Ftp") return *ftpList_;
+  if (type == "Nntp") return *nntpList_;
+  return *httpList_;
+}
+
+QWidget* TfoMain::CurrentPage() const {
+  return pages_->currentWidget();
+}
+
+void TfoMain::ShowPage(QWidget* page) {
+  pages_->setCurrentWidget(page);
+  TMainActions& a = *actions_;
+  for (auto [list, view] : {std::pair<QWidget*, QAction*>{httpList_, a.Web},
+                            {ftpList_, a.File},
+                            {nntpList_, a.Newsgroups},
+                            {projectList_, a.Projects}}) {
+    if (list == page) view->setChecked(true);
+  }
+  UpdateCommands();
+}
+
+void TfoMain::ShowHistory(const THistoryFilter& filter) {
+  historyList_->SetFilter(filter, sucker_.History);
+  pages_->setCurrentWidget(historyList_);
+  TMainActions& a = *actions_;
+  using K = THistoryFilter::TKind;
+  switch (filter.Kind) {
+    case K::Today:
+      a.HistoryToday->setChecked(true);
+      break;
+    case K::Week:
+      a.HistoryWeek->setChecked(true);
+      break;
+    case K::Month:
+      a.HistoryMonth->setChecked(true);
+      break;
+    case K::All:
+      a.HistoryAll->setChecked(true);
+      break;
+    case K::Category:
+      for (QAction* view : categoryViews_) {
+        if (view->data().toInt() == filter.Category) view->setChecked(true);
+      }
+      break;
+  }
+  UpdateCommands();
+}
+
+void TfoMain::UpdateCommands() {
+  const bool exportable = (CurrentPage() == httpList_ || CurrentPage() == ftpList_) &&
+                          !static_cast<QTreeWidget*>(CurrentPage())->selectedItems().isEmpty();
+  TMainActions& a = *actions_;
+  a.Export->menuAction()->setEnabled(exportable);
+  for (QAction* action : {a.ExportGetright, a.ExportHtml, a.ExportList, a.ExportCsv, a.ExportXml})
+    action->setEnabled(exportable);
+}
+
+void TfoMain::BuildRecentMenu() {
+  QMenu* menu = actions_->Recent;
+  menu->clear();
+  const TSHistory& history = sucker_.History;
+  for (int i = history.Count() - 1, shown = 0; i >= 0 && shown < 10; --i, ++shown) {
+    const std::string path = history.Items(i).Filename;
+    QAction* item = menu->addAction(QString::fromStdString(path));
+    item->setEnabled(QFileInfo::exists(QString::fromStdString(path)));
+    connect(item, &QAction::triggered, this, [path] { OpenPath(path); });
+  }
+  if (menu->isEmpty()) menu->addAction(Text(Msg().MenuNoRecent))->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- hand-over
+
+THeadlessHost::THandlers TfoMain::HandOverHandlers() {
+  return {[this] { ShowRequested(); }, [this](TSDownload& d) { ShowListOf(d); }};
+}
+
+void TfoMain::ShowRequested() {
+  Restore();
+}
+
+void TfoMain::ShowListOf(const TSDownload& download) {
+  ShowPage(&ListOf(download));
+}
+
+// ---------------------------------------------------------------- download commands
+
+TDownloadList* TfoMain::CurrentDownloadList() const {
+  for (TDownloadList* list : {httpList_, ftpList_, nntpList_}) {
+    if (CurrentPage() == list) return list;
+  }
+  return nullptr;
+}
+
+TSDownload* TfoMain::FindDownload(const std::string& id) const {
+  for (const TCatSucker* scheduler :
+       {&sucker_.WebScheduler, &sucker_.FtpScheduler, &sucker_.NntpScheduler}) {
+    if (TSDownload* d = scheduler->Downloads.FindById(id)) return d;
+  }
+  return nullptr;
+}
+
+std::vector<TSDownload*> TfoMain::Resolve(const std::vector<std::string>& ids) const {
+  std::vector<TSDownload*> downloads;
+  for (const std::string& id : ids) {
+    if (TSDownload* d = FindDownload(id)) downloads.push_back(d);
+  }
+  return downloads;
+}
+
+std::vector<std::string> TfoMain::SelectionOrComplain() {
+  const TDownloadList* list = CurrentDownloadList();
+  std::vector<std::string> ids = list ? list->SelectedIds() : std::vector<std::string>{};
+  if (ids.empty()) Prompts.Inform(Text(Msg().StatusSelect));
+  return ids;
+}
+
+void TfoMain::StartSelected() {
+  const std::vector<std::string> ids = SelectionOrComplain();
+  if (!ids.empty()) sucker_.StartDownloads(Resolve(ids));
+}
+
+void TfoMain::PauseSelected() {
+  const std::vector<std::string> ids = SelectionOrComplain();
+  if (ids.empty()) return;
+  sucker_.PauseDownloads(Resolve(ids));
+  sucker_.Tick();
+}
+
+void TfoMain::CancelSelected() {
+  const std::vector<std::string> ids = SelectionOrComplain();
+  if (ids.empty()) return;
+  if (sucker_.Options.ConfDown &&
+      !Prompts.Confirm(QStringLiteral("Morvex"), Text(Msg().ConfDelete))) {
+    return;
+  }
+  // Resolved after the question: downloads may have ended while it was open.
+  sucker_.CancelDownloads(Resolve(ids));
+  sucker_.Tick();
+}
+
+void TfoMain::SetPriority(uint16_t priority) {
+  for (TSDownload* d : Resolve(SelectionOrComplain())) d->SetPriority(priority);
+}
+
+void TfoMain::ShowProperties() {
+  for (TSDownload* d : Resolve(SelectionOrComplain())) {
+    auto* dialog = new TfoDownloadProperties(*d, this);
+    if (const TXuXmlElem* elem = translator_.FormElement("foDownloadProperties")) {
+      TWindowTranslator::Translate(*dialog, *elem);
+    }
+    dialog->show();
+  }
+}
+
+void TfoMain::QuickDownload() {
+  const std::optional<QString> answer =
+      Prompts.AskText(Text(Msg().QuickTitle), Text(Msg().QuickText));
+  if (!answer) return;
+  const std::string url = Trim(answer->toStdString());
+  if (url.empty()) return;
+  sucker_.AddDownload(url);
+  sucker_.KickSchedulers();
+  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
+}
+
+void TfoMain::OpenDownloadDirectory() {
+  OpenPath(sucker_.DownloadDir());
+}
+
+void TfoMain::ResetCounter() {
+  sucker_.Options.DownloadSize = 0;
+  RefreshStatus(true);
+}
+
+void TfoMain::ExportSelected(const QString& filter) {
+  if (CurrentPage() != httpList_ && CurrentPage() != ftpList_) return;
+  const std::vector<std::string> ids = SelectionOrComplain();
+  if (ids.empty()) return;
+  const QString path = Prompts.ChooseFile(
+      true, {kHtmlFilter, kGrxFilter, kListFilter, kCsvFilter, kXmlFilter}, filter);
+  if (path.isEmpty()) return;
+  std::vector<TExportEntry> entries;
+  for (const TSDownload* d : Resolve(ids)) entries.push_back(TExportEntry::FromDownload(*d));
+  TListExport::Save(path.toStdString(), entries);
+  if (Prompts.Confirm(Text(Msg().SaveOpenTitle), Text(Msg().SaveOpenResult))) {
+    OpenPath(path.toStdString());
+  }
+}
+
+void TfoMain::Import(const QString& filter) {
+  const QString path = Prompts.ChooseFile(false, {kXmlFilter, kGrxFilter, kListFilter}, filter);
+  if (path.isEmpty()) return;
+  TListImport::Load(sucker_, path.toStdString());
+  sucker_.KickSchedulers();
+}
+
+// ---------------------------------------------------------------- history commands
+
+std::vector<const TSHistoryItem*> TfoMain::HistorySelectionOrComplain() {
+  std::vector<const TSHistoryItem*> entries;
+  if (CurrentPage() == historyList_) entries = historyList_->SelectedEntries();
+  if (entries.empty()) Prompts.Inform(Text(Msg().StatusSelect));
+  return entries;
+}
+
+std::vector<const TSHistoryItem*> TfoMain::StillListed(
+    const std::vector<const TSHistoryItem*>& entries) {
+  std::vector<const TSHistoryItem*> listed;
+  for (const TSHistoryItem* entry : entries) {
+    for (const auto& held : sucker_.History.Entries()) {
+      if (held.get() == entry) listed.push_back(entry);
+    }
+  }
+  return listed;
+}
+
+void TfoMain::HistoryExecute() {
+  for (const TSHistoryItem* entry : HistorySelectionOrComplain()) entry->OpenFile();
+}
+
+void TfoMain::HistoryBrowse() {
+  for (const TSHistoryItem* entry : HistorySelectionOrComplain()) entry->OpenFolder();
+}
+
+void TfoMain::HistoryDelete() {
+  const std::vector<const TSHistoryItem*> entries = HistorySelectionOrComplain();
+  if (entries.empty()) return;
+  if (sucker_.Options.ConfHistory &&
+      !Prompts.Confirm(QStringLiteral("Morvex"), Text(Msg().ConfDelete))) {
+    return;
+  }
+  TSHistory& history = sucker_.History;
+  for (const TSHistoryItem* entry : StillListed(entries)) {
+    for (int i = 0; i < history.Count(); ++i) {
+      if (&history.Items(i) == entry) {
+        history.RemoveAt(i);
+        break;
+      }
+    }
+  }
+}
+
+void TfoMain::HistoryClear() {
+  if (!Prompts.Confirm(QStringLiteral("Morvex"), Text(Msg().ConfHistory))) return;
+  TSHistory& history = sucker_.History;
+  while (history.Count() > 0) history.RemoveAt(history.Count() - 1);
+}
+
+void TfoMain::HistoryCheckUpdate() {
+  for (const TSHistoryItem* entry : HistorySelectionOrComplain()) {
+    TSDownload* d = sucker_.AddDownload(entry->Url, entry->Referer);
+    if (!d) continue;
+    d->UpdateReference = entry->Date;
+    d->Filename = entry->Filename;
+    d->FileClaimed = true;
+  }
+  sucker_.KickSchedulers();
+}
+
+void TfoMain::HistoryDownloadAgain() {
+  for (const TSHistoryItem* entry : HistorySelectionOrComplain()) sucker_.AddDownload(entry->Url);
+  sucker_.KickSchedulers();
+}
+
+// ---------------------------------------------------------------- window state
+
+void TfoMain::SetLanguage(const std::string& name) {
+  if (sucker_.SetLanguage(name)) ApplyLanguage();
+  ApplyOptions();
+  RefreshStatus(true);
+}
+
+void TfoMain::Minimize() {
+  if (tray_) {
+    hide();
+    sucker_.SetMinimized(true);
+  } else {
+    showMinimized();
+  }
+}
+
+void TfoMain::Restore() {
+  show();
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  raise();
+  activateWindow();
+  if (sucker_.Minimized()) sucker_.SetMinimized(false);
+  RefreshStatus(true);
+}
+
+void TfoMain::Exit() {
+  StoreColumns();
+  if (ExitRequested) ExitRequested();
+}
+
+void TfoMain::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Guarded(sucker_, [this] {
+    if (sucker_.Options.MinimizeClose) {
+      Minimize();
+    } else {
+      Exit();
+    }
+  });
+}
+
+void TfoMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (isMinimized() && !sucker_.Minimized()) {
+    sucker_.SetMinimized(true);
+    // With a tray icon the taskbar button goes; the window comes back from the tray.
+    if (tray_ && sucker_.Options.MinimizeTray) QTimer::singleShot(0, this, [this] { hide(); });
+  } else if (!isMinimized() && isVisible() && sucker_.Minimized()) {
+    sucker_.SetMinimized(false);
+  }
+}

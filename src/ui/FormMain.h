@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/HeadlessHost.h"
+#include "core/VnTranslator.h"
+#include "ui/HistoryFilter.h"
+#include "ui/Prompts.h"
+
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTreeWidget;
+class TSDownload;
+class TSHistoryItem;
+class TSucker;
+class TDownloadList;
+class THistoryList;
+class TSideBar;
+class TSoundPlayer;
+class TSpeedGraphView;
+struct TMainActions;
+
+// The main window: the download lists of the three protocols, the projects and the history,
+// the status bar, the side bar, menus, toolbar and tray icon. It subscribes to the controller's
+// hooks for as long as it exists and gives the controller its desktop outputs.
+class TfoMain : public QMainWindow {
+ public:
+  // The controller has started (its options are loaded).
+  explicit TfoMain(TSucker& sucker);
+  ~TfoMain() override;
+
+  // What the window asks the user; tests answer instead.
+  TPrompts Prompts;
+  // The end of the program, after the window stored its column widths (Exit).
+  std::function<void()> ExitRequested;
+
+  TMainActions& Actions() { return *actions_; }
+  TDownloadList& HttpList() { return *httpList_; }
+  TDownloadList& FtpList() { return *ftpList_; }
+  TDownloadList& NntpList() { return *nntpList_; }
+  THistoryList& HistoryList() { return *historyList_; }
+  // The list of the download's protocol.
+  TDownloadList& ListOf(const TSDownload& download);
+  QWidget* CurrentPage() const;
+  void ShowPage(QWidget* page);
+  void ShowHistory(const THistoryFilter& filter);
+  // The status bar's panels, 0 to 4.
+  QString PanelText(int panel) const;
+  // The tray icon's hint, even when no tray can show it.
+  const QString& TrayHint() const { return trayHint_; }
+
+  // The program has loaded: the title takes the build text, and the window shows itself as
+  // StartMinimized and MinimizeTray ask (hidden in the tray, minimised or normal).
+  void Open();
+
+  // --- the hand-over receiver's side: another instance asked to be shown, or a URL was taken
+  THeadlessHost::THandlers HandOverHandlers();
+  void ShowRequested();
+  void ShowListOf(const TSDownload& download);
+
+  // --- commands
+  void StartSelected();
+  void PauseSelected();
+  void CancelSelected();
+  void SetPriority(uint16_t priority);
+  void ShowProperties();
+  void QuickDownload();
+  void OpenDownloadDirectory();
+  void ResetCounter();
+  void HistoryExecute();
+  void HistoryBrowse();
+  void HistoryDelete();
+  void HistoryClear();
+  void HistoryCheckUpdate();
+  void HistoryDownloadAgain();
+  void ExportSelected(const QString& filter);
+  void Import(const QString& filter);
+  void SetLanguage(const std::string& name);
+  void Minimize();
+  void Restore();
+  // Stores the column widths, then hands over to ExitRequested.
+  void Exit();
+  // Writes every list's widths into the "Columns" option section, replacing its content.
+  void StoreColumns();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildPages();
+  void BuildStatusBar();
+  void BuildSideBar();
+  void BuildTray();
+  void Connect();
+  void ConnectCommand(QAction* action, std::function<void()> command);
+  void ConnectToggle(QAction* action, std::function<void(bool)> toggled);
+  void Subscribe();
+  void Unsubscribe();
+  void Populate();
+  void RestoreColumns();
+  void PlaceWindow();
+  void ApplyOptions();
+  void ApplyLanguage();
+  void UpdateTitle();
+
+  void OnDownloadChanged(TSDownload& download);
+  void OnDownloadRemoved(TSDownload& download);
+  void OnHint(const std::string& text);
+  void OnBeforeSave();
+  // Panels 0, 2 and 3 and the tray hint, at most once a second unless forced.
+  void RefreshStatus(bool force);
+  void SetTrayHint(const QString& hint);
+  void UpdateCommands();
+  void BuildRecentMenu();
+
+  TDownloadList* CurrentDownloadList() const;
+  std::vector<TSDownload*> Resolve(const std::vector<std::string>& ids) const;
+  TSDownload* FindDownload(const std::string& id) const;
+  // The selected downloads of the page shown; asks StatusSelect and gives nothing when none.
+  std::vector<std::string> SelectionOrComplain();
+  std::vector<const TSHistoryItem*> HistorySelectionOrComplain();
+  // The selected entries still in the history (a modal question may have let some go).
+  std::vector<const TSHistoryItem*> StillListed(const std::vector<const TSHistoryItem*>& entries);
+
+  using Clock = std::chrono::steady_clock;
+
+  TSucker& sucker_;
+  std::unique_ptr<TMainActions> actions_;
+  TVnTranslator translator_;
+  QString caption_;
+  bool loaded_ = false;
+
+  TSideBar* sideBar_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  TDownloadList* httpList_ = nullptr;
+  TDownloadList* ftpList_ = nullptr;
+  TDownloadList* nntpList_ = nullptr;
+  QTreeWidget* projectList_ = nullptr;
+  THistoryList* historyList_ = nullptr;
+  QList<QAction*> categoryViews_;
+
+  QLabel* speedPanel_ = nullptr;
+  TSpeedGraphView* graphPanel_ = nullptr;
+  QLabel* filesPanel_ = nullptr;
+  QLabel* sizePanel_ = nullptr;
+  QLabel* hintPanel_ = nullptr;
+  Clock::time_point statusTime_{};
+
+  QSystemTrayIcon* tray_ = nullptr;
+  QString trayHint_;
+  Clock::time_point trayHintTime_{};
+  std::unique_ptr<TSoundPlayer> sound_;
+};

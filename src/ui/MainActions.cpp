@@ -1,0 +1,170 @@
+#include "ui/MainActions.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+QAction* Make(QObject* owner, const char* name, const char* caption) {
+  auto* action = new QAction(QString::fromUtf8(caption), owner);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QAction* Make(QObject* owner, const char* name, const char* caption, QStyle::StandardPixmap icon) {
+  QAction* action = Make(owner, name, caption);
+  action->setIcon(QApplication::style()->standardIcon(icon));
+  return action;
+}
+
+QAction* Check(QObject* owner, const char* name, const char* caption) {
+  QAction* action = Make(owner, name, caption);
+  action->setCheckable(true);
+  return action;
+}
+
+QMenu* SubMenu(QMenu& parent, const char* name, const char* caption) {
+  QMenu* menu = parent.addMenu(QString::fromUtf8(caption));
+  menu->menuAction()->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+QMenu* TopMenu(QMainWindow& window, const char* name, const char* caption) {
+  QMenu* menu = window.menuBar()->addMenu(QString::fromUtf8(caption));
+  menu->menuAction()->setObjectName(QString::fromLatin1(name));
+  return menu;
+}
+
+}  // namespace
+
+TMainActions::TMainActions(QMainWindow& w) {
+  Projects = Make(&w, "actProjects", "&Projects", QStyle::SP_DirIcon);
+  Web = Make(&w, "actWeb", "&HTTP", QStyle::SP_DriveNetIcon);
+  File = Make(&w, "actFile", "&FTP", QStyle::SP_DirLinkIcon);
+  Newsgroups = Make(&w, "actNewsgroups", "&NNTP", QStyle::SP_MessageBoxInformation);
+  HistoryToday = Make(&w, "actHistoryToday", "&Today", QStyle::SP_FileDialogDetailedView);
+  HistoryWeek = Make(&w, "actHistoryWeek", "This &Week", QStyle::SP_FileDialogDetailedView);
+  HistoryMonth = Make(&w, "actHistoryMonth", "This &Month", QStyle::SP_FileDialogDetailedView);
+  HistoryAll = Make(&w, "actHistoryAll", "&All Files", QStyle::SP_FileDialogListView);
+  Views = new QActionGroup(&w);
+  for (QAction* view :
+       {Projects, Web, File, Newsgroups, HistoryToday, HistoryWeek, HistoryMonth, HistoryAll}) {
+    view->setCheckable(true);
+    Views->addAction(view);
+  }
+
+  DownloadPlay = Make(&w, "actDownloadPlay", "&Start Selected(s)", QStyle::SP_MediaPlay);
+  DownloadPause = Make(&w, "actDownloadPause", "&Pause Selected(s)", QStyle::SP_MediaPause);
+  DownloadStop = Make(&w, "actDownloadStop", "&Cancel Selected(s)", QStyle::SP_MediaStop);
+  PriorityIdle = Make(&w, "actPopupHPriorityIdle", "&Idle");
+  PriorityBelowNormal = Make(&w, "actPopupHPriorityBelowNormal", "&Below Normal");
+  PriorityNormal = Make(&w, "actPopupHPriorityNormal", "&Normal");
+  PriorityAboveNormal = Make(&w, "actPopupHPriorityAboveNormal", "&Above Normal");
+  PriorityTopMost = Make(&w, "actPopupHPriorityTopMost", "&Top Most");
+  Properties = Make(&w, "actPopupHProperties", "&Properties...", QStyle::SP_FileDialogInfoView);
+  SelectAll = Make(&w, "actSelectAll", "Select &All");
+  SelectAll->setShortcut(QKeySequence::SelectAll);
+  QuickDown = Make(&w, "actQuickDown", "&Quick Download...", QStyle::SP_ArrowDown);
+  BrowseDownload =
+      Make(&w, "actBrowseDownload", "Open &Download Directory...", QStyle::SP_DirOpenIcon);
+  Reset = Make(&w, "actReset", "&Reset Counter");
+  Minimize = Make(&w, "actMinimize", "&Minimize");
+  Restore = Make(&w, "actRestore", "&Restore");
+  FileExit = Make(&w, "actFileExit", "E&xit", QStyle::SP_DialogCloseButton);
+
+  HExecute = Make(&w, "actPopupHExecute", "&Execute...", QStyle::SP_FileIcon);
+  HBrowse = Make(&w, "actPopupHBrowse", "&Browse...", QStyle::SP_DirOpenIcon);
+  HDelete = Make(&w, "actPopupHDelete", "&Delete", QStyle::SP_TrashIcon);
+  ClearHistory = Make(&w, "actClearHistory", "C&lear History");
+  HCheckUpdate = Make(&w, "actPopupHCheckUpdate", "&Check for update", QStyle::SP_BrowserReload);
+  HDownloadAgain = Make(&w, "actPopupHDownloadAgain", "&Download again", QStyle::SP_ArrowDown);
+  HCopyUrl = Make(&w, "actPopupHCopyUrl", "Copy &URL");
+  HCopyReferer = Make(&w, "actPopupHCopyReferer", "Copy &Source URL");
+
+  ShowGrids = Check(&w, "actShowGrids", "Show &Grids");
+  OutlookBar = Check(&w, "actOutlookBar", "Show &Bar");
+  Sounds = Check(&w, "actSounds", "&Sounds Effects");
+  SpeedHttp = Check(&w, "actSpeedHttp", "Limit &HTTP Speed");
+  SpeedFtp = Check(&w, "actSpeedFtp", "Limit &FTP Speed");
+  SpeedNntp = Check(&w, "actSpeedNntp", "Limit &NNTP Speed");
+  English = Check(&w, "actEnglish", "&English");
+  French = Check(&w, "actFrench", "&French");
+  auto* languages = new QActionGroup(&w);
+  languages->addAction(English);
+  languages->addAction(French);
+
+  ImportGetright = Make(&w, "actImportGetright", "From a &Getright File...");
+  ImportList = Make(&w, "actImportList", "From a &List...");
+  ImportXml = Make(&w, "actImportXML", "From an &XML File...");
+  ExportGetright = Make(&w, "actExportGetright", "As a &Getright File...");
+  ExportHtml = Make(&w, "actExportHtml", "As an &HTML File...");
+  ExportList = Make(&w, "actExportList", "As a &List...");
+  ExportCsv = Make(&w, "actExportCsv", "As a &CSV File...");
+  ExportXml = Make(&w, "actExportXml", "As an &XML File...");
+
+  QMenu* file = TopMenu(w, "mnuFile", "&File");
+  file->addAction(QuickDown);
+  QMenu* import = SubMenu(*file, "mnuImport", "&Import");
+  import->addActions({ImportGetright, ImportList, ImportXml});
+  Export = SubMenu(*file, "mnuExport", "&Export");
+  Export->addActions({ExportGetright, ExportHtml, ExportList, ExportCsv, ExportXml});
+  file->addSeparator();
+  file->addAction(BrowseDownload);
+  Recent = SubMenu(*file, "mnuRecent", "&Recent Downloads");
+  file->addSeparator();
+  file->addActions({Minimize, FileExit});
+
+  QMenu* downloads = TopMenu(w, "mnuDownloads", "&Downloads");
+  downloads->addActions({DownloadPlay, DownloadPause, DownloadStop});
+  Priority = SubMenu(*downloads, "actPopupHPriority", "&Priority");
+  Priority->addActions(
+      {PriorityIdle, PriorityBelowNormal, PriorityNormal, PriorityAboveNormal, PriorityTopMost});
+  downloads->addActions({Properties, SelectAll});
+  downloads->addSeparator();
+  downloads->addActions({SpeedHttp, SpeedFtp, SpeedNntp});
+
+  QMenu* history = TopMenu(w, "mnuHistory", "&History");
+  history->addActions({HistoryToday, HistoryWeek, HistoryMonth, HistoryAll});
+  history->addSeparator();
+  history->addActions(HistoryListMenu());
+
+  QMenu* view = TopMenu(w, "mnuView", "&View");
+  view->addActions({Projects, Web, File, Newsgroups});
+  view->addSeparator();
+  view->addActions({ShowGrids, OutlookBar, Sounds});
+  view->addSeparator();
+  view->addAction(Reset);
+  QMenu* language = SubMenu(*view, "mnuLanguage", "&Language");
+  language->addActions({English, French});
+
+  ToolBar = w.addToolBar(QString());
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  ToolBar->addAction(QuickDown);
+  ToolBar->addSeparator();
+  ToolBar->addActions({DownloadPlay, DownloadPause, DownloadStop});
+  ToolBar->addSeparator();
+  ToolBar->addActions({Properties, BrowseDownload});
+
+  Tray = new QMenu(&w);
+  Tray->setObjectName(QStringLiteral("TrayMenu"));
+  Tray->addActions({Restore, QuickDown, Minimize});
+  Tray->addSeparator();
+  Tray->addAction(FileExit);
+}
+
+QList<QAction*> TMainActions::DownloadListMenu() const {
+  return {DownloadPlay, DownloadPause, DownloadStop,        Priority->menuAction(),
+          Properties,   SelectAll,     Export->menuAction()};
+}
+
+QList<QAction*> TMainActions::HistoryListMenu() const {
+  return {HExecute,       HBrowse,  HDelete,      HCheckUpdate,
+          HDownloadAgain, HCopyUrl, HCopyReferer, ClearHistory};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+class QActionGroup;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+
+// The commands of the main window with their English captions, and the menus and toolbar that
+// offer them. Every action and menu bears the object name a language file uses for it.
+struct TMainActions {
+  explicit TMainActions(QMainWindow& window);
+
+  // The pages: projects, HTTP, FTP, news.
+  QAction *Projects, *Web, *File, *Newsgroups;
+  // The history list's filters.
+  QAction *HistoryToday, *HistoryWeek, *HistoryMonth, *HistoryAll;
+  // One checked at a time: a page, or a history filter.
+  QActionGroup* Views;
+
+  QAction *DownloadPlay, *DownloadPause, *DownloadStop;
+  QMenu* Priority;
+  QAction *PriorityIdle, *PriorityBelowNormal, *PriorityNormal, *PriorityAboveNormal,
+      *PriorityTopMost;
+  QAction *Properties, *SelectAll, *QuickDown, *BrowseDownload, *Reset;
+  QAction *Minimize, *Restore, *FileExit;
+
+  QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,
+      *HCopyReferer;
+
+  QAction *ShowGrids, *OutlookBar, *Sounds, *SpeedHttp, *SpeedFtp, *SpeedNntp;
+  QAction *English, *French;
+
+  QAction *ImportGetright, *ImportList, *ImportXml;
+  QAction *ExportGetright, *ExportHtml, *ExportList, *ExportCsv, *ExportXml;
+  QMenu *Export, *Recent;
+
+  QMenu* Tray;
+  QToolBar* ToolBar;
+
+  QList<QAction*> DownloadListMenu() const;
+  QList<QAction*> HistoryListMenu() const;
+};

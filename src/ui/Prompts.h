@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The questions the main window asks the user. The defaults are modal dialogs; tests answer
+// them instead.
+struct TPrompts {
+  // Yes or No.
+  std::function<bool(const QString& title, const QString& text)> Confirm;
+  // A line of text; nothing when cancelled.
+  std::function<std::optional<QString>(const QString& title, const QString& text)> AskText;
+  std::function<void(const QString& text)> Inform;
+  // A file to save to (`save`) or to read; empty when cancelled.
+  std::function<QString(bool save, const QStringList& filters, const QString& selected)> ChooseFile;
+
+  static TPrompts Dialogs(QWidget* parent);
+};

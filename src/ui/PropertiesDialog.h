@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+class TSDownload;
+
+// "Download  properties": what is known of one download, shown without letting it change. The
+// project fields stay disabled for a download outside a project.
+class TfoDownloadProperties : public QDialog {
+ public:
+  TfoDownloadProperties(const TSDownload& download, QWidget* parent);
+};
