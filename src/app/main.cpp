@@ -13,6 +13,7 @@
 #include "app/OnceRunner.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
+#include "platform/DisplayProbe.h"
 #include "platform/FileLock.h"
 #include "platform/HandOverClient.h"
 #include "platform/MorvexHome.h"
@@ -75,7 +76,10 @@ bool WantsDesktop(const TCommandLine& line) {
     const char* value = std::getenv(name);
     return value && *value;
   };
-  return !line.headless && !line.once && (set("DISPLAY") || set("WAYLAND_DISPLAY"));
+  if (line.headless || line.once || !(set("DISPLAY") || set("WAYLAND_DISPLAY"))) return false;
+  if (platform::DisplayReachable()) return true;
+  std::fprintf(stderr, "morvex: the display cannot be reached; running without a window\n");
+  return false;
 }
 
 }  // namespace
