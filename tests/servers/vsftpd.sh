@@ -131,7 +131,7 @@ xferlog_enable=YES
 xferlog_std_format=NO
 log_ftp_protocol=YES
 vsftpd_log_file=$DIR/vsftpd.log
-use_localtime=NO
+use_localtime=YES
 seccomp_sandbox=NO
 CONF
 }
