@@ -74,8 +74,12 @@ table() {  # $1 = file, $2 = sum, $3 = parts
   done
 }
 
-A=$(table files/1g.bin "$SUM_1G" 3)
-B=$(table slow/200m.bin "$SUM_200M" 4)
+table files/1g.bin "$SUM_1G" 3 > "$WORK/a.txt"
+CMDS_A=$(for tool in morvex aria2c axel curl wget; do echo "    ${CMD[$tool]}"; done)
+table slow/200m.bin "$SUM_200M" 4 > "$WORK/b.txt"
+CMDS_B=$(for tool in morvex aria2c axel curl wget; do echo "    ${CMD[$tool]}"; done)
+A=$(cat "$WORK/a.txt")
+B=$(cat "$WORK/b.txt")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
 ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
@@ -103,8 +107,11 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
     echo "| $tool | $wall | $(ratio "$wall" 2.5) | $(ratio "$wall" "$aw") | $ok |"
   done <<< "$B"
   echo
-  echo "Commands (URL and directories as in the run):"
+  echo "Commands of (a), then (b), as run (each in an empty output directory; Morvex with a"
+  echo "fresh home whose options.xml sets HttpSplit to the part count, HttpMinSplit 1, UseLog 0):"
   echo
-  for tool in morvex aria2c axel curl wget; do echo "    ${CMD[$tool]}"; done
+  echo "$CMDS_A"
+  echo
+  echo "$CMDS_B"
 } > "$HERE/RESULTS.md"
 cat "$HERE/RESULTS.md"

@@ -77,9 +77,10 @@ void TOnceRunner::Queue() {
   if (!dir_.empty()) sucker_.SetDownloadDir(dir_);
   sucker_.SetBulkChange(true);
   if (urls_.empty()) {
-    // Finish what the lists hold: whatever is waiting (an interrupted transfer loads waiting).
+    // Finish what the lists hold: whatever is waiting (an interrupted transfer loads waiting)
+    // or was already started while the lists loaded.
     sucker_.ForEachDownload([&](TSDownload& d) {
-      if (d.Status == dsWaiting) Track(d);
+      if (d.Status == dsWaiting || d.Status == dsActive) Track(d);
     });
   }
   for (const std::string& url : urls_) {
@@ -106,11 +107,14 @@ void TOnceRunner::Queue() {
   sucker_.SetBulkChange(false);
   sucker_.Hooks.OnDownloadChanged = [this](TSDownload& d) {
     if (tracked_.count(d.Id) || d.Status == dsWaiting || d.Status == dsActive) Track(d);
+    if (Ended(d.Status)) EndWhenFinished();
   };
   sucker_.Hooks.OnDownloadRemoved = [this](TSDownload& d) {
     if (tracked_.count(d.Id)) Track(d);
+    EndWhenFinished();
   };
   sucker_.KickSchedulers();
+  EndWhenFinished();
 }
 
 bool TOnceRunner::Finished() const {
@@ -151,7 +155,14 @@ void TOnceRunner::Tick() {
     if (TSDownload* d = Find(id)) Track(*d);
   }
   Draw();
-  if (Finished()) Stop();
+  EndWhenFinished();
+}
+
+void TOnceRunner::EndWhenFinished() {
+  // Once the last download has ended the run stops at once, after the current event.
+  if (stopping_ || !Finished()) return;
+  stopping_ = true;
+  sucker_.Loop().post([this] { Stop(); });
 }
 
 void TOnceRunner::Stop() {

@@ -31,6 +31,7 @@ class TOnceRunner {
   void Queue();
   void Track(TSDownload& download);
   void Tick();
+  void EndWhenFinished();
   bool Finished() const;
   void Draw();
   void Report() const;
@@ -46,4 +47,5 @@ class TOnceRunner {
   std::vector<std::string> refused_;
   int drawnLines_ = 0;
   std::string savedDir_;
+  bool stopping_ = false;
 };

@@ -59,8 +59,6 @@ TSucker::TSucker(std::string home, platform::MainLoop& loop,
       log_(home_ + "/morvex.log"),
       random_(std::random_device{}()) {
   startTime_ = Clock::now();
-  windowStart_ = startTime_;
-  speedTime_ = startTime_;
   for (const char* name : kStoredSections) stored_.push_back(std::make_unique<TXuXmlElem>(name));
   gSucker = this;
   RefreshTray();
@@ -421,39 +419,27 @@ bool TSucker::Chance(int n) {
 void TSucker::AddTransferred(int64_t bytes) {
   if (shuttingDown_ || bytes < 0) return;
   Options.DownloadSize += bytes;
-  const Clock::time_point now = Clock::now();
-  int64_t d = std::chrono::duration_cast<std::chrono::seconds>(now - windowStart_).count();
-  if (d <= 10) {
-    windowBytes_ += bytes;
-  } else {
-    windowStart_ = now - std::chrono::seconds(5);
-    windowBytes_ = std::llround(static_cast<double>(windowBytes_ + bytes) / d * 5);
-    d = 5;
-  }
-  if (d == 0) {
-    speed_ = 0;
-  } else if (now - speedTime_ >= std::chrono::seconds(1)) {
-    speed_ = std::llround(static_cast<double>(windowBytes_) / d);
-    speedTime_ = now;
-  }
+  speed_.Add(bytes);
   Tick();
 }
 
 int64_t TSucker::CurrentSpeed() {
-  if (ActiveCount() == 0 || Clock::now() - speedTime_ >= std::chrono::seconds(2)) speed_ = 0;
+  if (ActiveCount() == 0 || Clock::now() - speed_.Computed() >= std::chrono::seconds(2)) {
+    speed_.ResetSpeed();
+  }
   RefreshTray();
-  return speed_;
+  return speed_.Speed();
 }
 
 void TSucker::Tick() {
   if (shuttingDown_) return;
   RefreshTray();
   SpeedChanged();
-  if (speed_ == 0 && Chance(20)) KickSchedulers();
+  if (speed_.Speed() == 0 && Chance(20)) KickSchedulers();
 }
 
 void TSucker::RefreshTray() {
-  const bool on = speed_ != 0;
+  const bool on = speed_.Speed() != 0;
   if (trayShown_ && on == trayOn_) return;
   trayShown_ = true;
   trayOn_ = on;

@@ -10,6 +10,7 @@
 
 #include "core/ClassOptions.h"
 #include "core/LogFile.h"
+#include "core/RateWindow.h"
 #include "core/SObject.h"
 #include "core/SuckerHooks.h"
 #include "core/VnVarClass.h"
@@ -199,10 +200,7 @@ class TSucker {
   std::string optionsPath_;
   Clock::time_point startTime_;
 
-  Clock::time_point windowStart_;
-  int64_t windowBytes_ = 0;
-  int64_t speed_ = 0;
-  Clock::time_point speedTime_;
+  TSpeedMeter speed_{10, 5};
 };
 
 // The single controller of the process (null before construction and after release).

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-TCatSucker::TCatSucker() : windowStart_(Clock::now()) {}
-
 int TCatSucker::FreeSlots(const std::string& projectId) const {
   (void)projectId;  // records carry no project yet: none of them counts against one
   return std::max(0, MaxFiles);
@@ -22,34 +20,14 @@ void TCatSucker::Uncount(TSDownload& record) {
   SetActiveCount(ActiveCount - 1);
 }
 
-int64_t TCatSucker::WindowSeconds(Clock::time_point now) const {
-  return std::chrono::duration_cast<std::chrono::seconds>(now - windowStart_).count();
-}
-
 void TCatSucker::Account(int64_t bytes) {
   if (bytes <= 0) return;
   Transferred += bytes;
-  const Clock::time_point now = Clock::now();
-  const int64_t d = WindowSeconds(now);
-  if (d <= 20) {
-    WindowBytes += bytes;
-  } else {
-    WindowBytes = std::llround(static_cast<double>(WindowBytes) / d * 10);
-    windowStart_ = now - std::chrono::seconds(10);
-  }
+  window_.Account(bytes);
 }
 
 int64_t TCatSucker::ProjectedRate(int64_t bytes) const {
-  if (bytes <= 0) return 0;
-  int64_t d = WindowSeconds(Clock::now());
-  int64_t x;
-  if (d <= 20) {
-    x = bytes + WindowBytes;
-  } else {
-    x = std::llround(static_cast<double>(WindowBytes) / d * 10);
-    d = 10;
-  }
-  return d == 0 ? x : x / d;
+  return bytes <= 0 ? 0 : window_.Projected(bytes);
 }
 
 TCatSucker::TDelay TCatSucker::ComputeDelay(int64_t bytes) {

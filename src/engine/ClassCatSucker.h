@@ -5,20 +5,20 @@
 #include <random>
 #include <string>
 
+#include "core/RateWindow.h"
 #include "engine/ClassDownloads.h"
 
 // The scheduler of one protocol: starts waiting downloads within its limit and keeps the
 // byte account the transfers consult before each chunk.
 class TCatSucker {
  public:
-  TCatSucker();
+  TCatSucker() = default;
 
   int64_t MaxSpeed = 0;  // KB per second
   int32_t MaxFiles = 3;
   TSDownloads Downloads;
   int32_t ActiveCount = 0;
   int64_t Transferred = 0;
-  int64_t WindowBytes = 0;
   bool SpeedLimit = false;
 
   int FreeSlots(const std::string& projectId) const;
@@ -45,7 +45,5 @@ class TCatSucker {
   static constexpr int kUncappedBufferSize = 256 * 1024;
 
  private:
-  using Clock = std::chrono::steady_clock;
-  int64_t WindowSeconds(Clock::time_point now) const;
-  Clock::time_point windowStart_;
+  TRateWindow window_{20, 10};
 };

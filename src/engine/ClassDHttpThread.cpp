@@ -130,7 +130,7 @@ void TSDHttpThread::Execute() {
   const std::string shownName = FileNamePart(fileName_);
   int attempts = 0;
   bool complete = false;
-  while (!complete) {
+  while (!complete && !Aborted) {
     // The bytes written last may be damaged by the interruption: fetch them again.
     OnMain([&] {
       if (lastChunk_ <= 0 || !record_ || !part_) return;
@@ -158,7 +158,15 @@ void TSDHttpThread::Execute() {
     ++attempts;
     int code = -1;
     try {
-      client_->Get(url_, [this](const char* data, size_t n) { WriteData(data, n); });
+      bool checked = false;
+      client_->Get(url_, [&](const char* data, size_t n) {
+        // A whole file sent back to a request for its middle would land at the wrong offset.
+        if (!checked && client_->RangeStart > 0 && client_->ResponseCode() != 206) {
+          throw ENetError("the server ignored the byte range");
+        }
+        checked = true;
+        WriteData(data, n);
+      });
       Flush();
       code = client_->ResponseCode();
     } catch (const std::exception& e) {

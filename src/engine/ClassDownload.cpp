@@ -37,8 +37,7 @@ std::string DirectoryPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-TSDownload::TSDownload()
-    : Id(std::to_string(Sucker()->NextId())), RemoteDate(Now()), windowStart_(Clock::now()) {}
+TSDownload::TSDownload() : Id(std::to_string(Sucker()->NextId())), RemoteDate(Now()) {}
 
 TSDownload::~TSDownload() = default;
 
@@ -148,21 +147,8 @@ void TSDownload::SetProgress(int64_t bytes) {
   const int64_t increment = bytes - Progress;
   Progress = bytes;
   if (increment < 0) return;
-  const Clock::time_point now = Clock::now();
-  int64_t d = std::chrono::duration_cast<std::chrono::seconds>(now - windowStart_).count();
-  if (d <= 20) {
-    windowBytes_ += increment;
-  } else {
-    windowStart_ = now - std::chrono::seconds(10);
-    windowBytes_ = std::llround(static_cast<double>(increment + windowBytes_) / d * 10);
-    d = 10;
-  }
-  if (d == 0) {
-    Speed = 0;
-  } else if (now - speedTime_ >= std::chrono::seconds(1)) {
-    Speed = static_cast<uint32_t>(std::llround(static_cast<double>(windowBytes_) / d));
-    speedTime_ = now;
-  }
+  speed_.Add(increment);
+  Speed = static_cast<uint32_t>(speed_.Speed());
   Sucker()->DownloadChanged(*this);
 }
 
@@ -313,7 +299,7 @@ void TSDownload::OpenOutput() {
 
 void TSDownload::Stop() {
   Speed = 0;
-  windowBytes_ = 0;
+  speed_.Stop();
 }
 
 // ---------------------------------------------------------------- status machine

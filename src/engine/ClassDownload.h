@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/RateWindow.h"
 #include "core/SObject.h"
 #include "engine/OutputFile.h"
 
@@ -111,9 +112,7 @@ class TSDownload : public TSObject {
   void EnsureDirectory();
   void EndStatus();
 
-  Clock::time_point windowStart_;
-  int64_t windowBytes_ = 0;
-  Clock::time_point speedTime_{};
+  TSpeedMeter speed_{20, 10};
   bool updating_ = false;
   int32_t lastTimeLeft_ = 0;
   std::string timeLeftText_;

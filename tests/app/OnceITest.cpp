@@ -5,6 +5,7 @@
 #include <random>
 #include <regex>
 
+#include "support/Bytes.h"
 #include "support/NginxServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -57,7 +58,7 @@ TEST_F(OnceTest, DownloadsAndReportsEachFailure) {
   const std::string data = RandomBytes(1'000'000);
   WriteFileText(server.WwwDir() + "/files/one.bin", data);
   EXPECT_EQ(Once({server.Url("/files/one.bin")}), 0) << ReadFileText(output);
-  EXPECT_EQ(ReadFileText(downloads + "/one.bin"), data);
+  EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/one.bin"), data));
 
   EXPECT_EQ(
       Once({server.Url("/files/hello.txt"), server.Url("/files/none.bin"), "https://127.0.0.1/x"}),
@@ -87,7 +88,7 @@ TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
     first.wait(10s);
   }
   EXPECT_EQ(Once({}), 0) << ReadFileText(output);
-  EXPECT_EQ(ReadFileText(downloads + "/big2.bin"), data);
+  EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big2.bin"), data));
   // The second run asked for the rest of each part: no range starts at 0 after the kill.
   const std::string log = server.AccessLog();
   const auto firstRun = log.find("range=\"bytes=0-");

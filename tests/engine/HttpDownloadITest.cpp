@@ -9,6 +9,7 @@
 #include "engine/ClassDownThread.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryItem.h"
+#include "support/Bytes.h"
 #include "support/NginxServer.h"
 #include "support/SuckerFixture.h"
 
@@ -69,7 +70,7 @@ TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {
   const std::string data = RandomBytes(3'000'000);
   WriteFileText(server.WwwDir() + "/files/three.bin", data);
   ASSERT_EQ(Download(server.Url("/files/three.bin")), dsDone) << error;
-  EXPECT_EQ(ReadFileText(LastFile()), data);
+  EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
   // The file carries the server's date.
   const auto seconds = [](const std::string& path) {
     return std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path).time_since_epoch())
@@ -87,7 +88,7 @@ TEST_F(HttpDownloadTest, ServersWithoutRangesGiveOneWholePart) {
   const std::string data = RandomBytes(500'000);
   WriteFileText(server.WwwDir() + "/files/whole.bin", data);
   ASSERT_EQ(Download(server.Url("/norange/whole.bin")), dsDone) << error;
-  EXPECT_EQ(ReadFileText(LastFile()), data);
+  EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
 }
 
 TEST_F(HttpDownloadTest, ChunkedReplyWithoutLength) {
@@ -173,7 +174,7 @@ TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
   const std::string id = record->Id;
   sucker->KickSchedulers();
   ASSERT_TRUE(loop.pumpUntil([&] { return !sucker->WebScheduler.Downloads.FindById(id); }, 60s));
-  EXPECT_EQ(ReadFileText(LastFile()), data);
+  EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
   // The second run asked only for what was missing, less a small rewind.
   const std::string log = server.AccessLog();
   const auto secondRun = log.rfind("range=\"bytes=0-");

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// Bytes counted over a sliding stretch of time, for speeds and caps. Once the window is older
+// than its span it restarts `restart` seconds in the past holding its average over that time,
+// so a rate follows changes within seconds yet does not jump on every chunk.
+class TRateWindow {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  TRateWindow(int64_t spanSeconds, int64_t restartSeconds, Clock::time_point now = Clock::now());
+
+  // Counts the bytes (also into the average on a restart); the window's age in whole seconds.
+  int64_t Add(int64_t bytes, Clock::time_point now = Clock::now());
+  // Counts the bytes, except on a restart, where only the past average is kept.
+  void Account(int64_t bytes, Clock::time_point now = Clock::now());
+  // The bytes per second the window would show with `bytes` more, counting nothing.
+  int64_t Projected(int64_t bytes, Clock::time_point now = Clock::now()) const;
+  int64_t Bytes() const { return bytes_; }
+  void Clear() { bytes_ = 0; }
+
+ private:
+  int64_t Age(Clock::time_point now) const;
+  void Restart(Clock::time_point now, int64_t age, int64_t extra);
+
+  const int64_t span_;
+  const int64_t restart_;
+  Clock::time_point start_;
+  int64_t bytes_ = 0;
+};
+
+// A speed in bytes per second taken from a rate window, recomputed at most once a second.
+class TSpeedMeter {
+ public:
+  using Clock = TRateWindow::Clock;
+
+  TSpeedMeter(int64_t spanSeconds, int64_t restartSeconds) : window_(spanSeconds, restartSeconds) {}
+
+  void Add(int64_t bytes);
+  int64_t Speed() const { return speed_; }
+  // When the speed was last recomputed.
+  Clock::time_point Computed() const { return computed_; }
+  // The speed reads 0 until the next computation.
+  void ResetSpeed() { speed_ = 0; }
+  // Forgets the speed and what the window held (a stopped transfer).
+  void Stop();
+
+ private:
+  TRateWindow window_;
+  int64_t speed_ = 0;
+  Clock::time_point computed_{};
+};

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "engine/ClassDHttp.h"
+#include "history/ClassHistory.h"
+#include "history/ClassHistoryItem.h"
+#include "support/Bytes.h"
+#include "support/FakeServer.h"
+#include "support/SuckerFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Serves one file with byte ranges; the first `faulty` GET replies misbehave as told.
+class RangeServer {
+ public:
+  enum class Fault { DropMidBody, Stall, IgnoreRange };
+
+  RangeServer(std::string data, Fault fault, int faulty)
+      : data_(std::move(data)),
+        fault_(fault),
+        faulty_(faulty),
+        server_([this](FakeConnection& c) { Serve(c); }) {}
+
+  std::string Url() const { return server_.Url("/file.bin"); }
+  int Gets() const { return gets_; }
+
+ private:
+  void Serve(FakeConnection& c) {
+    for (;;) {
+      const std::string request = c.ReadRequest();
+      if (request.empty()) return;
+      const bool head = request.rfind("HEAD", 0) == 0;
+      size_t from = 0, to = data_.size() - 1;
+      std::smatch m;
+      const bool ranged = std::regex_search(request, m, std::regex("Range: bytes=(\\d+)-(\\d*)"));
+      if (ranged) {
+        from = std::stoul(m[1]);
+        if (m[2].length() > 0) to = std::min<size_t>(std::stoul(m[2]), data_.size() - 1);
+      }
+      const bool faulty = !head && gets_++ < faulty_;
+      const bool partial = ranged && !(faulty && fault_ == Fault::IgnoreRange);
+      if (!partial) from = 0, to = data_.size() - 1;
+      const std::string body = data_.substr(from, to - from + 1);
+      std::string reply = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+      reply += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+      if (partial) {
+        reply += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" +
+                 std::to_string(data_.size()) + "\r\n";
+      }
+      reply += "Accept-Ranges: bytes\r\n\r\n";
+      if (head) {
+        c.Send(reply);
+        continue;
+      }
+      if (faulty && fault_ == Fault::DropMidBody) {
+        c.Send(reply + body.substr(0, body.size() / 2));
+        c.Close();
+        return;
+      }
+      if (faulty && fault_ == Fault::Stall) {
+        c.Send(reply + body.substr(0, body.size() / 3));
+        c.WaitForClose();
+        return;
+      }
+      c.Send(reply + body);
+    }
+  }
+
+  std::string data_;
+  Fault fault_;
+  int faulty_;
+  std::atomic<int> gets_{0};
+  FakeServer server_;
+};
+
+class HttpFaultsTest : public SuckerFixture {
+ protected:
+  void SetUp() override {
+    LoadOptions(
+        " <HttpSplit>2</HttpSplit>\r\n <HttpMinSplit>1</HttpMinSplit>\r\n"
+        " <RetryDownload>5</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n"
+        " <HttpTimeOut>500</HttpTimeOut>\r\n");
+  }
+  std::string Fetch(const std::string& url) {
+    TSDownload* record = sucker->AddDownload(url);
+    const std::string id = record->Id;
+    sucker->KickSchedulers();
+    const bool ended = loop.pumpUntil(
+        [&] {
+          TSDownload* d = sucker->WebScheduler.Downloads.FindById(id);
+          return !d || d->Status == dsFailed;
+        },
+        30s);
+    EXPECT_TRUE(ended);
+    if (sucker->WebScheduler.Downloads.FindById(id)) return "(failed)";
+    return ReadFileText(sucker->History.Items(sucker->History.Count() - 1).Filename);
+  }
+  static std::string Data() {
+    std::mt19937 random(3);
+    std::string bytes(300'000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+  }
+};
+
+TEST_F(HttpFaultsTest, BrokenTransfersAreRetriedIntoTheRightBytes) {
+  const std::string data = Data();
+  for (auto fault : {RangeServer::Fault::DropMidBody, RangeServer::Fault::Stall,
+                     RangeServer::Fault::IgnoreRange}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    RangeServer server(data, fault, 2);
+    EXPECT_TRUE(SameBytes(Fetch(server.Url()), data));
+    EXPECT_GT(server.Gets(), 2);
+  }
+}
+
+}  // namespace

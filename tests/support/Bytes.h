@@ -1,0 +1,9 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Compares file contents without printing megabytes of binary on a mismatch: the sizes and
+// the first differing offset instead.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
