@@ -79,7 +79,8 @@ SECTION=$WORK/section.md
     echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
   done <<<"$TABLE"
   echo
-  echo "Commands (URL and directories as in the run):"
+  echo "Commands as run, each into an empty output directory (Morvex with a fresh home whose"
+  echo "options.xml sets UseLog 0):"
   echo
   for tool in $TOOLS; do echo "    ${CMD[$tool]}"; done
 } >"$SECTION"
