@@ -140,6 +140,8 @@ bool TFtpListParser::IsUnixLine(std::string_view line) {
 
 bool TFtpListParser::ParseUnix(std::string_view line, double now, TFtpListEntry& entry) {
   const std::vector<TToken> tokens = Tokens(line);
+  int nowYear = 0, nowMonth = 0, nowDay = 0;
+  DecodeDate(now, nowYear, nowMonth, nowDay);
   // Servers differ in the columns before the size (link count, owner, group, some without the
   // group): the date is found by its month, and the size is the number before it.
   for (size_t m = 2; m + 2 < tokens.size(); ++m) {
@@ -149,8 +151,6 @@ bool TFtpListParser::ParseUnix(std::string_view line, double now, TFtpListEntry&
       continue;
     const std::string_view yearOrTime = tokens[m + 2].text;
     int year = 0, hour = 0, minute = 0;
-    int nowYear = 0, nowMonth = 0, nowDay = 0;
-    DecodeDate(now, nowYear, nowMonth, nowDay);
     double date = 0;
     if (yearOrTime.find(':') != std::string_view::npos) {
       if (!ParseTime(yearOrTime, hour, minute)) continue;

@@ -9,6 +9,7 @@
 #include "net/FtpError.h"
 #include "net/FtpFakeServer.h"
 #include "net/FtpListParser.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ TEST(FtpListParserTest, ReadsTheUsualListingForms) {
        "drwxr-xr-x    2 0        0            4096 Mar 14 09:30 sub\r\n",
        {{"big.bin", 1048576, T::File, At(2020, 1, 2)},
         {"sub", 4096, T::Directory, At(2024, 3, 14, 9, 30)}}},
+      {"pure-ftpd and proftpd column layouts",
+       "drwxr-xr-x    2 1000       1000             4096 Jan  2 03:04 sub\r\n"
+       "-rw-r--r--   1 ftp      nogroup   1048576 Jan  2  2020 big.bin\r\n",
+       {{"sub", 4096, T::Directory, At(2024, 1, 2, 3, 4)},
+        {"big.bin", 1048576, T::File, At(2020, 1, 2)}}},
       {"ls -l: the total line is skipped",
        "total 12\r\n-rw-r--r-- 1 ftp ftp 5 Feb 29 10:00 leap.txt\r\n",
        {{"leap.txt", 5, T::File, At(2024, 2, 29, 10, 0)}}},
@@ -453,8 +459,8 @@ TEST(FtpClientTest, AbortFromAnotherThreadEndsABlockedTransfer) {
   // An abort is remembered: a later call fails at once and reaches no server.
   EXPECT_THROW(client->Connect(true), ENetError);
   EXPECT_EQ(server.Accepted(), 1);
-  const std::vector<std::string> commands = server.Commands();
-  EXPECT_EQ(commands.back(), "ABOR");
+  // The server reads the ABOR once its side of the data connection has ended.
+  EXPECT_TRUE(WaitFor([&] { return server.Commands().back() == "ABOR"; }, 10s));
 }
 
 TEST(FtpClientTest, AbortBeforeConnectingIsRemembered) {
