@@ -213,8 +213,8 @@ void TFtpClient::OpenData() {
 }
 
 void TFtpClient::StartTransfer(const std::string& command, int64_t restartAt) {
-  OpenData();
   try {
+    OpenData();
     if (restartAt > 0)
       Expect(Command("REST " + std::to_string(restartAt)), {350}, "restart refused");
     Expect(Command(command), {125, 150, 154}, command);
