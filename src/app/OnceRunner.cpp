@@ -6,6 +6,8 @@
 
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
+#include "core/StrUtils.h"
+#include "engine/ClassDFtp.h"
 #include "engine/ClassDownload.h"
 #include "platform/MainLoop.h"
 
@@ -82,9 +84,15 @@ void TOnceRunner::Queue() {
     });
   }
   for (const std::string& url : urls_) {
+    // FTP records keep their URL without the credentials written into it.
+    std::string user, password;
+    const std::string trimmed = Trim(url);
+    const std::string listed = StartsWithNoCase(trimmed, "ftp://")
+                                   ? TSDFtp::SplitCredentials(trimmed, user, password)
+                                   : url;
     TSDownload* existing = nullptr;
     sucker_.ForEachDownload([&](TSDownload& d) {
-      if (!existing && d.Url == url) existing = &d;
+      if (!existing && d.Url == listed) existing = &d;
     });
     // A URL already listed is resumed, not added twice.
     if (existing) {

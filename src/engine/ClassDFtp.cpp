@@ -1,53 +1,224 @@
 #include "engine/ClassDFtp.h"
 
+#include <algorithm>
+
 #include "core/ClassSucker.h"
+#include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "core/XuXml.h"
+#include "engine/ClassDFtpThread.h"
+#include "net/FtpListEntry.h"
+
+TSDFtp::~TSDFtp() {
+  StopThreads();
+}
 
 TCatSucker& TSDFtp::Scheduler() const {
   return Sucker()->FtpScheduler;
 }
 
-void TSDFtp::SetUrl(const std::string& url) {
-  std::string clean = url;
+bool TSDFtp::IsDirectoryUrl(const std::string& url) {
+  const auto slash = url.rfind('/');
+  // "ftp://host" has its last "/" within the scheme: no path at all.
+  return url.empty() || url.back() == '/' || slash == std::string::npos || slash + 1 <= 8;
+}
+
+std::string TSDFtp::SplitCredentials(const std::string& url, std::string& user,
+                                     std::string& password) {
+  user.clear();
+  password.clear();
   const auto at = url.find('@');
   const auto lastSlash = url.rfind('/');
   const auto scheme = url.find("//");
-  if (at != std::string::npos && lastSlash != std::string::npos && at < lastSlash &&
-      scheme != std::string::npos && scheme < at) {
-    const std::string credentials = url.substr(scheme + 2, at - scheme - 2);
-    const auto colon = credentials.find(':');
-    UrlUser = credentials.substr(0, colon);
-    UrlPassword = colon == std::string::npos ? "" : credentials.substr(colon + 1);
-    clean = "ftp://" + url.substr(at + 1);
+  if (at == std::string::npos || lastSlash == std::string::npos || at > lastSlash ||
+      scheme == std::string::npos || scheme > at)
+    return url;
+  const std::string credentials = url.substr(scheme + 2, at - scheme - 2);
+  const auto colon = credentials.find(':');
+  user = credentials.substr(0, colon);
+  password = colon == std::string::npos ? "" : credentials.substr(colon + 1);
+  return "ftp://" + url.substr(at + 1);
+}
+
+void TSDFtp::SetUrl(const std::string& url) {
+  std::string user, password;
+  const std::string clean = SplitCredentials(url, user, password);
+  if (clean != url) {
+    UrlUser = user;
+    UrlPassword = password;
   }
   TSDownload::SetUrl(clean);
 }
 
+void TSDFtp::SetSize(int64_t bytes) {
+  TSDownload::SetSize(bytes);
+  if (Size <= 0 || !Output || !Output->IsOpen()) return;
+  try {
+    Output->Resize(Size);
+  } catch (const std::exception& e) {
+    Sucker()->Log("FTP Size: " + Filename + ": " + e.what(), true);
+  }
+}
+
+// ---------------------------------------------------------------- starting and stopping
+
 void TSDFtp::Start() {
   Sucker()->Log("FTP Execute : " + Url, true);
   TSDownload::Start();
-  if (!IsDirectory()) OpenOutput();
-  if (!Parts.empty() && Output && Output->IsOpen() && Output->Length() == 0) {
-    Parts.clear();
-    SetProgress(0);
+  if (!IsDirectory()) {
+    OpenOutput();
+    if (!Parts.empty() && (!Output || !Output->IsOpen() || Output->Length() == 0)) {
+      Parts.clear();
+      SetProgress(0);
+    }
   }
   SetStatus(dsActive);
+  if (Status != dsActive) return;
   if (Parts.empty()) {
     Parts.push_back({0, -1, false});
   } else {
     for (TSPart& part : Parts) part.InUse = false;
   }
+  Launch();
 }
+
+void TSDFtp::Launch() {
+  TSucker* sucker = Sucker();
+  if (!sucker) return;
+  sucker->Log("FTP Start Download : " + Url, true);
+  // One connection per download: FTP servers limit the logins of a client more than HTTP servers
+  // limit requests, and a single stream is rarely slower.
+  if (Status != dsActive || Threads.Count() > 0) return;
+  auto it = std::find_if(Parts.begin(), Parts.end(), [](const TSPart& p) { return !p.InUse; });
+  if (it == Parts.end()) return;
+  it->InUse = true;
+  auto* thread = new TSDFtpThread(sucker->NextId(), this, &*it, AsciiTransfer());
+  thread->OnDone = [this](TDownThread& done) { ThreadDone(static_cast<TSDFtpThread&>(done)); };
+  Threads.Add(thread->Id, thread);
+  thread->Launch(3);  // the default priority
+}
+
+bool TSDFtp::AsciiTransfer() const {
+  const std::string name = FileNamePart(Filename);
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = name.substr(dot);
+  const std::string& list = Sucker()->Options.FtpAscii;
+  for (size_t begin = 0; begin <= list.size();) {
+    const auto comma = std::min(list.find(',', begin), list.size());
+    if (EqualsNoCase(Trim(std::string_view(list).substr(begin, comma - begin)), extension))
+      return true;
+    begin = comma + 1;
+  }
+  return false;
+}
+
+void TSDFtp::Stop() {
+  TSDownload::Stop();
+  TSucker& sucker = *Sucker();
+  sucker.Log("FTP Stop (" + std::to_string(Threads.Count()) + " threads)");
+  StopThreads();
+  sucker.Log("FTP Stopped (" + std::to_string(Threads.Count()) + " threads)");
+  for (TSPart& part : Parts) part.InUse = false;
+  if (Output) Output->Close();
+}
+
+void TSDFtp::StopThreads() {
+  while (Threads.Count() > 0) {
+    auto* thread = static_cast<TSDFtpThread*>(Threads.Thread(0));
+    Threads.Delete(0);
+    thread->Detach();
+    thread->Abort();
+  }
+}
+
+void TSDFtp::ThreadDone(TSDFtpThread& thread) {
+  TSucker& sucker = *Sucker();
+  sucker.Log("FTP Thread Terminated : " + Url, true);
+  Threads.RemoveById(thread.Id);
+  if (thread.Aborted) return;
+  if (TSPart* part = thread.Part()) {
+    // Unlike HTTP nothing is fetched again: the bytes of a stream arrive whole and in order.
+    if (part->Length > 10) {
+      part->InUse = false;
+    } else {
+      Parts.remove_if([part](const TSPart& p) { return &p == part; });
+    }
+  }
+  if (thread.Failed) {
+    ErrorText = thread.LastError.empty() ? "failed" : thread.LastError;
+    SetStatus(dsFailed);
+    return;
+  }
+  if (Parts.empty()) {
+    if (Output) Output->Close();
+    // Every write moved the file's date: give it the server's once the bytes are all in.
+    if (!IsDirectory() && sucker.Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
+    SetStatus(dsDone);
+  } else if (Status == dsActive) {
+    Launch();
+  }
+}
+
+// ---------------------------------------------------------------- writing
+
+void TSDFtp::WriteAt(TSPart& part, int64_t position, const std::string& chunk) {
+  if (!Output || !Output->IsOpen()) return;
+  try {
+    Output->WriteAt(position, chunk);
+  } catch (const std::exception& e) {
+    // The bytes are lost but the part still counts them missing: they are fetched again.
+    Sucker()->Log("FTP Write: " + Filename + ": " + e.what());
+    return;
+  }
+  const auto size = static_cast<int64_t>(chunk.size());
+  part.Start += size;
+  part.Length -= size;
+  AddProgress(size);
+}
+
+void TSDFtp::Rewind(TSPart& part, int64_t bytes) {
+  part.Start -= bytes;
+  part.Length += bytes;
+  AddProgress(-bytes);
+}
+
+void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
+  TSucker& sucker = *Sucker();
+  const std::string base = Url.empty() || Url.back() == '/' ? Url : Url + "/";
+  // The entries are on the same server: they log in as this download does.
+  const bool ownLogin = !Login.empty();
+  const std::string& user = ownLogin ? Login : UrlUser;
+  const std::string& password = ownLogin ? Password : UrlPassword;
+  for (const TFtpListEntry& entry : entries) {
+    if (entry.FileName.empty() || entry.FileName == "." || entry.FileName == "..") continue;
+    std::string url = base + entry.FileName;
+    // A link may lead to a directory; only its name can tell, and a name without a dot is taken
+    // for one.
+    const bool directory = entry.ItemType == TFtpItemType::Directory ||
+                           (entry.ItemType == TFtpItemType::SymbolicLink &&
+                            entry.FileName.find('.') == std::string::npos);
+    if (directory) url += "/";
+    TSDownload* added = sucker.AddDownload(url);
+    if (added && !user.empty()) {
+      added->Login = user;
+      added->Password = password;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- local name and storage
 
 std::string TSDFtp::UrlToFile(const std::string& url) {
   Sucker()->Log("FTP UrlToFile: " + url, true);
   if (url.empty()) return {};
   if (url == Url && !Filename.empty()) return Filename;
   const std::string spaced = ReplaceVar(url, "%20", " ");
+  const bool directory = IsDirectoryUrl(spaced);
   const auto slash = spaced.rfind('/');
-  const std::string name = slash == std::string::npos ? spaced : spaced.substr(slash + 1);
-  return LocalPath("FTP UrlToFile: ", url, name, true);
+  const std::string name = directory || slash == std::string::npos ? "" : spaced.substr(slash + 1);
+  // A directory is never renamed: its entries arrive as downloads of their own.
+  return LocalPath("FTP UrlToFile: ", url, name, !directory);
 }
 
 bool TSDFtp::LoadFromXml(const TXuXmlElem& elem) {
@@ -64,6 +235,12 @@ bool TSDFtp::LoadFromXml(const TXuXmlElem& elem) {
 
 TXuXmlElem& TSDFtp::SaveToXml(TXuXmlElems& parent) const {
   TXuXmlElem& elem = TSDownload::SaveToXml(parent);
+  // The URL is stored without its credentials: kept as the login, they still log in after a
+  // restart.
+  if (Login.empty() && !UrlUser.empty()) {
+    elem.Elems().AddValue("Login", UrlUser);
+    if (!UrlPassword.empty()) elem.Elems().AddValue("Password", UrlPassword);
+  }
   if (Level != 0) elem.Props().AddInt64("Level", Level);
   if (!Proxy.empty()) elem.Props().Add("Proxy", Proxy);
   SaveParts(Parts, elem.Elems());

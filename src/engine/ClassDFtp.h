@@ -1,13 +1,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ClassDownload.h"
+#include "engine/ClassIdList.h"
 #include "engine/DownloadPart.h"
 
-// A download over FTP: a file, or a directory that expands into further downloads.
+class TSDFtpThread;
+struct TFtpListEntry;
+
+// A download over FTP: a file, fetched by one thread at a time and resumed from the saved part
+// when the server allows it, or a directory that expands into further downloads.
 class TSDFtp : public TSDownload {
  public:
+  ~TSDFtp() override;
+
+  TSIdList Threads;
   TSParts Parts;
   int32_t Level = 0;
   std::string Proxy;
@@ -18,10 +27,31 @@ class TSDFtp : public TSDownload {
   const char* TypeName() const override { return "Ftp"; }
   TCatSucker& Scheduler() const override;
   void SetUrl(const std::string& url) override;
+  void SetSize(int64_t bytes) override;
   void Start() override;
+  void Stop() override;
   std::string UrlToFile(const std::string& url) override;
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& SaveToXml(TXuXmlElems& parent) const override;
 
-  bool IsDirectory() const { return !Url.empty() && Url.back() == '/'; }
+  bool IsDirectory() const { return IsDirectoryUrl(Url); }
+  // A URL ending in "/", or one without a path, names a directory.
+  static bool IsDirectoryUrl(const std::string& url);
+  // The URL without the "user:password@" of an "@" before its last "/"; user and password get
+  // the credentials (empty when there are none).
+  static std::string SplitCredentials(const std::string& url, std::string& user,
+                                      std::string& password);
+
+  // Called by the transfer thread on the main thread.
+  void WriteAt(TSPart& part, int64_t position, const std::string& chunk);
+  void Rewind(TSPart& part, int64_t bytes);
+  // Each entry of a listed directory becomes a download of its own.
+  void AddEntries(const std::vector<TFtpListEntry>& entries);
+  void ThreadDone(TSDFtpThread& thread);
+
+ private:
+  void Launch();
+  void StopThreads();
+  // Whether the file's extension is one of the option FtpAscii.
+  bool AsciiTransfer() const;
 };

@@ -1,5 +1,6 @@
 #include "net/TcpSocket.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -105,6 +106,13 @@ void TTcpSocket::ConnectTo(const addrinfo& address, int timeoutMs) {
   }
 }
 
+void TTcpSocket::Adopt(int fd) {
+  Close();
+  shutDown_ = false;
+  std::lock_guard<std::mutex> guard(lock_);
+  fd_ = fd;
+}
+
 size_t TTcpSocket::Read(char* data, size_t size, int timeoutMs) {
   ThrowIfClosed();
   const platform::Deadline deadline = DeadlineIn(timeoutMs);
@@ -157,6 +165,19 @@ bool TTcpSocket::IsOpen() {
   char byte;
   ssize_t got = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
   return got > 0 || (got < 0 && Transient(errno));
+}
+
+std::string TTcpSocket::LocalAddress() {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  const void* raw =
+      address.ss_family == AF_INET6
+          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6&>(address).sin6_addr)
+          : static_cast<const void*>(&reinterpret_cast<sockaddr_in&>(address).sin_addr);
+  if (!inet_ntop(address.ss_family, raw, text, sizeof text)) return {};
+  return text;
 }
 
 void TTcpSocket::ThrowIfShutDown() const {

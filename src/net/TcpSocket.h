@@ -17,6 +17,9 @@ class TTcpSocket {
   // Closes an open connection first, then tries every address of host in turn. timeoutMs
   // applies to each address; 0 waits as long as the system does.
   void Connect(const std::string& host, int port, int timeoutMs);
+  // Takes over a connected non-blocking descriptor (an accepted connection), closing an open one
+  // first.
+  void Adopt(int fd);
   // Up to size bytes; 0 when the peer has closed. timeoutMs 0 waits forever.
   size_t Read(char* data, size_t size, int timeoutMs);
   void WriteAll(const char* data, size_t size, int timeoutMs);
@@ -26,6 +29,8 @@ class TTcpSocket {
   void Shutdown();
   // False as well when the peer closed the connection while it was idle.
   bool IsOpen();
+  // The numeric address of this end ("127.0.0.1", "::1"); empty when not connected.
+  std::string LocalAddress();
 
  private:
   void ConnectTo(const struct addrinfo& address, int timeoutMs);

@@ -1,0 +1,98 @@
+#!/bin/bash
+# Side-by-side FTP benchmark on a loopback vsftpd: a 1 GiB file fetched by Morvex --once, curl,
+# wget and lftp in one run (wall time, user+sys CPU, peak RSS; median of RUNS runs). Writes the
+# section "## FTP: 1 GiB" of bench/RESULTS.md with the exact commands, replacing an older one.
+# Usage: bench/ftp.sh BUILD_DIR   (as root: vsftpd runs only as root)
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+MORVEX=$BUILD/src/app/morvex
+RUNS=${RUNS:-3}
+RESULTS=$HERE/RESULTS.md
+
+need=()
+for tool in curl:curl wget:wget lftp:lftp /usr/bin/time:time; do
+  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
+  else
+    echo "Missing tools. Run as root: apt-get install -y ${need[*]}"; exit 1
+  fi
+fi
+
+WORK=$(mktemp -d /tmp/morvex-ftp-bench.XXXXXX)
+chmod 755 "$WORK"
+SERVER=$WORK/vsftpd
+cleanup() { "$ROOT/tests/servers/vsftpd.sh" stop "$SERVER" >/dev/null 2>&1 || true; rm -rf "$WORK"; }
+trap cleanup EXIT
+"$ROOT/tests/servers/vsftpd.sh" start "$SERVER" >/dev/null
+PORT=$(cat "$SERVER/port")
+URL=ftp://127.0.0.1:$PORT/1g.bin
+
+head -c 1073741824 /dev/urandom >"$SERVER/anon/1g.bin"
+SUM=$(sha256sum <"$SERVER/anon/1g.bin" | cut -d' ' -f1)
+
+morvex_home() {
+  rm -rf "$WORK/home"; mkdir -p "$WORK/home"
+  printf '<Options Version="1.0">\r\n <UseLog>0</UseLog>\r\n</Options>\r\n' >"$WORK/home/options.xml"
+}
+
+declare -A CMD
+CMD[morvex]="$MORVEX --once --home $WORK/home --dir $WORK/out $URL"
+CMD[curl]="curl -s -o $WORK/out/1g.bin $URL"
+CMD[wget]="wget -q -O $WORK/out/1g.bin $URL"
+CMD[lftp]="lftp -c 'set ftp:ssl-allow no; set xfer:clobber on; get $URL -o $WORK/out/1g.bin'"
+TOOLS="morvex curl wget lftp"
+
+# measure TOOL : prints "wall cpu rss_kb ok" (the run with the median wall time)
+measure() {
+  local tool=$1 results=()
+  for _ in $(seq "$RUNS"); do
+    rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+    [ "$tool" = morvex ] && morvex_home
+    (cd "$WORK/out" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" bash -c "exec ${CMD[$tool]}" >/dev/null 2>&1) || true
+    local got; got=$(sha256sum <"$WORK/out/1g.bin" 2>/dev/null | cut -d' ' -f1 || true)
+    read -r wall user sys rss <"$WORK/time"
+    results+=("$wall $(awk -v a="$user" -v b="$sys" 'BEGIN{printf "%.2f", a+b}') $rss $([ "$got" = "$SUM" ] && echo ok || echo BAD)")
+  done
+  printf '%s\n' "${results[@]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"
+}
+
+TABLE=$(for tool in $TOOLS; do echo "$tool $(measure "$tool")"; done)
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
+ref() { echo "$TABLE" | awk -v t="$1" '$1 == t {print $'"$2"'}'; }
+SECTION=$WORK/section.md
+{
+  echo "## FTP: 1 GiB"
+  echo
+  echo "Run on $(date -u +%Y-%m-%d) on $(nproc) cores, vsftpd $(dpkg-query -W -f='${Version}' vsftpd 2>/dev/null) on 127.0.0.1 (passive mode, one connection each), median of $RUNS runs."
+  echo "Produced by \`bench/ftp.sh build\`."
+  echo
+  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
+  echo "|---|---|---|---|---|---|---|"
+  cw=$(ref curl 2); cc=$(ref curl 3)
+  while read -r tool wall cpu rss ok; do
+    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
+  done <<<"$TABLE"
+  echo
+  echo "Commands as run, each into an empty output directory (Morvex with a fresh home whose"
+  echo "options.xml sets UseLog 0):"
+  echo
+  for tool in $TOOLS; do echo "    ${CMD[$tool]}"; done
+} >"$SECTION"
+
+# Replace the section from its heading up to the next "## " heading, or append it.
+touch "$RESULTS"
+awk -v section="$SECTION" '
+  BEGIN { while ((getline line < section) > 0) text = text line "\n" }
+  /^## FTP: 1 GiB$/ { skipping = 1; if (!done) { printf "%s", text; done = 1 }; next }
+  skipping && /^## / { skipping = 0; print ""; }
+  !skipping { print }
+  END { if (!done) { if (NR > 0) print ""; printf "%s", text } }
+' "$RESULTS" >"$WORK/results.md"
+cp "$WORK/results.md" "$RESULTS"
+cat "$SECTION"

@@ -1,0 +1,234 @@
+#include "engine/ClassDFtpThread.h"
+
+#include "core/ClassSucker.h"
+#include "core/DateTime.h"
+#include "core/Messages.h"
+#include "core/StrUtils.h"
+#include "core/TextVars.h"
+#include "engine/ClassCatSucker.h"
+#include "engine/ClassDFtp.h"
+#include "engine/ClassUtils.h"
+#include "net/FtpClient.h"
+#include "platform/DemangledName.h"
+
+namespace {
+
+std::string ErrorText(const std::exception& e) {
+  return platform::DemangledName(typeid(e)) + ": " + e.what();
+}
+
+// The last path segment, a trailing "/" ignored: what the status texts show.
+std::string ShownName(const std::string& url) {
+  std::string text = url;
+  if (!text.empty() && text.back() == '/') text.pop_back();
+  const auto slash = text.rfind('/');
+  return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// The text after "ftp://" (any case).
+std::string AfterScheme(const std::string& url) {
+  const std::string upper = UpperCase(url);
+  const auto scheme = upper.find("FTP://");
+  return scheme == std::string::npos ? url : url.substr(scheme + 6);
+}
+
+}  // namespace
+
+TSDFtpThread::TSDFtpThread(int id, TSDFtp* record, TSPart* part, bool ascii)
+    : TDownThread(id), record_(record), part_(part), ascii_(ascii) {}
+
+TSDFtpThread::~TSDFtpThread() = default;
+
+TCatSucker* TSDFtpThread::Scheduler() {
+  return Sucker() ? &Sucker()->FtpScheduler : nullptr;
+}
+
+void TSDFtpThread::Detach() {
+  OnDone = nullptr;
+  record_ = nullptr;
+  part_ = nullptr;
+}
+
+void TSDFtpThread::Abort() {
+  TDownThread::Abort();
+  if (TSucker* sucker = Sucker()) sucker->Log("FTP Aborting", true);
+  retriesLeft_ = -1;
+  std::lock_guard<std::mutex> lock(clientMutex_);
+  if (!client_) return;
+  try {
+    client_->Abort();
+    client_->Disconnect();
+  } catch (const std::exception& e) {
+    if (TSucker* sucker = Sucker()) sucker->Log("TFTP (0) " + ErrorText(e), true);
+  }
+}
+
+void TSDFtpThread::CommitChunk(const std::string& chunk) {
+  if (!record_ || !part_) return;
+  record_->WriteAt(*part_, position_, chunk);
+  const auto size = static_cast<int64_t>(chunk.size());
+  position_ += size;
+}
+
+bool TSDFtpThread::TakeSettings() {
+  bool taken = false;
+  OnMain([&] {
+    if (!record_ || !part_) return;
+    TSucker& sucker = *Sucker();
+    const TSOptions& options = sucker.Options;
+    url_ = record_->Url;
+    const std::string address = AfterScheme(url_);
+    const auto slash = address.find('/');
+    const THostPort hostPort = TSUtils::SplitHostPort(address.substr(0, slash));
+    path_ = ReplaceVar(slash == std::string::npos ? "/" : address.substr(slash), "%20", " ");
+    client_->Host = hostPort.host;
+    client_->Port = hostPort.port;
+    client_->RecvBufferSize = sucker.FtpScheduler.ReceiveBufferSize(1);
+    client_->ReadTimeout = static_cast<int>(options.FtpTimeOut);
+    client_->Passive = options.FtpPassive;
+    client_->SetTransferType(ascii_);
+    if (!record_->Login.empty()) {
+      client_->User = record_->Login;
+      client_->Password = record_->Password;
+    } else if (!record_->UrlUser.empty()) {
+      client_->User = record_->UrlUser;
+      client_->Password = record_->UrlPassword;
+    } else {
+      client_->User = "anonymous";
+      client_->Password = options.AnonEmail;
+    }
+    if (!record_->Proxy.empty()) {
+      TSUtils::ApplyFtpProxy(client_->Proxy, sucker.Proxies, record_->Proxy);
+    } else {
+      TSUtils::ApplyDefaultFtpProxy(client_->Proxy, sucker.Proxies);
+    }
+    retriesLeft_ = static_cast<int>(options.FtpRetry);
+    errorWait_ = static_cast<int>(options.ErrorWait);
+    position_ = part_->Start;
+    taken = true;
+  });
+  return taken;
+}
+
+void TSDFtpThread::Execute() {
+  remoteDate_ = Now();
+  {
+    std::lock_guard<std::mutex> lock(clientMutex_);
+    client_ = std::make_unique<TFtpClient>();
+    if (Aborted) client_->Abort();
+  }
+  if (!TakeSettings()) return;
+  const bool file = !TSDFtp::IsDirectoryUrl(url_);
+  const std::string shown = ShownName(url_);
+  int attempts = 0;
+  bool success = false;
+  try {
+    do {
+      ShowStatus(attempts == 0 ? ReplaceVar(Msg().HintDownloading, "%url%", shown)
+                               : ReplaceVar(ReplaceVar(Msg().HintRestart, "%count%",
+                                                       std::to_string(attempts)),
+                                            "%url%", shown));
+      ++attempts;
+      success = file ? FetchFile() : ListDirectory();
+      LogDetail("TFTP Last Result: " + std::to_string(client_->LastReplyCode()) + " " +
+                client_->LastReplyText());
+      // The file or directory is not there: asking again will not change that.
+      if (client_->LastReplyCode() == 550) retriesLeft_ = 0;
+      if (success) break;
+      if (--retriesLeft_ >= 0 && !Aborted) {
+        ShowStatus(ReplaceVar(
+            ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)),
+                       "%url%", shown),
+            "%retry%", std::to_string(attempts)));
+        Pause(static_cast<int64_t>(errorWait_) * 1000);
+      }
+    } while (retriesLeft_ >= 0 && !Aborted);
+  } catch (const std::exception& e) {
+    LogDetail("TFTP (5) " + ErrorText(e));
+    LastError = e.what();
+  }
+  Failed = !success && !Aborted;
+  ShowStatus("");
+  std::unique_ptr<TFtpClient> client;
+  {
+    std::lock_guard<std::mutex> lock(clientMutex_);
+    client = std::move(client_);
+  }
+  if (client->IsConnected()) client->Disconnect();
+}
+
+void TSDFtpThread::RestartFromTheStart() {
+  OnMain([&] {
+    if (!record_ || !part_) return;
+    record_->Rewind(*part_, position_);
+    position_ = 0;
+  });
+}
+
+bool TSDFtpThread::FetchFile() {
+  bool success = false;
+  try {
+    client_->Connect(true);
+    if (position_ > 0 && !client_->CanResume()) RestartFromTheStart();
+    int64_t reportedSize = client_->Size(path_);
+    const auto slash = path_.rfind('/');
+    try {
+      if (slash != std::string::npos && slash > 0) client_->ChangeDir(path_.substr(0, slash));
+      client_->List(path_.substr(slash + 1), true);
+      if (client_->Entries().size() == 1) {
+        const TFtpListEntry& entry = client_->Entries().front();
+        remoteDate_ = entry.ModifiedDate;
+        if (reportedSize < 0) reportedSize = entry.Size;
+      }
+    } catch (const std::exception& e) {
+      // The date stays the current time.
+      LogDetail("TFTP List : " + ErrorText(e));
+    }
+    const bool resumable = client_->CanResume();
+    OnMain([&] {
+      if (!record_ || !part_) return;
+      record_->SetSize(reportedSize);
+      record_->SetRemoteDate(remoteDate_);
+      record_->SetResumable(resumable);
+      if (part_->Length == -1) part_->Length = record_->Size;
+    });
+    if (Aborted) return false;
+    try {
+      client_->Get(
+          path_, [this](const char* data, size_t size) { WriteData(data, size); }, position_);
+      Flush();
+      success = true;
+    } catch (const std::exception& e) {
+      LogDetail("TFTP (3) " + ErrorText(e));
+      LastError = e.what();
+      Flush();
+    }
+    client_->Disconnect();
+  } catch (const std::exception& e) {
+    LogDetail("TFTP (4) " + ErrorText(e));
+    LastError = e.what();
+  }
+  return success;
+}
+
+bool TSDFtpThread::ListDirectory() {
+  try {
+    client_->Connect(true);
+    try {
+      client_->ChangeDir(path_);
+      client_->List("", true);
+      OnMain([&] {
+        if (record_) record_->AddEntries(client_->Entries());
+      });
+      return true;
+    } catch (const std::exception& e) {
+      LogDetail("TFTP (1) " + ErrorText(e));
+      LastError = e.what();
+      client_->Disconnect();
+    }
+  } catch (const std::exception& e) {
+    LogDetail("TFTP (2) " + ErrorText(e));
+    LastError = e.what();
+  }
+  return false;
+}

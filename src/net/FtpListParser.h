@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "net/FtpListEntry.h"
+
+// Reads the text of LIST replies in the Unix form ("-rw-r--r-- 1 owner group size Jan 02 2020
+// name") and the MS-DOS form ("01-02-20 03:04PM <DIR> name"), and NLST replies.
+class TFtpListParser {
+ public:
+  // `now` dates the lines that give a time instead of a year: the latest such date that is not
+  // later than now. A line that fits neither form drops the entries read before it.
+  static std::vector<TFtpListEntry> Parse(std::string_view text, double now);
+  // One name a line, each taken as a file.
+  static std::vector<TFtpListEntry> ParseNames(std::string_view text);
+  // False when the line is in neither form.
+  static bool ParseLine(std::string_view line, double now, TFtpListEntry& entry);
+
+ private:
+  static bool IsUnixLine(std::string_view line);
+  static bool ParseUnix(std::string_view line, double now, TFtpListEntry& entry);
+  static bool ParseDos(std::string_view line, TFtpListEntry& entry);
+};
