@@ -1,6 +1,6 @@
 #!/bin/bash
-# Side-by-side HTTP benchmarks on a loopback nginx: Morvex --once against aria2c, axel, curl and
-# wget, in one run, written to bench/RESULTS.md with the exact commands.
+# Side-by-side benchmarks: HTTP on a loopback nginx (Morvex --once against aria2c, axel, curl
+# and wget), then FTP (bench/ftp.sh), written to bench/RESULTS.md with the exact commands.
 #   (a) a 1 GiB file, unthrottled: wall time, user+sys CPU, peak RSS
 #   (b) a 200 MiB file with a per-connection limit_rate of 20m and 4 parts: wall time against
 #       the ideal 200 MiB / (4 x 20 MiB/s) = 2.5 s
@@ -114,4 +114,7 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
   echo
   echo "$CMDS_B"
 } > "$HERE/RESULTS.md"
+cleanup; trap - EXIT
+# The FTP comparison appends its own section.
+"$HERE/ftp.sh" "$BUILD"
 cat "$HERE/RESULTS.md"

@@ -4,6 +4,7 @@
 
 // The program's log: one line per event, "[date time] text", CR LF ended. The file is opened
 // and closed for every line and only ever grows; a read-only file silently stops logging.
+// Passwords written into URLs (user:password@host) are masked before a line is written.
 class TSLogFile {
  public:
   explicit TSLogFile(std::string path) : path_(std::move(path)) {}
@@ -14,3 +15,6 @@ class TSLogFile {
  private:
   std::string path_;
 };
+
+// The text with the password of every URL in it ("scheme://user:password@host") as "***".
+std::string MaskUrlPasswords(const std::string& text);

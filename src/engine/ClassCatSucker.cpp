@@ -32,7 +32,7 @@ int64_t TCatSucker::ProjectedRate(int64_t bytes) const {
 
 TCatSucker::TDelay TCatSucker::ComputeDelay(int64_t bytes) {
   // A cap of 0 would hold every transfer forever: it means no cap.
-  if (!SpeedLimit || MaxSpeed <= 0) return {};
+  if (!CapApplies()) return {};
   const int64_t limit = MaxSpeed * 1000;
   if (ProjectedRate(bytes) > limit) return {100, true};
   Account(bytes);
@@ -51,7 +51,7 @@ void TCatSucker::StartNext(bool dynamic, std::mt19937& random) {
 }
 
 int TCatSucker::ReceiveBufferSize(int threads) const {
-  return SpeedLimit && MaxSpeed > 0 ? BufferSize(MaxSpeed, threads) : kUncappedBufferSize;
+  return CapApplies() ? BufferSize(MaxSpeed, threads) : kUncappedBufferSize;
 }
 
 int TCatSucker::BufferSize(int64_t cap, int threads) {

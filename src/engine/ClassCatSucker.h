@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -14,12 +15,16 @@ class TCatSucker {
  public:
   TCatSucker() = default;
 
-  int64_t MaxSpeed = 0;  // KB per second
+  // Read by the transfer threads without a crossing, to skip the cap's bookkeeping when
+  // there is no cap; written on the main thread.
+  std::atomic<int64_t> MaxSpeed{0};  // KB per second
   int32_t MaxFiles = 3;
   TSDownloads Downloads;
   int32_t ActiveCount = 0;
   int64_t Transferred = 0;
-  bool SpeedLimit = false;
+  std::atomic<bool> SpeedLimit{false};
+
+  bool CapApplies() const { return SpeedLimit && MaxSpeed > 0; }
 
   int FreeSlots(const std::string& projectId) const;
   std::unique_ptr<TSDownload> RemoveById(const std::string& id);

@@ -103,6 +103,9 @@ void TDownThread::Commit() {
 }
 
 void TDownThread::Throttle(int64_t bytes) {
+  // Without a cap there is nothing to ask the main thread: one crossing per chunk fewer.
+  const TCatSucker* capped = Scheduler();
+  if (!capped || !capped->CapApplies()) return;
   try {
     for (;;) {
       TCatSucker::TDelay delay;

@@ -39,7 +39,7 @@ class TDownThread : public TSObject {
   virtual void Execute() = 0;
   // Main thread: hand the buffered bytes to the download. Empty in the base.
   virtual void CommitChunk(const std::string& chunk);
-  // Main thread: the scheduler whose cap applies to this thread.
+  // The scheduler whose cap applies to this thread (it lives as long as the controller).
   virtual TCatSucker* Scheduler() = 0;
   // HTTP commits every read at once; FTP and news batch at least this many bytes.
   virtual size_t CommitThreshold() const { return 0; }

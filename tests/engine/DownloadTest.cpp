@@ -116,6 +116,7 @@ TEST_F(DownloadTest, ExistingFilesGetCopyNamesUnlessClaimed) {
 
   // A loaded record owns its partial file and reopens it.
   WriteFileText(DownloadDir() + "b.zip", "partial");
+  sucker->SetBulkChange(true);  // loading may kick the schedulers itself
   LoadOptions(
       " <DownloadsWeb>\r\n  <Download Type=\"Http\" Progress=\"7\" Status=\"2\">\r\n"
       "   <Filename>" +
@@ -126,6 +127,7 @@ TEST_F(DownloadTest, ExistingFilesGetCopyNamesUnlessClaimed) {
   TSDownload* loaded = sucker->WebScheduler.Downloads.FindByUrl("http://127.0.0.1:1/b.zip");
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->Status, dsWaiting);
+  sucker->SetBulkChange(false);
   sucker->StartDownloads({loaded});
   sucker->KickSchedulers();
   EXPECT_EQ(loaded->Filename, DownloadDir() + "b.zip");
