@@ -113,6 +113,7 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
   echo "$CMDS_A"
   echo
   echo "$CMDS_B"
+  cat "$HERE/read-size.md"
 } > "$HERE/RESULTS.md"
 cleanup; trap - EXIT
 # The FTP comparison appends its own section.

@@ -291,17 +291,23 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
 }
 
 void TSucker::SaveOptions(const std::string& path, bool final) {
-  BuildOptions(final)->SaveToFile(path);
+  writer_.Write(path, BuildOptions(final)->SaveToString());
+  writer_.Flush();
 }
 
-void TSucker::SaveSoon() {
-  if (savePosted_ || optionsPath_.empty() || shuttingDown_ || !optionsLoaded_) return;
+void TSucker::SaveSoon(bool durable) {
+  if (optionsPath_.empty() || shuttingDown_ || !optionsLoaded_) return;
+  saveDurable_ = saveDurable_ || durable;
+  if (savePosted_) return;
   savePosted_ = true;
   loop_.post([this] {
     savePosted_ = false;
+    const bool durable = saveDurable_;
+    saveDurable_ = false;
     if (shuttingDown_) return;
     try {
-      SaveOptions(optionsPath_, false);
+      // Written on the writer's thread: the transfers wait for this one.
+      writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), durable);
     } catch (const std::exception& e) {
       Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
     }
@@ -309,7 +315,7 @@ void TSucker::SaveSoon() {
 }
 
 void TSucker::SavePeriodically() {
-  if (ActiveCount() > 0) SaveSoon();
+  if (ActiveCount() > 0) SaveSoon(false);
 }
 
 bool TSucker::Relaunch() const {
@@ -646,15 +652,8 @@ void TSucker::DownloadFinished(TSDownload& download) {
   if (status == dsDone) PlaySound("DownComplete");
   if (Options.MinimizeDone && PendingCount() == 0 && Outputs.Minimize) Outputs.Minimize();
   Log(Msg().LogDownEnd + url);
-  int listed = 0;
-  ForEachDownload([&](TSDownload&) { ++listed; });
-  if ((listed < 100 || Chance(10)) && !optionsPath_.empty()) {
-    try {
-      SaveOptions(optionsPath_, false);
-    } catch (const std::exception& e) {
-      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
-    }
-  }
+  // Every status change saves the lists already (SaveSoon), more often than one finished
+  // download in ten.
 }
 
 void TSucker::PauseDownloads(const std::vector<TSDownload*>& downloads) {

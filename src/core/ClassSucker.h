@@ -20,6 +20,7 @@
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCats.h"
 
+#include "platform/BackgroundWriter.h"
 #include "platform/FileLock.h"
 
 namespace platform {
@@ -61,8 +62,9 @@ class TSucker {
   void LoadOptions(const std::string& path);
   // Saves the options once the current work is done; many requests in a row make one save.
   // Lists are saved whenever a download is added or changes status, and every few seconds
-  // while transfers run, so a crash loses at most a few seconds of progress.
-  void SaveSoon();
+  // while transfers run, so a crash loses at most a few seconds of progress. Progress saves
+  // (`durable` off) skip the flush to disk: it would stall the transfers.
+  void SaveSoon(bool durable = true);
   void SaveOptions(const std::string& path, bool final);
   std::unique_ptr<TXuXml> BuildOptions(bool final);
   bool FirstLaunch() const { return firstLaunch_; }
@@ -175,6 +177,7 @@ class TSucker {
   platform::MainLoop& loop_;
   std::unique_ptr<platform::FileLock> instanceLock_;
   std::unique_ptr<platform::FileLock> loadedLock_;
+  platform::BackgroundWriter writer_;
   TSLogFile log_;
   TVnVarClass messages_;
   std::mt19937 random_;
@@ -189,6 +192,7 @@ class TSucker {
 
   bool shuttingDown_ = false;
   bool savePosted_ = false;
+  bool saveDurable_ = false;
   uint64_t saveTimer_ = 0;
   bool optionsLoaded_ = false;
   bool bulkChange_ = false;

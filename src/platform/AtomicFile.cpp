@@ -24,7 +24,7 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomic(const std::string& path, std::string_view data) {
+void WriteFileAtomic(const std::string& path, std::string_view data, bool durable) {
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) Fail("cannot create a temporary file for", path);
@@ -47,7 +47,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) abandon("cannot flush");
+  if (durable && fsync(fd) != 0) abandon("cannot flush");
   if (close(fd) != 0) {
     unlink(temp.c_str());
     Fail("cannot close", path);
@@ -58,6 +58,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
     errno = saved;
     Fail("cannot replace", path);
   }
+  if (!durable) return;
   // The rename itself must reach the disk too, or a power cut may bring back the old name.
   int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {

@@ -1,0 +1,67 @@
+#include "platform/BackgroundWriter.h"
+
+#include <system_error>
+
+#include "platform/AtomicFile.h"
+
+namespace platform {
+
+BackgroundWriter::BackgroundWriter() : thread_([this] { Run(); }) {}
+
+BackgroundWriter::~BackgroundWriter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void BackgroundWriter::Write(const std::string& path, std::string data, bool durable) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Pending& pending = pending_[path];
+    pending.data = std::move(data);
+    pending.durable = pending.durable || durable;
+  }
+  wake_.notify_all();
+}
+
+void BackgroundWriter::Flush() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return pending_.empty() && !writing_; });
+  if (!failure_.empty()) {
+    const std::string what = std::move(failure_);
+    failure_.clear();
+    throw std::system_error(failureCode_, std::generic_category(), what);
+  }
+}
+
+void BackgroundWriter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+    if (pending_.empty()) return;  // stopping, nothing left
+    auto next = pending_.begin();
+    const std::string path = next->first;
+    const Pending pending = std::move(next->second);
+    pending_.erase(next);
+    writing_ = true;
+    lock.unlock();
+    try {
+      WriteFileAtomic(path, pending.data, pending.durable);
+    } catch (const std::system_error& e) {
+      lock.lock();
+      if (failure_.empty()) {
+        failure_ = e.what();
+        failureCode_ = e.code().value();
+      }
+      lock.unlock();
+    }
+    lock.lock();
+    writing_ = false;
+    idle_.notify_all();
+  }
+}
+
+}  // namespace platform

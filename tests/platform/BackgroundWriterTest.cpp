@@ -1,0 +1,38 @@
+#include "platform/BackgroundWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(BackgroundWriter, WritesTheNewestContentAndReportsFailures) {
+  TempDir dir;
+  platform::BackgroundWriter writer;
+  for (int i = 0; i < 100; ++i)
+    writer.Write(dir.file("a.xml"), "version " + std::to_string(i), i % 2);
+  writer.Write(dir.file("b.xml"), "other");
+  writer.Flush();
+  EXPECT_EQ(ReadFileText(dir.file("a.xml")), "version 99");
+  EXPECT_EQ(ReadFileText(dir.file("b.xml")), "other");
+  // Only the two files are left: no temporary file stays behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+
+  writer.Write(dir.file("missing/c.xml"), "x");
+  EXPECT_THROW(writer.Flush(), std::system_error);
+  writer.Flush();  // a failure is reported once
+
+  // Whatever is pending when the writer goes is still written.
+  {
+    platform::BackgroundWriter last;
+    last.Write(dir.file("d.xml"), "last words", false);
+  }
+  EXPECT_EQ(ReadFileText(dir.file("d.xml")), "last words");
+}
+
+}  // namespace
