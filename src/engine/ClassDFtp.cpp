@@ -162,7 +162,7 @@ void TSDFtp::ThreadDone(TSDFtpThread& thread) {
 
 // ---------------------------------------------------------------- writing
 
-void TSDFtp::WriteAt(TSPart& part, int64_t position, const std::string& chunk) {
+void TSDFtp::WriteAt(TSPart& part, int64_t position, std::string_view chunk) {
   if (!Output || !Output->IsOpen()) return;
   try {
     Output->WriteAt(position, chunk);

@@ -63,7 +63,7 @@ void TSDFtpThread::Abort() {
   }
 }
 
-void TSDFtpThread::CommitChunk(const std::string& chunk) {
+void TSDFtpThread::CommitChunk(std::string_view chunk) {
   if (!record_ || !part_) return;
   record_->WriteAt(*part_, position_, chunk);
   const auto size = static_cast<int64_t>(chunk.size());

@@ -32,7 +32,7 @@ class TSDFtpThread : public TDownThread {
 
  protected:
   void Execute() override;
-  void CommitChunk(const std::string& chunk) override;
+  void CommitChunk(std::string_view chunk) override;
   TCatSucker* Scheduler() override;
   size_t CommitThreshold() const override { return 1024; }
 

@@ -205,7 +205,7 @@ void TSDHttp::Terminate(uint8_t status) {
 
 // ---------------------------------------------------------------- writing
 
-void TSDHttp::WriteAt(TSPart& part, int64_t position, const std::string& chunk) {
+void TSDHttp::WriteAt(TSPart& part, int64_t position, std::string_view chunk) {
   if (!Output || !Output->IsOpen()) return;
   try {
     Output->WriteAt(position, chunk);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/ClassDownload.h"
 #include "engine/ClassIdList.h"
@@ -33,7 +34,7 @@ class TSDHttp : public TSDownload {
   TXuXmlElem& SaveToXml(TXuXmlElems& parent) const override;
 
   // Called by the transfer threads on the main thread.
-  void WriteAt(TSPart& part, int64_t position, const std::string& chunk);
+  void WriteAt(TSPart& part, int64_t position, std::string_view chunk);
   void Rewind(TSPart& part, int64_t bytes);
   void RedirectLocal(const std::string& location);
   void ProbeDone(TSDHttpSizeThread& probe);

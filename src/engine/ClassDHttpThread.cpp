@@ -101,7 +101,7 @@ std::string TSDHttpThread::DispositionName() const {
   return ContentDispositionName(client_->Header("Content-Disposition"));
 }
 
-void TSDHttpThread::CommitChunk(const std::string& chunk) {
+void TSDHttpThread::CommitChunk(std::string_view chunk) {
   if (!record_ || !part_) return;
   record_->WriteAt(*part_, position_, chunk);
   const auto size = static_cast<int64_t>(chunk.size());

@@ -33,7 +33,7 @@ class TSDHttpThread : public TDownThread {
 
  protected:
   void Execute() override;
-  void CommitChunk(const std::string& chunk) override;
+  void CommitChunk(std::string_view chunk) override;
   TCatSucker* Scheduler() override;
 
   // Takes a pooled connection and sets it up from the record and the options.

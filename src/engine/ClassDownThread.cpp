@@ -70,7 +70,7 @@ void TDownThread::Abort() {
   sleepWake_.notify_all();
 }
 
-void TDownThread::CommitChunk(const std::string&) {}
+void TDownThread::CommitChunk(std::string_view) {}
 
 void TDownThread::OnMain(const std::function<void()>& fn) {
   platform::MainLoop* loop = platform::MainLoop::current();
@@ -86,6 +86,12 @@ bool TDownThread::Pause(int64_t milliseconds) {
 
 void TDownThread::WriteData(const char* data, size_t count) {
   if (Aborted || count == 0) return;
+  if (buffer_.empty() && count >= CommitThreshold()) {
+    // A whole chunk straight from the connection's buffer: no copy on the way.
+    Throttle(static_cast<int64_t>(count));
+    OnMain([&] { CommitChunk(std::string_view(data, count)); });
+    return;
+  }
   buffer_.append(data, count);
   if (buffer_.size() < CommitThreshold()) return;
   Throttle(static_cast<int64_t>(count));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/SObject.h"
 
@@ -38,7 +39,7 @@ class TDownThread : public TSObject {
  protected:
   virtual void Execute() = 0;
   // Main thread: hand the buffered bytes to the download. Empty in the base.
-  virtual void CommitChunk(const std::string& chunk);
+  virtual void CommitChunk(std::string_view chunk);
   // The scheduler whose cap applies to this thread (it lives as long as the controller).
   virtual TCatSucker* Scheduler() = 0;
   // HTTP commits every read at once; FTP and news batch at least this many bytes.
