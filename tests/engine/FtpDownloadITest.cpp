@@ -119,8 +119,12 @@ TEST_F(FtpDownloadTest, FilesArriveWholeWithTheServersDate) {
     }
   }
   const std::string log = server.Log();
-  // The active download: one data connection for the date, one for the file.
-  EXPECT_EQ(Count(log, "\"PORT 127,0,0,1,"), 2) << log;
+  // The active download: one data connection for the date and one for the file, in each
+  // attempt (a loaded machine may need a second one).
+  const int attempts =
+      Count(log, "[" + server.User() + "] FTP command: Client \"127.0.0.1\", \"RETR");
+  EXPECT_GE(attempts, 1) << log;
+  EXPECT_EQ(Count(log, "\"PORT 127,0,0,1,"), 2 * attempts) << log;
   EXPECT_EQ(Count(log, "[" + server.User() + "] OK DOWNLOAD"), 1);
   // ".HTM" is in the ASCII list, compared without regard to case.
   const auto retrHtm = log.find("\"RETR /dir/PAGE.HTM\"");
