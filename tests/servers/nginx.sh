@@ -3,32 +3,12 @@
 #   nginx.sh start DIR   creates DIR, starts the server detached, writes the port to DIR/port
 #   nginx.sh stop DIR    stops the server started into DIR
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 
 usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 CMD=$1
 DIR=$2
-
-# kill -0 also succeeds for a zombie that nobody reaps yet; a zombie counts as stopped.
-alive() {
-  kill -0 "$1" 2>/dev/null || return 1
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ "$state" != Z ]
-}
-
-# SIGTERM, up to 10 s for a graceful end, then SIGKILL.
-stop_pid() {
-  local pid=$1 i=0
-  kill -TERM "$pid" 2>/dev/null || return 0
-  while alive "$pid"; do
-    i=$((i + 1))
-    if [ $i -ge 200 ]; then kill -KILL "$pid" 2>/dev/null; break; fi
-    sleep 0.05
-  done
-}
-
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # nginx writes its pid file only after it has bound its port, so a server that lost the port to
 # another one never counts as started, even though the port answers.
@@ -102,16 +82,7 @@ CONF
 }
 
 start() {
-  if ! command -v nginx >/dev/null; then
-    if [ "$(id -u)" != 0 ]; then
-      echo "nginx is missing. Run as root:" >&2
-      echo "  apt-get install -y --no-install-recommends nginx" >&2
-      exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y --no-install-recommends nginx >/dev/null ||
-      { apt-get update >/dev/null && apt-get install -y --no-install-recommends nginx >/dev/null; }
-  fi
+  need_package nginx nginx
   mkdir -p "$DIR"
   chmod 755 "$DIR"
   write_content
@@ -141,14 +112,9 @@ start() {
   exit 1
 }
 
-stop() {
-  [ -f "$DIR/server.pid" ] || return 0
-  stop_pid "$(cat "$DIR/server.pid")"
-  rm -f "$DIR/server.pid"
-}
 
 case $CMD in
   start) start ;;
-  stop) stop ;;
+  stop) stop_server ;;
   *) usage ;;
 esac

@@ -7,6 +7,7 @@
 # caps every transfer. DIR/vsftpd.log holds every command the server received.
 # vsftpd runs only as root: it changes roots and users for each session.
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 
 usage() { echo "usage: [RATE=bytes/s] $0 start|stop DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
@@ -15,28 +16,6 @@ DIR=$2
 FTP_USER=morvexftp
 FTP_PASSWORD=morvexpass
 FTP_HOME=/var/lib/morvexftp
-
-# kill -0 also succeeds for a zombie that nobody reaps yet; a zombie counts as stopped.
-alive() {
-  kill -0 "$1" 2>/dev/null || return 1
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-  [ "$state" != Z ]
-}
-
-# SIGTERM to the server and its sessions (setsid made it their group leader), up to 10 s for a
-# graceful end, then SIGKILL.
-stop_pid() {
-  local pid=$1 i=0
-  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || return 0
-  while alive "$pid"; do
-    i=$((i + 1))
-    if [ $i -ge 200 ]; then kill -KILL -- "-$pid" 2>/dev/null; break; fi
-    sleep 0.05
-  done
-}
-
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # The greeting carries a token of this start, so a port that another server holds never counts.
 greets_with() {
@@ -55,19 +34,6 @@ wait_listening() {
     [ $i -ge 200 ] && return 1
     sleep 0.05
   done
-}
-
-install_vsftpd() {
-  command -v vsftpd >/dev/null && return 0
-  if [ "$(id -u)" != 0 ]; then
-    echo "vsftpd is missing. Run as root:" >&2
-    echo "  apt-get install -y --no-install-recommends vsftpd" >&2
-    exit 1
-  fi
-  # Debian's FTP servers conflict with each other: this replaces pure-ftpd or proftpd.
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends vsftpd >/dev/null ||
-    { apt-get update >/dev/null && apt-get install -y --no-install-recommends vsftpd >/dev/null; }
 }
 
 # The local user is a system account shared by every server started here; PAM wants its shell
@@ -141,7 +107,8 @@ start() {
     echo "vsftpd needs root to run (it changes roots and users per session)" >&2
     exit 1
   fi
-  install_vsftpd
+  # Debian's FTP servers conflict with each other: this replaces pure-ftpd or proftpd.
+  need_package vsftpd vsftpd
   ensure_user
   mkdir -p "$DIR"
   write_content
@@ -166,14 +133,9 @@ start() {
   exit 1
 }
 
-stop() {
-  [ -f "$DIR/server.pid" ] || return 0
-  stop_pid "$(cat "$DIR/server.pid")"
-  rm -f "$DIR/server.pid"
-}
 
 case $CMD in
   start) start ;;
-  stop) stop ;;
+  stop) stop_server ;;
   *) usage ;;
 esac

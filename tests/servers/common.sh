@@ -1,0 +1,44 @@
+# Helpers of the test server scripts (source it). Each server runs detached in its own
+# process group (setsid), with its pid in $DIR/server.pid.
+
+# kill -0 also succeeds for a zombie that nobody reaps yet; a zombie counts as stopped.
+alive() {
+  kill -0 "$1" 2>/dev/null || return 1
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ "$state" != Z ]
+}
+
+# SIGTERM to the server and its children (its process group), up to 10 s for a graceful end,
+# then SIGKILL.
+stop_pid() {
+  local pid=$1 i=0
+  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || return 0
+  while alive "$pid"; do
+    i=$((i + 1))
+    if [ $i -ge 200 ]; then kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null; break; fi
+    sleep 0.05
+  done
+}
+
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# need_package COMMAND PACKAGE: installs the Debian package when the command is missing
+# (as root; otherwise prints the apt-get line and fails).
+need_package() {
+  command -v "$1" >/dev/null && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "$1 is missing. Run as root:" >&2
+    echo "  apt-get install -y --no-install-recommends $2" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends "$2" >/dev/null ||
+    { apt-get update >/dev/null && apt-get install -y --no-install-recommends "$2" >/dev/null; }
+}
+
+stop_server() {
+  [ -f "$DIR/server.pid" ] || return 0
+  stop_pid "$(cat "$DIR/server.pid")"
+  rm -f "$DIR/server.pid"
+}
