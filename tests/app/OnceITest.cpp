@@ -30,6 +30,7 @@ class OnceTest : public ::testing::Test {
     ChildProcess once(MORVEX_BINARY, args, output);
     return once.wait(timeout);
   }
+  void KillAndResume(bool sameUrl);
   std::vector<int64_t> SavedPartStarts() const {
     const std::string saved = ReadFileText(home + "/options.xml");
     std::vector<int64_t> starts;
@@ -70,6 +71,16 @@ TEST_F(OnceTest, DownloadsAndReportsEachFailure) {
 }
 
 TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
+  // The second run either names no URL (it finishes the lists) or the same one again (it
+  // resumes the listed download instead of adding it twice).
+  for (const bool sameUrl : {false, true}) {
+    SCOPED_TRACE(sameUrl ? "same URL again" : "no URL");
+    KillAndResume(sameUrl);
+  }
+}
+
+void OnceTest::KillAndResume(bool sameUrl) {
+  server.ClearAccessLog();
   const std::string data = RandomBytes(4'000'000);  // about 10 s through two 200 KB/s connections
   WriteFileText(server.WwwDir() + "/files/big2.bin", data);
   {
@@ -87,8 +98,11 @@ TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
     first.signal(SIGKILL);
     first.wait(10s);
   }
-  EXPECT_EQ(Once({}), 0) << ReadFileText(output);
+  const std::vector<std::string> again =
+      sameUrl ? std::vector<std::string>{server.Url("/slow/big2.bin")} : std::vector<std::string>{};
+  EXPECT_EQ(Once(again), 0) << ReadFileText(output);
   EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big2.bin"), data));
+  fs::remove(downloads + "/big2.bin");
   // The second run asked for the rest of each part: no range starts at 0 after the kill.
   const std::string log = server.AccessLog();
   const auto firstRun = log.find("range=\"bytes=0-");

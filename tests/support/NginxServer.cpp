@@ -26,6 +26,10 @@ std::string NginxServer::AccessLog() const {
   return ReadFileText(dir_ + "/access.log");
 }
 
+void NginxServer::ClearAccessLog() const {
+  WriteFileText(dir_ + "/access.log", "");
+}
+
 std::string NginxServer::Script(const std::string& command) const {
   return "'" + serversDir_ + "/nginx.sh' " + command + " '" + dir_ + "'";
 }

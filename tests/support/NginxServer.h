@@ -21,6 +21,8 @@ class NginxServer {
   // The access log as written so far: one line per finished request, with the connection
   // number ("conn=N") and the Range header (range="...").
   std::string AccessLog() const;
+  // Empties the access log (nginx appends, so later requests land in the emptied file).
+  void ClearAccessLog() const;
 
  private:
   std::string Script(const std::string& command) const;
