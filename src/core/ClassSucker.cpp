@@ -519,7 +519,12 @@ void TSucker::PlaySound(const std::string& event) {
     if (!elem || elem->Value.empty()) return;
     std::string path = elem->Value;
     if (path.front() != '/') path = home_ + "/" + path;
-    if (Outputs.PlaySoundFile) Outputs.PlaySoundFile(path);
+    if (Outputs.PlaySoundFile) {
+      Outputs.PlaySoundFile(path);
+    } else {
+      // Nothing can play without the desktop: the log tells what would have sounded.
+      Log("Sound " + event + ": " + path);
+    }
   } catch (...) {
   }
 }

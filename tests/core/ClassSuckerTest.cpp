@@ -218,6 +218,27 @@ TEST_F(SuckerTest, LogFromAnotherThreadGoesThroughTheMainLoop) {
   EXPECT_NE(Log().find("from a worker"), std::string::npos);
 }
 
+TEST_F(SuckerTest, SoundsPlayThroughTheDesktopOrAreLogged) {
+  Load(
+      "<Options>\r\n <Sounds>\r\n  <DownComplete>done.wav</DownComplete>\r\n"
+      "  <DownFailed>/usr/share/sounds/failed.wav</DownFailed>\r\n  <DownAdded/>\r\n"
+      " </Sounds>\r\n</Options>\r\n");
+  sucker.PlaySound("DownComplete");
+  EXPECT_NE(Log().find("Sound DownComplete: " + home.file("done.wav")), std::string::npos);
+
+  std::vector<std::string> played;
+  sucker.Outputs.PlaySoundFile = [&](const std::string& path) { played.push_back(path); };
+  for (const char* event : {"DownComplete", "DownFailed", "DownAdded", "PopupKilled"}) {
+    sucker.PlaySound(event);
+  }
+  // A relative path is taken in the home; an empty or missing one plays nothing.
+  EXPECT_EQ(played,
+            (std::vector<std::string>{home.file("done.wav"), "/usr/share/sounds/failed.wav"}));
+  sucker.Options.NoSound = true;
+  sucker.PlaySound("DownComplete");
+  EXPECT_EQ(played.size(), 2u);
+}
+
 TEST_F(SuckerTest, RelaunchIsTheMarkerFile) {
   EXPECT_FALSE(sucker.Relaunch());
   sucker.SetRelaunch(true);
