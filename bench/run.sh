@@ -81,6 +81,21 @@ CMDS_B=$(for tool in morvex aria2c axel curl wget; do echo "    ${CMD[$tool]}"; 
 A=$(cat "$WORK/a.txt")
 B=$(cat "$WORK/b.txt")
 
+# (c) Morvex's own speed cap (WebSpeedLimit on, MaxWebSpeed in KB/s): the rate achieved over a
+# file of about four seconds at the cap, three parts, on the unthrottled location.
+CAP_CMD="$MORVEX --once --home $WORK/home --dir $WORK/out http://127.0.0.1:$PORT/files/capN.bin"
+C=""
+for cap in 100 1000 5000; do
+  bytes=$((cap * 1000 * 4))
+  head -c "$bytes" /dev/urandom > "$SERVER/www/files/cap$cap.bin"
+  rm -rf "$WORK/home" "$WORK/out"; mkdir -p "$WORK/home" "$WORK/out"
+  printf '<Options Version="1.0">\r\n <HttpSplit>3</HttpSplit>\r\n <HttpMinSplit>1</HttpMinSplit>\r\n <WebSpeedLimit>-1</WebSpeedLimit>\r\n <MaxWebSpeed>%s</MaxWebSpeed>\r\n <UseLog>0</UseLog>\r\n</Options>\r\n' "$cap" > "$WORK/home/options.xml"
+  start=$(date +%s.%N)
+  "$MORVEX" --once --home "$WORK/home" --dir "$WORK/out" "http://127.0.0.1:$PORT/files/cap$cap.bin" >/dev/null
+  end=$(date +%s.%N)
+  C+="$(awk -v c="$cap" -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN{r=b/(e-s)/1000; printf "| %d | %d | %.2f | %.0f | %.2f |", c, b, e-s, r, r/c}')"$'\n'
+done
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
 ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
 {
@@ -113,6 +128,19 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
   echo "$CMDS_A"
   echo
   echo "$CMDS_B"
+  echo
+  echo "## (c) Morvex's speed cap: achieved rate against the cap"
+  echo
+  echo "A file of four seconds' worth at the cap, 3 parts, nginx unthrottled; the rate counts"
+  echo "start-up and the final save (about 20 ms)."
+  echo
+  echo "| cap KB/s | bytes | wall s | achieved KB/s | achieved / cap |"
+  echo "|---|---|---|---|---|"
+  printf '%s' "$C"
+  echo
+  echo "With options.xml setting WebSpeedLimit -1 and MaxWebSpeed to the cap (N = the cap):"
+  echo
+  echo "    $CAP_CMD"
   cat "$HERE/read-size.md"
 } > "$HERE/RESULTS.md"
 cleanup; trap - EXIT

@@ -1,5 +1,6 @@
 #include "core/RateWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 TRateWindow::TRateWindow(int64_t spanSeconds, int64_t restartSeconds, Clock::time_point now)
@@ -34,17 +35,26 @@ void TRateWindow::Account(int64_t bytes, Clock::time_point now) {
   }
 }
 
-int64_t TRateWindow::Projected(int64_t bytes, Clock::time_point now) const {
-  int64_t age = Age(now);
-  int64_t total;
-  if (age <= span_) {
-    total = bytes + bytes_;
-  } else {
-    total = std::llround(static_cast<double>(bytes_) / static_cast<double>(age) *
-                         static_cast<double>(restart_));
-    age = restart_;
+std::pair<double, double> TRateWindow::Load(int64_t bytes, Clock::time_point now) const {
+  if (Age(now) > span_) {
+    const double age = std::chrono::duration<double>(now - start_).count();
+    return {static_cast<double>(bytes_) / age * static_cast<double>(restart_),
+            static_cast<double>(restart_)};
   }
-  return age == 0 ? total : total / age;
+  const double age = std::chrono::duration<double>(now - start_).count();
+  return {static_cast<double>(bytes + bytes_), std::max(1.0, age)};
+}
+
+int64_t TRateWindow::Projected(int64_t bytes, Clock::time_point now) const {
+  const auto [total, seconds] = Load(bytes, now);
+  return static_cast<int64_t>(total / seconds);
+}
+
+std::chrono::milliseconds TRateWindow::WaitFor(int64_t bytes, int64_t rate,
+                                               Clock::time_point now) const {
+  const auto [total, seconds] = Load(bytes, now);
+  const double wait = total / static_cast<double>(rate) - seconds;
+  return std::chrono::milliseconds(wait > 0 ? static_cast<int64_t>(std::ceil(wait * 1000)) : 0);
 }
 
 void TSpeedMeter::Add(int64_t bytes) {

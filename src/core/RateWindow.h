@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 // Bytes counted over a sliding stretch of time, for speeds and caps. Once the window is older
 // than its span it restarts `restart` seconds in the past holding its average over that time,
@@ -16,13 +17,21 @@ class TRateWindow {
   int64_t Add(int64_t bytes, Clock::time_point now = Clock::now());
   // Counts the bytes, except on a restart, where only the past average is kept.
   void Account(int64_t bytes, Clock::time_point now = Clock::now());
-  // The bytes per second the window would show with `bytes` more, counting nothing.
+  // The bytes per second the window would show with `bytes` more, counting nothing. The age
+  // counts fractions of a second (at least one second): with whole seconds a cap would be
+  // undershot by up to half in the window's second second.
   int64_t Projected(int64_t bytes, Clock::time_point now = Clock::now()) const;
+  // How long to wait before `bytes` more keep the window at or below `rate` bytes per second;
+  // 0 when they already do.
+  std::chrono::milliseconds WaitFor(int64_t bytes, int64_t rate,
+                                    Clock::time_point now = Clock::now()) const;
   int64_t Bytes() const { return bytes_; }
   void Clear() { bytes_ = 0; }
 
  private:
   int64_t Age(Clock::time_point now) const;
+  // The bytes the window would hold with `bytes` more, and over how many seconds.
+  std::pair<double, double> Load(int64_t bytes, Clock::time_point now) const;
   void Restart(Clock::time_point now, int64_t age, int64_t extra);
 
   const int64_t span_;

@@ -34,7 +34,11 @@ TCatSucker::TDelay TCatSucker::ComputeDelay(int64_t bytes) {
   // A cap of 0 would hold every transfer forever: it means no cap.
   if (!CapApplies()) return {};
   const int64_t limit = MaxSpeed * 1000;
-  if (ProjectedRate(bytes) > limit) return {100, true};
+  if (ProjectedRate(bytes) > limit) {
+    // Held back just as long as the window needs to come down to the cap, 100 ms at most.
+    const auto wait = window_.WaitFor(bytes, limit).count();
+    return {static_cast<int>(std::clamp<int64_t>(wait, 1, 100)), true};
+  }
   Account(bytes);
   return {static_cast<int>(std::min<int64_t>(bytes * 1000 / limit, 60000)), false};
 }
