@@ -29,4 +29,15 @@ TEST(RateWindow, CountsWithinItsSpanThenRestartsOnItsAverage) {
   EXPECT_EQ(speed.Bytes(), 5000);
 }
 
+TEST(RateWindow, WaitsJustLongEnoughToComeBackToTheRate) {
+  const Clock::time_point t0 = Clock::now();
+  TRateWindow window(20, 10, t0);
+  window.Account(10'000, t0);
+  // 10 000 bytes in the first second at 10 000 bytes/s: the next 5000 must wait half a second.
+  EXPECT_EQ(window.WaitFor(5000, 10'000, t0 + std::chrono::milliseconds(200)).count(), 500);
+  EXPECT_EQ(window.WaitFor(5000, 10'000, t0 + std::chrono::milliseconds(1500)).count(), 0);
+  // Fractions of a second count: at 2.5 s, 25 000 bytes fit, not just 20 000.
+  EXPECT_EQ(window.Projected(15'000, t0 + std::chrono::milliseconds(2500)), 10'000);
+}
+
 }  // namespace
