@@ -238,18 +238,11 @@ void TSDHttp::RedirectLocal(const std::string& location) {
 }
 
 void TSDHttp::ApplySuggestedName(const std::string& name) {
-  const std::string current = FileNamePart(Filename);
-  if (name.empty() || current == name || nameSuggested_) return;
+  // Also when a copy name of the suggestion was chosen for this record in an earlier run.
+  if (name.empty() || nameSuggested_ || IsNameOrCopyOf(FileNamePart(Filename), name)) return;
   const std::string dir = DirectoryPart(Filename);
-  // A copy name of the suggestion was already chosen for this record earlier.
-  if (current.size() > name.size() &&
-      current.compare(current.size() - name.size(), name.size(), name) == 0 &&
-      current.rfind(FormatD(Msg().CopyOf, 1).substr(0, 6), 0) == 0) {
-    return;
-  }
   std::string target = dir + name;
-  for (int n = 1; FileExists(target) && n < 10000; ++n)
-    target = dir + FormatD(Msg().CopyOf, n) + name;
+  for (int n = 1; FileExists(target) && n < 10000; ++n) target = CopyName(dir, n, name);
   if (FileExists(target)) return;
   // link() fails rather than replace an existing name, where rename() would not.
   if (::link(Filename.c_str(), target.c_str()) != 0) return;

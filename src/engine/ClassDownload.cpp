@@ -19,13 +19,25 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string CopyName(const std::string& dir, int n, const std::string& name) {
   return dir + FormatD(Msg().CopyOf, n) + name;
 }
 
-}  // namespace
+bool IsNameOrCopyOf(const std::string& fileName, const std::string& name) {
+  if (fileName == name) return true;
+  const std::string& pattern = Msg().CopyOf;
+  const auto number = pattern.find("%d");
+  if (number == std::string::npos) return false;
+  const std::string before = pattern.substr(0, number);
+  const std::string after = pattern.substr(number + 2) + name;
+  if (fileName.size() <= before.size() + after.size() || fileName.rfind(before, 0) != 0 ||
+      fileName.compare(fileName.size() - after.size(), after.size(), after) != 0) {
+    return false;
+  }
+  const std::string digits =
+      fileName.substr(before.size(), fileName.size() - before.size() - after.size());
+  return digits.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::string FileNamePart(const std::string& path) {
   auto slash = path.rfind('/');

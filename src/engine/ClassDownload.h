@@ -121,5 +121,9 @@ class TSDownload : public TSObject {
 
 // Name part of a local path (after the last "/").
 std::string FileNamePart(const std::string& path);
+// `dir` + "Copy (n) of " + `name`, in the current language.
+std::string CopyName(const std::string& dir, int n, const std::string& name);
+// Whether `fileName` is `name` itself or one of its "Copy (n) of" names.
+bool IsNameOrCopyOf(const std::string& fileName, const std::string& name);
 // Directory part of a local path, with its trailing "/".
 std::string DirectoryPart(const std::string& path);

@@ -136,6 +136,24 @@ TEST_F(DownloadTest, ExistingFilesGetCopyNamesUnlessClaimed) {
   EXPECT_EQ(ReadFileText(DownloadDir() + "b.zip"), "partial");
 }
 
+TEST_F(DownloadTest, CopyNamesAreRecognised) {
+  struct Case {
+    const char* file;
+    bool copy;
+  };
+  const Case cases[] = {
+      {"a.zip", true},
+      {"Copy (1) of a.zip", true},
+      {"Copy (12) of a.zip", true},
+      {"Copy () of a.zip", false},
+      {"Copy (x) of a.zip", false},
+      {"Copy (1) of b.zip", false},
+      {"xa.zip", false},
+      {"Copy (1) of a.zip.zip", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsNameOrCopyOf(c.file, "a.zip"), c.copy) << c.file;
+}
+
 TEST_F(DownloadTest, UnusableDirectoriesFallBackToTheDownloadDirectory) {
   fs::create_directories(DownloadDir());
   WriteFileText(home.file("plainfile"), "x");
