@@ -11,17 +11,9 @@ MORVEX=$BUILD/src/app/morvex
 RUNS=${RUNS:-3}
 RESULTS=$HERE/RESULTS.md
 
-need=()
-for tool in curl:curl wget:wget lftp:lftp /usr/bin/time:time; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-  else
-    echo "Missing tools. Run as root: apt-get install -y ${need[*]}"; exit 1
-  fi
-fi
+# need_package (installs a missing tool as root, or prints the apt-get line).
+. "$ROOT/tests/servers/common.sh"
+for tool in curl:curl wget:wget lftp:lftp /usr/bin/time:time; do need_package "${tool%%:*}" "${tool##*:}"; done
 
 WORK=$(mktemp -d /tmp/morvex-ftp-bench.XXXXXX)
 chmod 755 "$WORK"

@@ -12,17 +12,9 @@ BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 MORVEX=$BUILD/src/app/morvex
 RUNS=${RUNS:-3}
 
-need=()
-for tool in aria2c:aria2 axel:axel curl:curl wget:wget /usr/bin/time:time; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
-  else
-    echo "Missing tools. Run as root: apt-get install -y ${need[*]}"; exit 1
-  fi
-fi
+# need_package (installs a missing tool as root, or prints the apt-get line).
+. "$ROOT/tests/servers/common.sh"
+for tool in aria2c:aria2 axel:axel curl:curl wget:wget /usr/bin/time:time; do need_package "${tool%%:*}" "${tool##*:}"; done
 
 WORK=$(mktemp -d /tmp/morvex-bench.XXXXXX)
 SERVER=$WORK/nginx

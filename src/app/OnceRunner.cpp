@@ -41,14 +41,6 @@ const char* StatusWord(uint8_t status) {
 TOnceRunner::TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir)
     : sucker_(sucker), urls_(std::move(urls)), dir_(std::move(dir)), terminal_(isatty(1) != 0) {}
 
-TSDownload* TOnceRunner::Find(const std::string& id) const {
-  for (TCatSucker* scheduler :
-       {&sucker_.WebScheduler, &sucker_.FtpScheduler, &sucker_.NntpScheduler}) {
-    if (TSDownload* d = scheduler->Downloads.FindById(id)) return d;
-  }
-  return nullptr;
-}
-
 void TOnceRunner::Track(TSDownload& download) {
   auto [it, added] = tracked_.try_emplace(download.Id);
   Tracked& t = it->second;
@@ -143,7 +135,7 @@ void TOnceRunner::Draw() {
   std::string out;
   if (drawnLines_ > 0) out += "\x1b[" + std::to_string(drawnLines_) + "A";
   for (const std::string& id : order_) {
-    out += "\x1b[2K" + Line(tracked_.at(id), Find(id)) + "\n";
+    out += "\x1b[2K" + Line(tracked_.at(id), sucker_.FindDownload(id)) + "\n";
   }
   drawnLines_ = static_cast<int>(order_.size());
   std::fputs(out.c_str(), stdout);
@@ -152,7 +144,7 @@ void TOnceRunner::Draw() {
 
 void TOnceRunner::Tick() {
   for (const std::string& id : order_) {
-    if (TSDownload* d = Find(id)) Track(*d);
+    if (TSDownload* d = sucker_.FindDownload(id)) Track(*d);
   }
   Draw();
   EndWhenFinished();

@@ -36,7 +36,6 @@ class TOnceRunner {
   void Draw();
   void Report() const;
   std::string Line(const Tracked& tracked, TSDownload* live) const;
-  TSDownload* Find(const std::string& id) const;
 
   TSucker& sucker_;
   std::vector<std::string> urls_;

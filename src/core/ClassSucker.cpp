@@ -371,6 +371,13 @@ void TSucker::ForEachDownload(const std::function<void(TSDownload&)>& fn) const 
   }
 }
 
+TSDownload* TSucker::FindDownload(const std::string& id) const {
+  for (const TCatSucker* scheduler : {&WebScheduler, &FtpScheduler, &NntpScheduler}) {
+    if (TSDownload* d = scheduler->Downloads.FindById(id)) return d;
+  }
+  return nullptr;
+}
+
 int TSucker::ActiveCount() const {
   int count = 0;
   ForEachDownload([&](TSDownload& d) { count += d.Status == dsActive; });

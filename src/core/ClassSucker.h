@@ -81,6 +81,8 @@ class TSucker {
   int ActiveCount() const;
   // Every record of the three lists.
   void ForEachDownload(const std::function<void(TSDownload&)>& fn) const;
+  // The listed record with that identifier, in any of the three lists; null when none.
+  TSDownload* FindDownload(const std::string& id) const;
   int PendingCount() const;
   std::string DownloadDir();
   void SetDownloadDir(const std::string& path);
@@ -88,7 +90,6 @@ class TSucker {
   void KickSchedulers();
   // Set around changes of many items at once; the caller kicks once when done.
   void SetBulkChange(bool on) { bulkChange_ = on; }
-  bool BulkChange() const { return bulkChange_; }
   void StopActive();
 
   // --- downloads
@@ -102,7 +103,6 @@ class TSucker {
   void PauseDownloads(const std::vector<TSDownload*>& downloads);
   void StartDownloads(const std::vector<TSDownload*>& downloads);
   void CancelDownloads(const std::vector<TSDownload*>& downloads);
-  TCatSucker& SchedulerOf(const TSDownload& download) const { return download.Scheduler(); }
 
   // --- transfer meter
   void AddTransferred(int64_t bytes);
@@ -112,7 +112,6 @@ class TSucker {
   // --- delete spool
   void AddToDeleteSpool(std::unique_ptr<TSObject> object);
   void CleanDeleteSpool();
-  size_t DeleteSpoolSize() const { return deleteSpool_.size(); }
 
   // --- log and notifications
   void Log(const std::string& text, bool detail = false);

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-int TCatSucker::FreeSlots(const std::string& projectId) const {
-  (void)projectId;  // records carry no project yet: none of them counts against one
-  return std::max(0, MaxFiles);
-}
-
 std::unique_ptr<TSDownload> TCatSucker::RemoveById(const std::string& id) {
   auto record = Downloads.RemoveById(id);
   if (record) Uncount(*record);

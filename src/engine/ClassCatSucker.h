@@ -26,7 +26,6 @@ class TCatSucker {
 
   bool CapApplies() const { return SpeedLimit && MaxSpeed > 0; }
 
-  int FreeSlots(const std::string& projectId) const;
   std::unique_ptr<TSDownload> RemoveById(const std::string& id);
   void SetActiveCount(int32_t count) { ActiveCount = count < 0 ? 0 : count; }
   // A running record stopped or left: it no longer takes a slot.

@@ -75,29 +75,6 @@ TSDownload* TSDownloads::FindByUrl(const std::string& url) const {
   return nullptr;
 }
 
-int TSDownloads::IndexOf(const TSDownload& record) const {
-  for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].get() == &record) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-bool TSDownloads::LoadFromXml(const TXuXmlElem& elem,
-                              const std::function<void(TSDownload&)>& added) {
-  try {
-    const TXuXmlElems& children = elem.Elems();
-    for (int i = 0; i < children.Count(); ++i) {
-      std::unique_ptr<TSDownload> record = ReadRecord(children.Item(i));
-      if (!record) continue;
-      items_.push_back(std::move(record));
-      if (added) added(*items_.back());
-    }
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 std::unique_ptr<TXuXmlElem> TSDownloads::SaveToXml(const std::string& name) const {
   auto elem = std::make_unique<TXuXmlElem>(name);
   for (const auto& record : items_) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,11 +29,7 @@ class TSDownloads {
   TSDownload& Item(int index) const { return *items_.at(static_cast<size_t>(index)); }
   TSDownload* FindById(const std::string& id) const;
   TSDownload* FindByUrl(const std::string& url) const;
-  int IndexOf(const TSDownload& record) const;
 
-  // Reads the "Download" children; a record that cannot be read is dropped. `added` is told of
-  // every record appended.
-  bool LoadFromXml(const TXuXmlElem& elem, const std::function<void(TSDownload&)>& added);
   // One "Download" element as a record of the class its Type names; null when the type is
   // unknown or the element cannot be read.
   static std::unique_ptr<TSDownload> ReadRecord(const TXuXmlElem& elem);

@@ -577,11 +577,7 @@ TDownloadList* TfoMain::CurrentDownloadList() const {
 }
 
 TSDownload* TfoMain::FindDownload(const std::string& id) const {
-  for (const TCatSucker* scheduler :
-       {&sucker_.WebScheduler, &sucker_.FtpScheduler, &sucker_.NntpScheduler}) {
-    if (TSDownload* d = scheduler->Downloads.FindById(id)) return d;
-  }
-  return nullptr;
+  return sucker_.FindDownload(id);
 }
 
 std::vector<TSDownload*> TfoMain::Resolve(const std::vector<std::string>& ids) const {

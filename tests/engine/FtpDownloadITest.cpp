@@ -36,33 +36,6 @@ class FtpDownloadTest : public SuckerFixture {
                 " <FtpTimeOut>10000</FtpTimeOut>\r\n");
   }
 
-  // Adds the URL, starts it and runs the loop until no FTP download is left running or
-  // waiting; the status of the added record.
-  uint8_t Download(const std::string& url) {
-    TSDownload* record = sucker->AddDownload(url);
-    EXPECT_NE(record, nullptr);
-    if (!record) return 0;
-    const std::string id = record->Id;
-    sucker->KickSchedulers();
-    uint8_t status = 0;
-    const bool ended = loop.pumpUntil(
-        [&] {
-          TCatSucker& ftp = sucker->FtpScheduler;
-          status = dsDone;  // unless still listed: finished records leave the list
-          for (int i = 0; i < ftp.Downloads.Count(); ++i) {
-            const TSDownload& listed = ftp.Downloads.Item(i);
-            if (listed.Id == id) {
-              status = listed.Status;
-              error = listed.ErrorText;
-            }
-            if (listed.Status != dsFailed) return false;
-          }
-          return TDownThread::LiveCount() == 0;
-        },
-        60s);
-    EXPECT_TRUE(ended) << url;
-    return status;
-  }
   // The local files of the finished downloads, by name.
   std::set<std::string> Finished() const {
     std::set<std::string> names;
@@ -77,7 +50,6 @@ class FtpDownloadTest : public SuckerFixture {
   }
 
   FtpServer server{MORVEX_TEST_SERVERS};
-  std::string error;
 };
 
 TEST_F(FtpDownloadTest, FilesArriveWholeWithTheServersDate) {

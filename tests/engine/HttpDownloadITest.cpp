@@ -27,34 +27,6 @@ class HttpDownloadTest : public SuckerFixture {
         " <HttpTimeOut>5000</HttpTimeOut>\r\n");
   }
 
-  // Adds the URL, starts it and runs the loop until it has ended; the final status.
-  uint8_t Download(const std::string& url) {
-    TSDownload* record = sucker->AddDownload(url);
-    EXPECT_NE(record, nullptr);
-    if (!record) return 0;
-    const std::string id = record->Id;
-    sucker->KickSchedulers();
-    uint8_t status = 0;
-    const bool ended = loop.pumpUntil(
-        [&] {
-          TSDownload* listed = sucker->WebScheduler.Downloads.FindById(id);
-          if (!listed) {
-            status = dsDone;
-            return true;
-          }
-          status = listed->Status;
-          error = listed->ErrorText;
-          return status == dsFailed;
-        },
-        60s);
-    EXPECT_TRUE(ended) << url;
-    return status;
-  }
-  // The local file of the newest history entry.
-  std::string LastFile() const {
-    const TSHistory& history = sucker->History;
-    return history.Count() ? history.Items(history.Count() - 1).Filename : std::string();
-  }
   static std::string RandomBytes(size_t n) {
     std::mt19937 random(7);
     std::string bytes(n, '\0');
@@ -63,7 +35,6 @@ class HttpDownloadTest : public SuckerFixture {
   }
 
   NginxServer server{MORVEX_TEST_SERVERS};
-  std::string error;
 };
 
 TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {

@@ -88,18 +88,7 @@ class HttpFaultsTest : public SuckerFixture {
         " <HttpTimeOut>500</HttpTimeOut>\r\n");
   }
   std::string Fetch(const std::string& url) {
-    TSDownload* record = sucker->AddDownload(url);
-    const std::string id = record->Id;
-    sucker->KickSchedulers();
-    const bool ended = loop.pumpUntil(
-        [&] {
-          TSDownload* d = sucker->WebScheduler.Downloads.FindById(id);
-          return !d || d->Status == dsFailed;
-        },
-        30s);
-    EXPECT_TRUE(ended);
-    if (sucker->WebScheduler.Downloads.FindById(id)) return "(failed)";
-    return ReadFileText(sucker->History.Items(sucker->History.Count() - 1).Filename);
+    return Download(url) == dsDone ? ReadFileText(LastFile()) : "(failed)";
   }
   static std::string Data() {
     std::mt19937 random(3);
