@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Serves one file with byte ranges; the first `faulty` GET replies misbehave as told.
 class RangeServer {
  public:
