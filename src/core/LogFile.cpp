@@ -1,8 +1,8 @@
 #include "core/LogFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-
-#include <cstdio>
+#include <unistd.h>
 
 #include "core/DateTime.h"
 
@@ -12,10 +12,19 @@ void TSLogFile::Append(const std::string& text) const noexcept {
     struct stat st {};
     if (stat(path_.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) return;
     std::string line = "[" + FormatLogTime(Now()) + "] " + MaskUrlPasswords(text) + "\r\n";
-    if (FILE* f = std::fopen(path_.c_str(), "ab")) {
-      std::fwrite(line.data(), 1, line.size(), f);
-      std::fclose(f);
+    // Log lines name servers, users and files: private to the user, as the options are.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && (opened.st_mode & 077) != 0) {
+      ::fchmod(fd, opened.st_mode & 0700);
     }
+    for (size_t done = 0; done < line.size();) {
+      const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
   } catch (...) {
   }
 }

@@ -24,7 +24,7 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomic(const std::string& path, std::string_view data, bool durable) {
+void WriteFileAtomic(const std::string& path, std::string_view data, bool durable, mode_t mode) {
   std::string temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) Fail("cannot create a temporary file for", path);
@@ -35,7 +35,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, bool durabl
     errno = saved;
     Fail(what, path);
   };
-  fchmod(fd, 0644);
+  if (fchmod(fd, mode) != 0) abandon("cannot set the permissions of");
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -10,7 +12,12 @@ namespace platform {
 // `durable` the bytes and the rename are flushed to disk first, so a power cut cannot bring
 // back an older or empty file either; that flush waits for every pending write of the file
 // system, which is slow while downloads stream data.
+// The file gets `mode` (0600 for files holding passwords).
 // Throws std::system_error naming the path on failure (the old file is then untouched).
-void WriteFileAtomic(const std::string& path, std::string_view data, bool durable = true);
+// Files of the Morvex home: options hold the logins of downloads, proxies and mail accounts.
+inline constexpr mode_t kPrivateFileMode = 0600;
+
+void WriteFileAtomic(const std::string& path, std::string_view data, bool durable = true,
+                     mode_t mode = 0644);
 
 }  // namespace platform

@@ -49,7 +49,7 @@ void BackgroundWriter::Run() {
     writing_ = true;
     lock.unlock();
     try {
-      WriteFileAtomic(path, pending.data, pending.durable);
+      WriteFileAtomic(path, pending.data, pending.durable, kPrivateFileMode);
     } catch (const std::system_error& e) {
       lock.lock();
       if (failure_.empty()) {

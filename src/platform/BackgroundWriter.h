@@ -10,7 +10,8 @@ namespace platform {
 
 // Writes files atomically (WriteFileAtomic) on a thread of its own, so the flush to disk
 // never holds up the caller: a download's stream of data makes every flush wait for the disk.
-// Only the newest content of each file is written; Flush() waits until all is on disk.
+// Only the newest content of each file is written; Flush() waits until all is on disk. The
+// files are private to the user (kPrivateFileMode).
 class BackgroundWriter {
  public:
   BackgroundWriter();

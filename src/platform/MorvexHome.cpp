@@ -104,7 +104,8 @@ void MorvexHome::Ensure(const std::string& home) {
   }
   for (size_t slash = home.find('/', 1);; slash = home.find('/', slash + 1)) {
     std::string step = home.substr(0, slash);
-    if (mkdir(step.c_str(), 0755) != 0 && errno != EEXIST) {
+    // The home holds passwords: only its owner may look inside.
+    if (mkdir(step.c_str(), slash == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST) {
       throw std::system_error(errno, std::generic_category(),
                               "cannot create the Morvex home " + home + " (at " + step + ")");
     }
@@ -124,7 +125,7 @@ bool MorvexHome::Seed(const std::string& home, const std::string& resourcesDir) 
   std::ifstream in(source, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), "cannot read " + source);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  WriteFileAtomic(target, content);
+  WriteFileAtomic(target, content, true, kPrivateFileMode);
   return true;
 }
 

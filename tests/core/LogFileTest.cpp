@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "support/TempDir.h"
+
 namespace {
 
 TEST(LogFile, UrlPasswordsAreMasked) {
@@ -20,6 +24,24 @@ TEST(LogFile, UrlPasswordsAreMasked) {
       {"no url here: just text @ all", "no url here: just text @ all"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskUrlPasswords(c.text), c.logged) << c.text;
+}
+
+// Log lines name servers, users and files: the log is the user's alone, also one an older
+// version left readable; a read-only log stays read-only.
+TEST(LogFile, IsPrivateToTheUser) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  constexpr auto kOwnerRw = fs::perms::owner_read | fs::perms::owner_write;
+  TSLogFile fresh(dir.file("fresh.log"));
+  fresh.Append("one");
+  EXPECT_EQ(fs::status(fresh.Path()).permissions(), kOwnerRw);
+
+  WriteFileText(dir.file("old.log"), "");
+  fs::permissions(dir.file("old.log"), kOwnerRw | fs::perms::group_read | fs::perms::others_read);
+  TSLogFile old(dir.file("old.log"));
+  old.Append("two");
+  EXPECT_EQ(fs::status(old.Path()).permissions(), kOwnerRw);
+  EXPECT_NE(ReadFileText(old.Path()).find("two"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ TEST(BackgroundWriter, WritesTheNewestContentAndReportsFailures) {
   writer.Flush();
   EXPECT_EQ(ReadFileText(dir.file("a.xml")), "version 99");
   EXPECT_EQ(ReadFileText(dir.file("b.xml")), "other");
+  // The options hold passwords: only their owner may read them.
+  EXPECT_EQ(std::filesystem::status(dir.file("a.xml")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   // Only the two files are left: no temporary file stays behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),

@@ -95,6 +95,7 @@ TEST_F(MorvexHomeTest, EnsureCreatesMissingParentsOrSaysWhyNot) {
   struct stat info {};
   ASSERT_EQ(stat(home.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << "only the owner may look into the home";
   EXPECT_NO_THROW(MorvexHome::Ensure(home)) << "an existing home is fine";
   WriteFile(dir_ / "file", "x");
   for (const std::string& bad : {dir_ / "file", dir_ / "file/morvex"}) {
@@ -133,6 +134,11 @@ TEST_F(MorvexHomeTest, SeedCopiesTheShippedOptionsOnlyWhenMissing) {
     EXPECT_EQ(MorvexHome::Seed(home, resources), c.result);
     if (c.after) {
       EXPECT_EQ(ReadFile(home + "/options.xml"), *c.after);
+      struct stat info {};
+      ASSERT_EQ(stat((home + "/options.xml").c_str(), &info), 0);
+      if (!c.inHome) {
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "seeded options are private";
+      }
     } else {
       EXPECT_FALSE(std::filesystem::exists(home + "/options.xml"));
     }
