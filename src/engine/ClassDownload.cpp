@@ -235,20 +235,9 @@ void TSDownload::EnsureDirectory() {
     return true;
   };
   if (dirOk(Filename)) return;
-  // The name may hold what this file system refuses; fall back step by step.
-  const std::string candidates[] = {
-      TSUtils::CleanLocalPath(Filename),
-      TSUtils::CleanLocalPath(sucker.DownloadDir() +
-                              TSUtils::StripIllegalChars(FileNamePart(Filename))),
-      sucker.DownloadDir() + "IllegalName.dat",
-  };
-  for (const std::string& candidate : candidates) {
-    if (dirOk(candidate)) {
-      Filename = candidate;
-      return;
-    }
-  }
-  Filename = TSUtils::TempFileName();
+  // The record's folder may be gone (an unplugged disk): the download directory takes the file.
+  const std::string fallback = sucker.DownloadDir() + FileNamePart(Filename);
+  Filename = dirOk(fallback) ? fallback : TSUtils::TempFileName();
 }
 
 std::string TSDownload::NextCopyName(int& n) {
@@ -412,13 +401,14 @@ TXuXmlElem& TSDownload::SaveToXml(TXuXmlElems& parent) const {
 std::string TSDownload::LocalPath(const std::string& logPrefix, const std::string& url,
                                   const std::string& fileName, bool avoidCollision) {
   TSucker& sucker = *Sucker();
+  // The folder is the user's and used as it is; only the name came from the network.
   const std::string dir = Filename.empty() ? sucker.DownloadDir() : DirectoryPart(Filename);
-  std::string path = TSUtils::CleanLocalPath(dir + fileName);
+  std::string name = TSUtils::StripIllegalChars(fileName);
+  if (name.empty() && !fileName.empty()) name = "IllegalName.dat";
+  std::string path = dir + name;
   if (avoidCollision && sucker.Options.AvoidCollisions && FileExists(path)) {
-    const std::string cleanDir = DirectoryPart(path);
-    const std::string name = FileNamePart(path);
     for (int n = 1;; ++n) {
-      const std::string copy = CopyName(cleanDir, n, name);
+      const std::string copy = CopyName(dir, n, name);
       if (!FileExists(copy)) {
         path = copy;
         break;

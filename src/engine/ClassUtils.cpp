@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -77,33 +78,54 @@ std::string ParentDirectory(const std::string& base) {
   return base;
 }
 
-// Accented letters allowed in file names, each a two-byte UTF-8 sequence.
-constexpr std::string_view kAccented = "çèéùêâûîôöëäúíóáàìòñõ";
-constexpr std::string_view kAllowedAscii =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.()-_+~ ";
-
-bool IsAccented(const std::string& text, size_t pos) {
-  if (pos + 1 >= text.size()) return false;
-  for (size_t i = 0; i + 1 < kAccented.size(); i += 2) {
-    if (text[pos] == kAccented[i] && text[pos + 1] == kAccented[i + 1]) return true;
+// Length of the valid UTF-8 sequence at `pos`, or 0 when the bytes there are not one (overlong
+// forms, surrogates and code points past U+10FFFF included).
+size_t Utf8SequenceLength(const std::string& text, size_t pos) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
   }
-  return false;
+  if (pos + length > text.size()) return 0;
+  if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
+  }
+  return length;
 }
 
-// A byte from 0x80 up is kept only as part of an allowed two-byte letter, so no partial UTF-8
-// sequence can survive.
-std::string KeepAllowed(const std::string& text, bool keepSlash) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (kAllowedAscii.find(c) != npos || (keepSlash && c == '/')) {
-      result += c;
-    } else if (IsAccented(text, i)) {
-      result.append(text, i, 2);
-      ++i;
-    }
-  }
-  return result;
+// Unsafe on Linux (separator, NUL, controls) or refused by the file systems of USB sticks and
+// network shares.
+bool IsUnsafeAscii(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F ||
+         std::string_view("/\\:*?\"<>|").find(c) != npos;
+}
+
+// Longest name most Linux file systems accept, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+// An extension longer than this is part of the name when a name has to be cut.
+constexpr size_t kMaxKeptExtension = 32;
+
+// Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 // A stored port beyond the range of int cannot be used: the entry counts as unreadable.
@@ -229,13 +251,35 @@ THostPort TSUtils::SplitHostPort(const std::string& text) {
 }
 
 std::string TSUtils::StripIllegalChars(const std::string& text) {
-  return KeepAllowed(text, false);
+  std::string result;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    const bool c1Control = length == 2 && static_cast<unsigned char>(text[i]) == 0xC2 &&
+                           static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (!(length == 1 && IsUnsafeAscii(text[i])) && !c1Control) result.append(text, i, length);
+    i += length;
+  }
+  if (result == "." || result == "..") return {};
+  if (result.size() <= kMaxNameBytes) return result;
+  const auto dot = result.rfind('.');
+  const size_t extension = dot == npos || dot == 0 ? 0 : result.size() - dot;
+  if (extension == 0 || extension > kMaxKeptExtension) return CutUtf8(result, kMaxNameBytes);
+  return CutUtf8(result.substr(0, dot), kMaxNameBytes - extension) + result.substr(dot);
 }
 
 std::string TSUtils::CleanLocalPath(const std::string& path) {
-  std::string result = ReplaceAll(KeepAllowed(path, true), "//", "/");
-  // Repeated: a single pass turns "..." back into "..".
-  while (result.find("..") != npos) result = ReplaceAll(result, "..", ".");
+  std::string result = !path.empty() && path.front() == '/' ? "/" : "";
+  for (size_t begin = 0; begin < path.size();) {
+    const size_t slash = std::min(path.find('/', begin), path.size());
+    const std::string segment = StripIllegalChars(path.substr(begin, slash - begin));
+    if (!segment.empty()) result += segment + "/";
+    begin = slash + 1;
+  }
+  if (result.size() > 1 && result.back() == '/' && path.back() != '/') result.pop_back();
   return result;
 }
 

@@ -48,11 +48,13 @@ class TSUtils {
   // "host[:port]"; the port is 21 when missing or not a number.
   static THostPort SplitHostPort(const std::string& text);
 
-  // Keeps only the characters allowed in file names, without the path separator: the result is
-  // always a single flat name.
+  // Makes remote text a single flat file name: keeps valid UTF-8 letters, drops "/", NUL,
+  // control characters and the characters Windows file systems refuse (\ : * ? " < > |), gives
+  // "" for "." and "..", and cuts a name past 255 bytes without splitting a letter, keeping
+  // its extension.
   static std::string StripIllegalChars(const std::string& text);
-  // Keeps the allowed characters and "/", folds "//" and turns every ".." into ".", so a path
-  // built from remote text never climbs out of the directory it starts in.
+  // Cleans each "/"-separated segment as above and drops empty, "." and ".." segments, so a
+  // path built from remote text never climbs out of the directory it starts in.
   static std::string CleanLocalPath(const std::string& path);
 
   // "proxies" is the options' "Proxies" element: children "Http" and "Ftp", each with the

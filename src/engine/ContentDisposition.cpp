@@ -64,7 +64,7 @@ std::string ContentDispositionName(const std::string& headerValue) {
   // Only the last path segment: a server never chooses the directory.
   const auto slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name = name.substr(slash + 1);
-  name = TSUtils::CleanLocalPath(name);
+  name = TSUtils::StripIllegalChars(name);
   while (!name.empty() && name.front() == '.') name.erase(0, 1);
   return name;
 }

@@ -70,6 +70,19 @@ TEST_F(OnceTest, DownloadsAndReportsEachFailure) {
   EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
 }
 
+// The user's folder is taken as it is, whatever its letters; a server's name keeps its letters.
+TEST_F(OnceTest, ForeignFolderAndServerNamesKeepTheirLetters) {
+  downloads = dir.path() + "/Загрузки";
+  EXPECT_EQ(Once({server.Url("/files/hello.txt"), server.Url("/named-utf8/hello.txt")}), 0)
+      << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
+  EXPECT_EQ(ReadFileText(downloads + "/报告.pdf"), "hello world\n");
+  // Nothing landed beside the folder, where a cleaned-up folder name used to lead.
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "output.txt") << entry.path();
+  }
+}
+
 TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
   // The second run either names no URL (it finishes the lists) or the same one again (it
   // resumes the listed download instead of adding it twice).

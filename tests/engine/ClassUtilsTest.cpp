@@ -186,45 +186,78 @@ TEST(TSUtilsTest, SplitHostPort) {
 TEST(TSUtilsTest, StripIllegalChars) {
   const std::string ascii =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.()-_+~ ";
-  const std::string accented = "çèéùêâûîôöëäúíóáàìòñõ";
+  const std::string stem(300, 'a');
+  const std::string letters = "报告报告报告报告报告报告报告报告报告报告";  // 60 bytes
+  std::string longLetters;
+  for (int i = 0; i < 5; ++i) longLetters += letters;  // 300 bytes
   const std::vector<TextCase> cases = {
       {ascii, ascii},
-      {accented, accented},
-      {"C:\\dir/sub:name?*", "Cdirsubname"},
-      {"<>|\"'#%&,;=!@$[]{}^`", ""},
-      {"Résumé (1).txt", "Résumé (1).txt"},
-      {"ÄÉÇ", ""},  // upper-case accented letters are not in the set
+      {"çèéùêâûîôöëäúíóáàìòñõ", "çèéùêâûîôöëäúíóáàìòñõ"},
+      {"ÄÉÇ Загрузки Téléchargements", "ÄÉÇ Загрузки Téléchargements"},
+      {"报告.pdf", "报告.pdf"},
       {"a\xE2\x82\xAC"
        "b",
-       "ab"},
-      {"日本.txt", ".txt"},
-      {"\xF0\x9F\x98\x80x", "x"},
+       "a\xE2\x82\xAC"
+       "b"},
+      {"\xF0\x9F\x98\x80x", "\xF0\x9F\x98\x80x"},
+      {"C:\\dir/sub:name?*", "Cdirsubname"},
+      {"<>|\"'#%&,;=!@$[]{}^`", "'#%&,;=!@$[]{}^`"},
+      {"tab\there\nnl\x7F\r", "tabherenl"},
+      {std::string("nul\0byte", 8), "nulbyte"},
+      {"c1\xC2\x85"
+       "control\xC2\xA0nbsp",
+       "c1control\xC2\xA0nbsp"},
+      // Invalid UTF-8: lone bytes, cut sequences, overlong forms, surrogates.
       {"\xC3", ""},
       {"\xC3"
        "a",
        "a"},
-      {"\xA9\xC3\xC3\xA9", "é"},
-      {"tab\there\nnl", "tabherenl"},
+      {"\xA9\xC3\xC3\xA9", "\xC3\xA9"},
+      {"\xC0\xAF"
+       "x",
+       "x"},
+      {"\xED\xA0\x80"
+       "y",
+       "y"},
+      {"\xF5\x80\x80\x80z", "z"},
+      {".", ""},
+      {"..", ""},
+      {"./", ""},
+      {"...", "..."},
+      {"", ""},
+      // Cut to 255 bytes, the extension kept, no letter split.
+      {stem + ".tar", std::string(251, 'a') + ".tar"},
+      {stem, std::string(255, 'a')},
+      {longLetters + ".pdf", longLetters.substr(0, 249) + ".pdf"},
+      {"a" + longLetters, "a" + longLetters.substr(0, 252)},
+      {stem + "." + std::string(40, 'e'), (stem + "." + std::string(40, 'e')).substr(0, 255)},
   };
-  for (const auto& c : cases) EXPECT_EQ(TSUtils::StripIllegalChars(c.in), c.expected) << c.in;
+  for (const auto& c : cases) {
+    const std::string clean = TSUtils::StripIllegalChars(c.in);
+    EXPECT_EQ(clean, c.expected) << c.in;
+    EXPECT_LE(clean.size(), 255u) << c.in;
+  }
 }
 
 TEST(TSUtilsTest, CleanLocalPath) {
   const std::vector<TextCase> cases = {
       {"/home/u/dl/host/a/b.zip", "/home/u/dl/host/a/b.zip"},
-      {"/a//b/../c?.txt", "/a/b/./c.txt"},
-      {"a/../../etc/passwd", "a/././etc/passwd"},
-      {"a/.../b", "a/./b"},
-      {"a/..../b", "a/./b"},
+      {"/a//b/../c?.txt", "/a/b/c.txt"},
+      {"a/../../etc/passwd", "a/etc/passwd"},
+      {"../x", "x"},
+      {"a/.../b", "a/.../b"},
+      {"a/./b/", "a/b/"},
       {"c:/x:y", "c/xy"},
       {":", ""},
       {"a\\b\\\\c", "abc"},
-      {"/dl///x", "/dl//x"},
+      {"/dl///x", "/dl/x"},
       {"dl/Café ñ.txt", "dl/Café ñ.txt"},
       {"dl/\xE2\x82\xAC"
        "uro/日本",
-       "dl/uro/"},
+       "dl/\xE2\x82\xAC"
+       "uro/日本"},
       {"dl/x\xC3/y", "dl/x/y"},
+      {"/", "/"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(TSUtils::CleanLocalPath(c.in), c.expected) << c.in;
@@ -242,7 +275,7 @@ TEST(TSUtilsTest, CleanLocalPathNeverClimbs) {
     }
     for (const auto& path : next) {
       std::string clean = TSUtils::CleanLocalPath(path);
-      ASSERT_EQ(clean.find(".."), std::string::npos) << path << " -> " << clean;
+      ASSERT_EQ(("/" + clean + "/").find("/../"), std::string::npos) << path << " -> " << clean;
     }
     level = std::move(next);
   }

@@ -76,6 +76,7 @@ http {
     location /norange/ { alias $DIR/www/files/; max_ranges 0; }
     location = /empty { return 204; }
     location /named/ { alias $DIR/www/files/; add_header Content-Disposition 'attachment; filename="suggested name.txt"'; }
+    location /named-utf8/ { alias $DIR/www/files/; add_header Content-Disposition "attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.pdf"; }
   }
 }
 CONF
