@@ -162,27 +162,6 @@ void TSDFtp::ThreadDone(TSDFtpThread& thread) {
 
 // ---------------------------------------------------------------- writing
 
-void TSDFtp::WriteAt(TSPart& part, int64_t position, std::string_view chunk) {
-  if (!Output || !Output->IsOpen()) return;
-  try {
-    Output->WriteAt(position, chunk);
-  } catch (const std::exception& e) {
-    // The bytes are lost but the part still counts them missing: they are fetched again.
-    Sucker()->Log("FTP Write: " + Filename + ": " + e.what());
-    return;
-  }
-  const auto size = static_cast<int64_t>(chunk.size());
-  part.Start += size;
-  part.Length -= size;
-  AddProgress(size);
-}
-
-void TSDFtp::Rewind(TSPart& part, int64_t bytes) {
-  part.Start -= bytes;
-  part.Length += bytes;
-  AddProgress(-bytes);
-}
-
 void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
   TSucker& sucker = *Sucker();
   const std::string base = Url.empty() || Url.back() == '/' ? Url : Url + "/";

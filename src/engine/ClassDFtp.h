@@ -44,8 +44,6 @@ class TSDFtp : public TSDownload {
                                       std::string& password);
 
   // Called by the transfer thread on the main thread.
-  void WriteAt(TSPart& part, int64_t position, std::string_view chunk);
-  void Rewind(TSPart& part, int64_t bytes);
   // Each entry of a listed directory becomes a download of its own.
   void AddEntries(const std::vector<TFtpListEntry>& entries);
   void ThreadDone(TSDFtpThread& thread);

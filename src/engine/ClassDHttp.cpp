@@ -110,8 +110,6 @@ void TSDHttp::LaunchThreads() {
   if (!sucker) return;
   sucker->Log("HTTP Start Downloading : " + Url, true);
   if (Status != dsActive) return;
-  int free = 0;
-  for (const TSPart& part : Parts) free += !part.InUse;
   if (!Resumable && Threads.Count() == 0 && Parts.size() == 1) {
     // Starting over: the old bytes must not survive past a shorter reply.
     TSPart& part = Parts.front();
@@ -131,12 +129,13 @@ void TSDHttp::LaunchThreads() {
     if (Output && Output->IsOpen()) {
       try {
         Output->Preallocate(Size);
-      } catch (...) {
+      } catch (const std::system_error& e) {
+        FailOnFile(e);
+        return;
       }
     }
     toLaunch = static_cast<int>(std::max<int64_t>(1, sucker->Options.HttpSplit));
   }
-  (void)free;
   for (int i = 0; i < toLaunch; ++i) {
     auto it = std::find_if(Parts.begin(), Parts.end(), [](const TSPart& p) { return !p.InUse; });
     if (it == Parts.end()) break;
@@ -204,27 +203,6 @@ void TSDHttp::Terminate(uint8_t status) {
 }
 
 // ---------------------------------------------------------------- writing
-
-void TSDHttp::WriteAt(TSPart& part, int64_t position, std::string_view chunk) {
-  if (!Output || !Output->IsOpen()) return;
-  try {
-    Output->WriteAt(position, chunk);
-  } catch (const std::exception& e) {
-    // The bytes are lost but the part still counts them missing: they are fetched again.
-    Sucker()->Log("HTTP Write: " + Filename + ": " + e.what());
-    return;
-  }
-  const auto size = static_cast<int64_t>(chunk.size());
-  part.Start += size;
-  part.Length -= size;
-  AddProgress(size);
-}
-
-void TSDHttp::Rewind(TSPart& part, int64_t bytes) {
-  part.Length += bytes;
-  part.Start -= bytes;
-  AddProgress(-bytes);
-}
 
 void TSDHttp::RedirectLocal(const std::string& location) {
   Sucker()->Log("HTTP Redirect : " + location, true);

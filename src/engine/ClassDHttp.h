@@ -34,8 +34,6 @@ class TSDHttp : public TSDownload {
   TXuXmlElem& SaveToXml(TXuXmlElems& parent) const override;
 
   // Called by the transfer threads on the main thread.
-  void WriteAt(TSPart& part, int64_t position, std::string_view chunk);
-  void Rewind(TSPart& part, int64_t bytes);
   void RedirectLocal(const std::string& location);
   void ProbeDone(TSDHttpSizeThread& probe);
   void ThreadDone(TSDHttpThread& thread);

@@ -298,6 +298,35 @@ void TSDownload::OpenOutput() {
   sucker.Log("DOWNLOAD Output Opened for: " + Url + " as " + Filename, true);
 }
 
+// ---------------------------------------------------------------- writing
+
+void TSDownload::WriteAt(TSPart& part, int64_t position, std::string_view chunk) {
+  if (!Output || !Output->IsOpen()) return;
+  try {
+    Output->WriteAt(position, chunk);
+  } catch (const std::system_error& e) {
+    FailOnFile(e);
+    return;
+  }
+  const auto size = static_cast<int64_t>(chunk.size());
+  part.Start += size;
+  part.Length -= size;
+  AddProgress(size);
+}
+
+void TSDownload::Rewind(TSPart& part, int64_t bytes) {
+  part.Start -= bytes;
+  part.Length += bytes;
+  AddProgress(-bytes);
+}
+
+void TSDownload::FailOnFile(const std::system_error& error) {
+  // Retrying cannot help until the user frees space or fixes the disk: stop at once.
+  Sucker()->Log("DOWNLOAD Write: " + std::string(error.what()));
+  ErrorText = error.code().message();
+  SetStatus(dsFailed);
+}
+
 void TSDownload::Stop() {
   Speed = 0;
   speed_.Stop();

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "core/RateWindow.h"
 #include "core/SObject.h"
+#include "engine/DownloadPart.h"
 #include "engine/OutputFile.h"
 
 class TXuXmlElem;
@@ -87,6 +90,14 @@ class TSDownload : public TSObject {
   virtual std::string UrlToFile(const std::string& url);
   virtual void Stop();
   virtual void AddProgress(int64_t delta);
+
+  // Called by the transfer threads on the main thread. A chunk that cannot be written (full
+  // disk, I/O error, size limit) fails the download at once with the system's reason; the part
+  // then still counts those bytes missing.
+  void WriteAt(TSPart& part, int64_t position, std::string_view chunk);
+  void Rewind(TSPart& part, int64_t bytes);
+  // Ends an active download as failed because its file cannot take the bytes.
+  void FailOnFile(const std::system_error& error);
 
   void BeginUpdate() { updating_ = true; }
   void EndUpdate();

@@ -62,8 +62,15 @@ int64_t TSOutputFile::Length() const {
 void TSOutputFile::Preallocate(int64_t size) {
   if (size <= Length()) return;
   // Some file systems (tmpfs of old kernels, network mounts) do not allocate: fall back to
-  // extending the file, which still fixes its size.
-  if (::posix_fallocate(fd_, 0, size) != 0) Resize(size);
+  // extending the file, which still fixes its size. No space, a size limit or an I/O error
+  // are the answer already.
+  const int error = ::posix_fallocate(fd_, 0, size);
+  if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+    Resize(size);
+  } else if (error != 0) {
+    errno = error;
+    Fail("cannot reserve space for", path_);
+  }
 }
 
 void TSOutputFile::Resize(int64_t size) {

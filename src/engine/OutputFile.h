@@ -21,7 +21,7 @@ class TSOutputFile {
   void WriteAt(int64_t offset, std::string_view data);  // throws std::system_error
   int64_t Length() const;
   // Reserves the whole size up front where the file system can, so parts never fragment
-  // and a full disk shows at once.
+  // and a full disk shows at once. Throws std::system_error when the space is not there.
   void Preallocate(int64_t size);
   void Resize(int64_t size);
   // Sets the modification time from a date-time value (days since 1899-12-30).

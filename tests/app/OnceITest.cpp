@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <regex>
 
@@ -121,6 +128,50 @@ void OnceTest::KillAndResume(bool sameUrl) {
   const auto firstRun = log.find("range=\"bytes=0-");
   ASSERT_NE(firstRun, std::string::npos);
   EXPECT_EQ(log.find("range=\"bytes=0-", firstRun + 1), std::string::npos) << log;
+}
+
+// A file that cannot take the bytes fails its download at once with the system's reason, whether
+// the space was reserved up front (size known) or the bytes stream in (size unknown); the
+// other download of the run finishes.
+TEST_F(OnceTest, WriteErrorsFailTheDownloadWithTheSystemsReason) {
+  WriteFileText(server.WwwDir() + "/files/three.bin", RandomBytes(3'000'000));
+  const std::vector<std::string> urls = {"/files/three.bin", "/chunked/three.bin"};
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    // A file size limit: the process gets "File too large" instead of a signal.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{1'000'000, saved.rlim_max};
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto status = Once({server.Url("/files/hello.txt"), server.Url(url)});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(ReadFileText(output).find("three.bin: File too large"), std::string::npos)
+        << ReadFileText(output);
+    EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
+    fs::remove_all(downloads);
+    fs::remove_all(home + "/options.xml");
+    SetUp();
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "a full file system needs root to mount a small tmpfs";
+  // A full file system.
+  downloads = dir.path() + "/full";
+  fs::create_directories(downloads);
+  ASSERT_EQ(mount("tmpfs", downloads.c_str(), "tmpfs", 0, "size=1m"), 0) << strerror(errno);
+  const std::unique_ptr<const char, void (*)(const char*)> unmount(
+      downloads.c_str(), [](const char* path) { umount2(path, MNT_DETACH); });
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(Once({server.Url("/files/hello.txt"), server.Url(url)}), 1);
+    EXPECT_NE(ReadFileText(output).find("three.bin: No space left on device"), std::string::npos)
+        << ReadFileText(output);
+    EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
+    for (const auto& entry : fs::directory_iterator(downloads)) fs::remove_all(entry.path());
+    fs::remove_all(home + "/options.xml");
+    SetUp();
+  }
 }
 
 TEST_F(OnceTest, BusyHomeTakesTheUrlsOver) {
