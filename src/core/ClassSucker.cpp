@@ -314,6 +314,16 @@ void TSucker::SaveSoon(bool durable) {
   });
 }
 
+void TSucker::SaveNow() {
+  if (optionsPath_.empty() || shuttingDown_ || !optionsLoaded_) return;
+  try {
+    writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), false);
+    writer_.Flush();
+  } catch (const std::exception& e) {
+    Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+  }
+}
+
 void TSucker::SavePeriodically() {
   if (ActiveCount() > 0) SaveSoon(false);
 }

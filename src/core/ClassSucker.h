@@ -65,6 +65,9 @@ class TSucker {
   // while transfers run, so a crash loses at most a few seconds of progress. Progress saves
   // (`durable` off) skip the flush to disk: it would stall the transfers.
   void SaveSoon(bool durable = true);
+  // Saves the lists at once and waits until the file is replaced: a download's file must be
+  // on record before it is created, or a kill right after would leave it unclaimed.
+  void SaveNow();
   void SaveOptions(const std::string& path, bool final);
   std::unique_ptr<TXuXml> BuildOptions(bool final);
   bool FirstLaunch() const { return firstLaunch_; }

@@ -265,6 +265,12 @@ void TSDownload::OpenOutput() {
   const std::string first = Filename;
   if (!Output) Output = std::make_unique<TSOutputFile>();
   Output->Close();
+  // The name goes on record before the file exists: after a kill the record finds its own file
+  // again instead of taking it for someone else's.
+  const auto create = [&] {
+    sucker.SaveNow();
+    Output->Open(Filename, true);
+  };
   for (int n = 0; n < 200; ++n) {
     try {
       if (FileExists(Filename)) {
@@ -274,7 +280,11 @@ void TSDownload::OpenOutput() {
           Filename = CopyName(DirectoryPart(first), n + 1, FileNamePart(first));
         }
         try {
-          Output->Open(Filename, FileExists(Filename) ? false : true);
+          if (FileExists(Filename)) {
+            Output->Open(Filename, false);
+          } else {
+            create();
+          }
           break;
         } catch (const std::system_error&) {
           Filename = NextCopyName(n);
@@ -283,7 +293,7 @@ void TSDownload::OpenOutput() {
       }
       std::error_code ec;
       if (!DirectoryPart(Filename).empty()) fs::create_directories(DirectoryPart(Filename), ec);
-      Output->Open(Filename, true);
+      create();
       Progress = 0;
       break;
     } catch (...) {

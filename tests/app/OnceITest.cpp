@@ -7,10 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <regex>
+#include <set>
+#include <thread>
 
 #include "support/Bytes.h"
 #include "support/NginxServer.h"
@@ -128,6 +134,82 @@ void OnceTest::KillAndResume(bool sameUrl) {
   const auto firstRun = log.find("range=\"bytes=0-");
   ASSERT_NE(firstRun, std::string::npos);
   EXPECT_EQ(log.find("range=\"bytes=0-", firstRun + 1), std::string::npos) << log;
+}
+
+// Kills at random moments, some right after a start, neither lose nor misplace a byte: the run
+// that follows finishes every file in place, with no copies and nothing else left behind.
+TEST_F(OnceTest, RandomKillsLeaveEveryFileWholeAndInPlace) {
+  std::mt19937 random(20261213);
+  const auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  // One download at a time: every run starts several, so kills meet fresh starts.
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n <HttpSplit>2</HttpSplit>\r\n"
+                " <HttpMinSplit>1</HttpMinSplit>\r\n <MaxWebFiles>1</MaxWebFiles>\r\n"
+                " <RetryDownload>1</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n</Options>\r\n");
+  std::map<std::string, std::string> files;
+  std::vector<std::string> urls;
+  for (int i = 0; i < 50; ++i) {
+    // 1 KB to 8 MB; a third through the rate-limited location, kept small enough to end soon.
+    const bool slow = i % 3 == 0;
+    const auto size = static_cast<size_t>(std::pow(2.0, between(100, slow ? 210 : 230) / 10.0));
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(random());
+    const std::string name = "k" + std::to_string(i) + ".bin";
+    WriteFileText(server.WwwDir() + "/files/" + name, data);
+    urls.push_back(server.Url((slow ? "/slow/" : "/files/") + name));
+    files[name] = std::move(data);
+  }
+  const auto names = [&] {
+    std::set<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(downloads, ec)) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  };
+  // Waits (bounded) until `ready` holds, polling every millisecond, then a further `ms`.
+  const auto killAfter = [&](std::vector<std::string> args, const std::function<bool()>& ready,
+                             int ms) {
+    args.insert(args.begin(), {"--once", "--home", home, "--dir", downloads});
+    ChildProcess run(MORVEX_BINARY, args, output);
+    for (int i = 0; i < 3000 && !ready(); ++i) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    run.signal(SIGKILL);
+    run.wait(10s);
+  };
+  // The first run is killed once every URL is on record: what follows names none.
+  killAfter(
+      urls,
+      [&] {
+        const std::string saved = ReadFileText(home + "/options.xml");
+        return std::all_of(files.begin(), files.end(),
+                           [&](const auto& f) { return saved.find(f.first) != std::string::npos; });
+      },
+      between(0, 300));
+  for (int kill = 1; kill < 10; ++kill) {
+    if (kill % 2 == 0) {
+      killAfter(
+          {}, [] { return true; }, between(100, 1500));
+    } else {
+      // Right after a new file appears: the moment a download has just started.
+      const std::set<std::string> before = names();
+      killAfter(
+          {}, [&] { return names().size() > before.size(); }, between(0, 2));
+    }
+  }
+  EXPECT_EQ(Once({}, 180s), 0) << ReadFileText(output);
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(downloads)) {
+    found.insert(entry.path().filename().string());
+  }
+  std::set<std::string> expected;
+  for (const auto& [name, data] : files) {
+    expected.insert(name);
+    EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/" + name), data)) << name;
+  }
+  EXPECT_EQ(found, expected);
 }
 
 // A file that cannot take the bytes fails its download at once with the system's reason, whether
