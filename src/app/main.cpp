@@ -126,6 +126,11 @@ int main(int argc, char** argv) {
     if (desktop) ui::TDesktop::ShowError(Msg().OptionsMissing);
     return 1;
   }
+  const std::string notice = sucker.RecoveryNotice();
+  if (!notice.empty()) {
+    std::fprintf(stderr, "morvex: %s\n", notice.c_str());
+    if (desktop) ui::TDesktop::ShowError(notice);
+  }
   if (desktop) {
     return desktop->Run(sucker, line.args,
                         [&loop](std::function<void()> exit) { OnQuitSignal(loop, exit); });

@@ -145,15 +145,40 @@ void TSucker::LoadOptions(const std::string& path) {
   try {
     doc.LoadFromFile(path);
   } catch (const std::exception& e) {
-    // Saving over a file we could not read would throw away every list it holds: keep it.
     Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what() + " (" + path + ")");
-    try {
-      fs::copy_file(path, path + ".damaged", fs::copy_options::overwrite_existing);
-    } catch (...) {
-    }
-    doc.Root().Clear();
+    // A section cut short would load as if it were whole: it takes its defaults instead.
+    TXuXmlElems& sections = doc.Root().Elems();
+    if (doc.LastChildCut()) sections.Delete(sections.Count() - 1);
+    KeepDamagedOptions(path, doc.Root());
   }
   ApplyOptions(doc.Root());
+}
+
+void TSucker::KeepDamagedOptions(const std::string& path, const TXuXmlElem& kept) {
+  // Saving over a file we could not read whole would throw away what it holds past the damage:
+  // keep a copy, never replacing the copy of an earlier damage.
+  for (int n = 1; n < 1000 && damagedCopy_.empty(); ++n) {
+    const std::string copy = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+    std::error_code ec;
+    if (fs::copy_file(path, copy, fs::copy_options::none, ec)) damagedCopy_ = copy;
+    if (ec && ec != std::errc::file_exists) break;
+  }
+  recoveredLists_.clear();
+  for (int i = 0; i < kept.Elems().Count(); ++i) {
+    const TXuXmlElem& section = kept.Elems().Item(i);
+    if (section.Elems().Count() == 0) continue;
+    recoveredLists_ += (recoveredLists_.empty() ? "" : ", ") + section.Name;
+  }
+  if (recoveredLists_.empty()) recoveredLists_ = "-";
+  if (damagedCopy_.empty()) damagedCopy_ = "-";
+  Log("MAIN Options damaged: kept the settings before the damage and the lists " + recoveredLists_ +
+      "; damaged file saved as " + damagedCopy_);
+}
+
+std::string TSucker::RecoveryNotice() const {
+  if (damagedCopy_.empty()) return {};
+  return ReplaceVar(ReplaceVar(Msg().OptionsDamaged, "%kept%", recoveredLists_), "%file%",
+                    damagedCopy_);
 }
 
 TXuXmlElem& TSucker::Stored(const std::string& name) {

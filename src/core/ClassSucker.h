@@ -71,6 +71,9 @@ class TSucker {
   void SaveOptions(const std::string& path, bool final);
   std::unique_ptr<TXuXml> BuildOptions(bool final);
   bool FirstLaunch() const { return firstLaunch_; }
+  // After a damaged options file was loaded: what was kept and where the damaged copy lies, in
+  // the current language; empty otherwise.
+  std::string RecoveryNotice() const;
   // The browser helper may start Morvex when "relaunch.dat" lies in the home.
   bool Relaunch() const;
   void SetRelaunch(bool on);
@@ -191,6 +194,8 @@ class TSucker {
   std::vector<std::unique_ptr<TXuXmlElem>> stored_;
 
   void SavePeriodically();
+  // Copies a damaged options file aside and notes what of it was read whole (`kept`).
+  void KeepDamagedOptions(const std::string& path, const TXuXmlElem& kept);
 
   bool shuttingDown_ = false;
   bool savePosted_ = false;
@@ -204,6 +209,9 @@ class TSucker {
   bool trayShown_ = false;
   int32_t nextId_ = 1;
   std::string optionsPath_;
+  // Set when the options file was damaged: the lists kept and the copy of the damaged file.
+  std::string recoveredLists_;
+  std::string damagedCopy_;
   Clock::time_point startTime_;
 
   TSpeedMeter speed_{10, 5};

@@ -147,6 +147,7 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("HtmlEmails", &HtmlEmails);
   table.Register("HtmlLinks", &HtmlLinks);
   table.Register("HtmlEmpty", &HtmlEmpty);
+  table.Register("OptionsDamaged", &OptionsDamaged);
 }
 
 TSMessages& Msg() {

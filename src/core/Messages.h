@@ -188,6 +188,9 @@ struct TSMessages {
   std::string HtmlEmails = "Captured Emails";
   std::string HtmlLinks = "Captured Links";
   std::string HtmlEmpty = "No item found";
+  std::string OptionsDamaged =
+      "The options file was damaged. The settings before the damage are kept, and these lists: "
+      "%kept%. Everything after has its default. The damaged file is saved as %file%.";
 
   // Binds every member to its key, in the order of the keys.
   void RegisterAll(TVnVarClass& table);

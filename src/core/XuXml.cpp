@@ -67,6 +67,7 @@ void TXuXml::LoadFromFile(const std::string& fileName) {
 
 void TXuXml::LoadFromString(const std::string& text) {
   root_.Clear();
+  lastChildCut_ = false;
   XuXmlReader(*this, text).Read();
 }
 

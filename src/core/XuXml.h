@@ -143,10 +143,17 @@ class TXuXml {
   const std::string& FileName() const { return fileName_; }
   void SetFileName(const std::string& fileName);  // stores it and loads that file
 
+  // After a failed load: whether the root's last child is the element the failure cut off (the
+  // children before it were read whole).
+  bool LastChildCut() const { return lastChildCut_; }
+
   TXuOnXmlParsed OnTagParsed;
   TXuOnValueParsed OnValueParsed;
 
  private:
+  friend class XuXmlReader;
+
   TXuXmlElem root_;
   std::string fileName_;
+  bool lastChildCut_ = false;
 };

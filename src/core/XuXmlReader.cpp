@@ -108,6 +108,16 @@ std::string XuXmlReader::ReadValue() {
 // Kept iterative so that deeply nested input cannot exhaust the stack.
 void XuXmlReader::ReadChildren(TXuXmlElem& elem) {
   std::vector<TXuXmlElem*> open{&elem};
+  try {
+    ReadOpen(open);
+  } catch (const EXuXmlInvalid&) {
+    doc_.lastChildCut_ = open.size() > 1;
+    throw;
+  }
+}
+
+void XuXmlReader::ReadOpen(std::vector<TXuXmlElem*>& open) {
+  TXuXmlElem& elem = *open.front();
   while (!open.empty()) {
     TXuXmlElem& current = *open.back();
     std::string tag = ReadTag();
@@ -123,8 +133,8 @@ void XuXmlReader::ReadChildren(TXuXmlElem& elem) {
     } else {
       TXuXmlElem& child = current.Elems().Add({});
       ParseStartTag(tag, child);
-      child.Value = xuxml::Decode(ReadValue());
       open.push_back(&child);
+      child.Value = xuxml::Decode(ReadValue());
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/XuXml.h"
 
@@ -16,6 +17,8 @@ class XuXmlReader {
   std::string ReadTag();
   std::string ReadValue();
   void ReadChildren(TXuXmlElem& elem);
+  // Reads until every element of `open` (outermost first) is closed.
+  void ReadOpen(std::vector<TXuXmlElem*>& open);
 
   TXuXml& doc_;
   std::string_view data_;

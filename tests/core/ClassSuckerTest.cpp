@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "core/XuXml.h"
@@ -177,11 +178,66 @@ TEST_F(SuckerTest, HistoryIsNotKeptWhenSaveHistoryIsOff) {
   EXPECT_EQ(saved.find("http://127.0.0.1/a"), std::string::npos);
 }
 
-TEST_F(SuckerTest, DamagedFileLeavesDefaultsAndIsKept) {
-  const std::string damaged = "<Options>\r\n <MaxWebFiles>9</MaxWebFiles>\r\n <DownloadsWeb";
-  Load(damaged);
-  EXPECT_EQ(sucker.Options.MaxWebFiles, 3);
-  EXPECT_EQ(ReadFileText(home.file("options.xml.damaged")), damaged);
+// A file cut anywhere keeps every section read whole before the cut; only the section cut off
+// and those after it take their defaults. The damaged file is copied aside, never over the copy
+// of an earlier damage, and the user is told what was kept and where the copy is.
+TEST(SuckerOptionsTest, DamagedFileKeepsEverySectionReadWhole) {
+  TempDir home;
+  const std::string whole =
+      "<Options Version=\"1.0\">\r\n"
+      " <MaxWebFiles>9</MaxWebFiles>\r\n"
+      " <History>\r\n  <Item Filename=\"/f\" Date=\"2024-03-01 10:20:30\" "
+      "Url=\"http://127.0.0.1/old.bin\"/>\r\n"
+      " </History>\r\n"
+      " <DownloadsWeb>\r\n  <Download Type=\"Http\" Status=\"3\">\r\n"
+      "   <Url>http://127.0.0.1/a.bin</Url>\r\n  </Download>\r\n"
+      "  <Download Type=\"Http\" Status=\"3\">\r\n"
+      "   <Url>http://127.0.0.1/b.bin</Url>\r\n  </Download>\r\n </DownloadsWeb>\r\n"
+      " <Filters>\r\n  <Item Value=\"*ads*\"/>\r\n </Filters>\r\n"
+      "</Options>\r\n";
+  struct Case {
+    const char* cutAfter;  // the file ends just after this text
+    int maxWebFiles;
+    int history;
+    int downloads;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"<Filters>\r\n  <Item Val", 9, 1, 2, "History, DownloadsWeb"},
+      {"</Filters>", 9, 1, 2, "History, DownloadsWeb, Filters"},
+      {"b.bin</Url>", 9, 1, 0, "History"},
+      {"<DownloadsWeb>", 9, 1, 0, "History"},
+      {"<MaxWebFiles>9", 3, 0, 0, "-"},
+      {"<Opt", 3, 0, 0, "-"},
+  };
+  int damage = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cutAfter);
+    const std::string cut = whole.substr(0, whole.find(c.cutAfter) + strlen(c.cutAfter));
+    platform::PlainMainLoop caseLoop;
+    TSucker fresh(home.path(), caseLoop, nullptr);
+    WriteFileText(home.file("options.xml"), cut);
+    fresh.LoadOptions(home.file("options.xml"));
+    EXPECT_EQ(fresh.Options.MaxWebFiles, c.maxWebFiles);
+    EXPECT_EQ(fresh.History.Count(), c.history);
+    int downloads = 0;
+    fresh.ForEachDownload([&](TSDownload&) { ++downloads; });
+    EXPECT_EQ(downloads, c.downloads);
+    const std::string copy =
+        home.file("options.xml.damaged") + (++damage == 1 ? "" : "." + std::to_string(damage));
+    EXPECT_EQ(ReadFileText(copy), cut) << copy;
+    const std::string notice = fresh.RecoveryNotice();
+    EXPECT_NE(notice.find(std::string("these lists: ") + c.kept + "."), std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find(copy), std::string::npos) << notice;
+    EXPECT_NE(ReadFileText(home.file("morvex.log")).find("damaged file saved as " + copy),
+              std::string::npos);
+  }
+  platform::PlainMainLoop loop;
+  TSucker sucker(home.path(), loop, nullptr);
+  WriteFileText(home.file("options.xml"), whole);
+  sucker.LoadOptions(home.file("options.xml"));
+  EXPECT_EQ(sucker.RecoveryNotice(), "");
 }
 
 TEST_F(SuckerTest, LogFollowsUseLogAndDetailLog) {

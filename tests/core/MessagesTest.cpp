@@ -59,15 +59,16 @@ const std::vector<std::string> kKeys = {"CopyOf",           "Rejected",         
                                         "ExtExecs",         "ExtArchives",      "ExtMultimedia",
                                         "ExtImages",        "ExtMovies",        "ExtScripts",
                                         "QuickTitle",       "QuickText",        "HtmlDowns",
-                                        "HtmlEmails",       "HtmlLinks",        "HtmlEmpty"};
+                                        "HtmlEmails",       "HtmlLinks",        "HtmlEmpty",
+                                        "OptionsDamaged"};
 
 TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TSMessages messages;
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 144);
-  ASSERT_EQ(kKeys.size(), 144u);
+  ASSERT_EQ(table.Count(), 145);
+  ASSERT_EQ(kKeys.size(), 145u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -78,8 +79,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 144u) << "two keys share one text";
-  EXPECT_THROW(table.Key(144), std::out_of_range);
+  EXPECT_EQ(variables.size(), 145u) << "two keys share one text";
+  EXPECT_THROW(table.Key(145), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);
