@@ -80,7 +80,7 @@ bool TSDFtpThread::TakeSettings() {
     const std::string address = AfterScheme(url_);
     const auto slash = address.find('/');
     const THostPort hostPort = TSUtils::SplitHostPort(address.substr(0, slash));
-    path_ = ReplaceVar(slash == std::string::npos ? "/" : address.substr(slash), "%20", " ");
+    SplitUrlPath(slash == std::string::npos ? "" : address.substr(slash + 1));
     client_->Host = hostPort.host;
     client_->Port = hostPort.port;
     client_->RecvBufferSize = sucker.FtpScheduler.ReceiveBufferSize(1);
@@ -108,6 +108,32 @@ bool TSDFtpThread::TakeSettings() {
     taken = true;
   });
   return taken;
+}
+
+void TSDFtpThread::SplitUrlPath(const std::string& path) {
+  // RFC 1738: the path starts in the login directory, each segment one CWD; an escaped "/" at
+  // the start leads to the root.
+  directories_.clear();
+  std::string rest = path;
+  if (StartsWithNoCase(rest, "%2F")) {
+    directories_.push_back("/");
+    rest.erase(0, 3);
+  }
+  std::vector<std::string> segments;
+  for (size_t begin = 0; begin <= rest.size();) {
+    const size_t slash = std::min(rest.find('/', begin), rest.size());
+    segments.push_back(ReplaceVar(rest.substr(begin, slash - begin), "%20", " "));
+    begin = slash + 1;
+  }
+  fileName_ = segments.back();
+  segments.pop_back();
+  for (const std::string& segment : segments) {
+    if (!segment.empty()) directories_.push_back(segment);
+  }
+}
+
+void TSDFtpThread::EnterDirectory() {
+  for (const std::string& directory : directories_) client_->ChangeDir(directory);
 }
 
 void TSDFtpThread::Execute() {
@@ -170,11 +196,10 @@ bool TSDFtpThread::FetchFile() {
   try {
     client_->Connect(true);
     if (position_ > 0 && !client_->CanResume()) RestartFromTheStart();
-    int64_t reportedSize = client_->Size(path_);
-    const auto slash = path_.rfind('/');
+    EnterDirectory();
+    int64_t reportedSize = client_->Size(fileName_);
     try {
-      if (slash != std::string::npos && slash > 0) client_->ChangeDir(path_.substr(0, slash));
-      client_->List(path_.substr(slash + 1), true);
+      client_->List(fileName_, true);
       if (client_->Entries().size() == 1) {
         const TFtpListEntry& entry = client_->Entries().front();
         remoteDate_ = entry.ModifiedDate;
@@ -195,7 +220,7 @@ bool TSDFtpThread::FetchFile() {
     if (Aborted) return false;
     try {
       client_->Get(
-          path_, [this](const char* data, size_t size) { WriteData(data, size); }, position_);
+          fileName_, [this](const char* data, size_t size) { WriteData(data, size); }, position_);
       Flush();
       success = true;
     } catch (const std::exception& e) {
@@ -215,7 +240,7 @@ bool TSDFtpThread::ListDirectory() {
   try {
     client_->Connect(true);
     try {
-      client_->ChangeDir(path_);
+      EnterDirectory();
       client_->List("", true);
       OnMain([&] {
         if (record_) record_->AddEntries(client_->Entries());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/ClassDownThread.h"
 #include "engine/DownloadPart.h"
@@ -42,6 +43,10 @@ class TSDFtpThread : public TDownThread {
   // One attempt; true when it succeeded.
   bool FetchFile();
   bool ListDirectory();
+  // Takes the URL's path (after the host and its "/") apart into directories_ and fileName_.
+  void SplitUrlPath(const std::string& path);
+  // From the login directory into the one that holds the file (or is listed).
+  void EnterDirectory();
   // Main thread: a server that cannot resume sends the file from its start again.
   void RestartFromTheStart();
 
@@ -53,7 +58,9 @@ class TSDFtpThread : public TDownThread {
   std::atomic<int> retriesLeft_{0};
   int errorWait_ = 0;
   std::string url_;
-  std::string path_;
+  // Each a CWD argument, in order; "/" first when the URL asked for the root.
+  std::vector<std::string> directories_;
+  std::string fileName_;  // empty for a directory
   int64_t position_ = 0;  // where the next byte goes in the file
   double remoteDate_ = 0;
 };

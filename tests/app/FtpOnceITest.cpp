@@ -6,6 +6,7 @@
 #include <random>
 #include <regex>
 
+#include "support/Bytes.h"
 #include "support/FtpServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -96,6 +97,35 @@ TEST_F(FtpOnceTest, DirectoryUrlFetchesTheWholeTree) {
   EXPECT_EQ(ReadFileText(downloads + "/c.bin"), "sea\n");
 }
 
+// On a server that does not jail its users (Debian's vsftpd as installed) a URL's path starts in
+// the login directory; "%2F" at its start leads to the root instead.
+TEST_F(FtpOnceTest, UrlPathsStartInTheLoginDirectory) {
+  FtpServer server(MORVEX_TEST_SERVERS, 0, false);
+  fs::create_directories(server.HomeDir() + "/dir/sub");
+  const std::string data = RandomBytes(50'000);
+  WriteFileText(server.HomeDir() + "/dir/file.bin", data);
+  WriteFileText(server.HomeDir() + "/dir/sub/listed.bin", "listed\n");
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string file;  // where it lands in the download directory
+    std::string content;
+  };
+  const Case cases[] = {
+      {"relative file", server.UserUrl("/dir/file.bin"), "file.bin", data},
+      {"root file", server.UserUrl("/%2F" + server.HomeDir().substr(1) + "/dir/file.bin"),
+       "file.bin", data},
+      {"relative directory", server.UserUrl("/dir/sub/"), "listed.bin", "listed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshHome();
+    fs::remove_all(downloads);
+    EXPECT_EQ(Once({c.url}), 0) << ReadFileText(output) << server.Log();
+    EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/" + c.file), c.content));
+  }
+}
+
 TEST_F(FtpOnceTest, FailuresEndWithAOneLineReason) {
   FtpServer server(MORVEX_TEST_SERVERS);
   const std::string user = server.UserUrl("/private.txt");
@@ -109,7 +139,7 @@ TEST_F(FtpOnceTest, FailuresEndWithAOneLineReason) {
       {"refused login", "ftp://" + server.User() + ":wrong" + user.substr(user.find('@')),
        server.Url("/private.txt"), "login refused: 530 Login incorrect."},
       {"missing file", server.Url("/none.bin"), server.Url("/none.bin"),
-       "RETR /none.bin: 550 Failed to open file."},
+       "RETR none.bin: 550 Failed to open file."},
       {"unreachable host", "ftp://127.0.0.1:1/x.bin", "ftp://127.0.0.1:1/x.bin",
        "connection refused"},
   };

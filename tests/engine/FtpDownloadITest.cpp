@@ -99,8 +99,10 @@ TEST_F(FtpDownloadTest, FilesArriveWholeWithTheServersDate) {
   EXPECT_EQ(Count(log, "\"PORT 127,0,0,1,"), 2 * attempts) << log;
   EXPECT_EQ(Count(log, "[" + server.User() + "] OK DOWNLOAD"), 1);
   // ".HTM" is in the ASCII list, compared without regard to case.
-  const auto retrHtm = log.find("\"RETR /dir/PAGE.HTM\"");
-  ASSERT_NE(retrHtm, std::string::npos);
+  // The path starts in the login directory: into "dir", then the file by its name.
+  const auto retrHtm = log.find("\"RETR PAGE.HTM\"");
+  ASSERT_NE(retrHtm, std::string::npos) << log;
+  EXPECT_NE(log.rfind("\"CWD dir\"", retrHtm), std::string::npos);
   EXPECT_NE(log.rfind("\"TYPE A\"", retrHtm), std::string::npos);
 }
 
@@ -133,7 +135,7 @@ TEST_F(FtpDownloadTest, MissingFileFailsAtTheFirst550) {
   UseOptions(" <FtpRetry>5</FtpRetry>\r\n");
   EXPECT_EQ(Download(server.Url("/none.bin")), dsFailed);
   EXPECT_NE(error.find("550"), std::string::npos) << error;
-  EXPECT_EQ(Count(server.Log(), "\"RETR /none.bin\""), 1);
+  EXPECT_EQ(Count(server.Log(), "\"RETR none.bin\""), 1);
   EXPECT_FALSE(fs::exists(DownloadDir() + "none.bin"));
   // A refused login is retried: it may be a server that is full for the moment.
   UseOptions(" <FtpRetry>1</FtpRetry>\r\n");

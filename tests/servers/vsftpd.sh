@@ -4,7 +4,8 @@
 #   vsftpd.sh stop DIR    stops the server started into DIR
 # DIR/anon is the anonymous root; DIR/home the root of the local user whose name and password
 # are in DIR/user and DIR/password (chrooted there, so "/" is DIR/home). RATE=bytes per second
-# caps every transfer. DIR/vsftpd.log holds every command the server received.
+# caps every transfer; JAIL=no lets the local user see the whole file system (Debian's default),
+# DIR/home still being where a login starts. DIR/vsftpd.log holds every command the server received.
 # vsftpd runs only as root: it changes roots and users for each session.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -69,7 +70,8 @@ write_content() {
 }
 
 write_config() {
-  local port=$1 token=$2 rate=${RATE:-0}
+  local port=$1 token=$2 rate=${RATE:-0} jail=YES
+  [ "${JAIL:-yes}" = no ] && jail=NO
   cat >"$DIR/vsftpd.conf" <<CONF
 listen=YES
 listen_ipv6=NO
@@ -83,7 +85,7 @@ no_anon_password=NO
 anon_max_rate=$rate
 local_enable=YES
 local_root=$DIR/home
-chroot_local_user=YES
+chroot_local_user=$jail
 local_max_rate=$rate
 write_enable=NO
 pam_service_name=vsftpd

@@ -6,8 +6,8 @@
 #include <regex>
 #include <stdexcept>
 
-FtpServer::FtpServer(const std::string& serversDir, int64_t rate)
-    : serversDir_(serversDir), dir_(temp_.path() + "/vsftpd"), rate_(rate) {
+FtpServer::FtpServer(const std::string& serversDir, int64_t rate, bool jailed)
+    : serversDir_(serversDir), dir_(temp_.path() + "/vsftpd"), rate_(rate), jailed_(jailed) {
   // Sessions of the local user run as that user: the way into the server's directory must be
   // open to it.
   chmod(temp_.path().c_str(), 0755);
@@ -51,6 +51,6 @@ std::vector<int64_t> FtpServer::RestOffsets() const {
 }
 
 std::string FtpServer::Script(const std::string& command) const {
-  return "RATE=" + std::to_string(rate_) + " '" + serversDir_ + "/vsftpd.sh' " + command + " '" +
-         dir_ + "'";
+  return "RATE=" + std::to_string(rate_) + (jailed_ ? "" : " JAIL=no") + " '" + serversDir_ +
+         "/vsftpd.sh' " + command + " '" + dir_ + "'";
 }

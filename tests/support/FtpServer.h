@@ -8,10 +8,11 @@
 
 // The vsftpd of tests/servers/vsftpd.sh, started into a fresh directory for one test and stopped
 // when the object goes. Pass MORVEX_TEST_SERVERS as serversDir; a rate above 0 caps every
-// transfer at that many bytes per second.
+// transfer at that many bytes per second. Without `jailed` the local user sees the whole file
+// system, its login starting in HomeDir().
 class FtpServer {
  public:
-  explicit FtpServer(const std::string& serversDir, int64_t rate = 0);
+  explicit FtpServer(const std::string& serversDir, int64_t rate = 0, bool jailed = true);
   ~FtpServer();
   FtpServer(const FtpServer&) = delete;
   FtpServer& operator=(const FtpServer&) = delete;
@@ -37,6 +38,7 @@ class FtpServer {
   std::string serversDir_;
   std::string dir_;
   int64_t rate_;
+  bool jailed_;
   int port_ = 0;
   std::string user_;
   std::string password_;
