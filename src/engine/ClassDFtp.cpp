@@ -162,9 +162,50 @@ void TSDFtp::ThreadDone(TSDFtpThread& thread) {
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+
+// Directories deeper than this many path segments are not expanded: links can make a tree
+// endless in ways no name comparison catches.
+constexpr int kMaxDirectoryDepth = 32;
+
+// "a/./b/../c/" as "a/c/"; a ".." never climbs above the start.
+std::string NormalizedPath(const std::string& path) {
+  std::vector<std::string> kept;
+  for (size_t begin = 0; begin < path.size();) {
+    const size_t slash = std::min(path.find('/', begin), path.size());
+    const std::string segment = path.substr(begin, slash - begin);
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      kept.push_back(segment);
+    }
+    begin = slash + 1;
+  }
+  std::string result;
+  for (const std::string& segment : kept) result += segment + "/";
+  return result;
+}
+
+}  // namespace
+
+bool TSDFtp::LinkLoopsBack(const std::string& base, const TFtpListEntry& entry) const {
+  if (entry.ItemType != TFtpItemType::SymbolicLink || entry.LinkTarget.empty()) return false;
+  const std::string server = GetServerUrl();
+  if (base.rfind(server, 0) != 0) return false;
+  const std::string here = base.substr(server.size());
+  const std::string target =
+      NormalizedPath(entry.LinkTarget.front() == '/' ? entry.LinkTarget : here + entry.LinkTarget);
+  // The directory being listed or one of its parents: expanding it again never ends.
+  return NormalizedPath(here).rfind(target, 0) == 0;
+}
+
 void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
   TSucker& sucker = *Sucker();
   const std::string base = Url.empty() || Url.back() == '/' ? Url : Url + "/";
+  const std::string server = GetServerUrl();
+  const auto depth =
+      std::count(base.begin() + static_cast<std::ptrdiff_t>(std::min(server.size(), base.size())),
+                 base.end(), '/');
   // The entries are on the same server: they log in as this download does.
   const bool ownLogin = !Login.empty();
   const std::string& user = ownLogin ? Login : UrlUser;
@@ -178,6 +219,13 @@ void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
                            (entry.ItemType == TFtpItemType::SymbolicLink &&
                             entry.FileName.find('.') == std::string::npos);
     if (directory) url += "/";
+    if (directory && (depth >= kMaxDirectoryDepth || LinkLoopsBack(base, entry))) {
+      sucker.Log("FTP Not expanded (loop or depth): " + url, true);
+      continue;
+    }
+    bool listed = false;
+    sucker.ForEachDownload([&](TSDownload& d) { listed = listed || d.Url == url; });
+    if (listed) continue;
     TSDownload* added = sucker.AddDownload(url);
     if (added && !user.empty()) {
       added->Login = user;

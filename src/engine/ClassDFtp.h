@@ -44,13 +44,16 @@ class TSDFtp : public TSDownload {
                                       std::string& password);
 
   // Called by the transfer thread on the main thread.
-  // Each entry of a listed directory becomes a download of its own.
+  // Each entry of a listed directory becomes a download of its own, except what is listed
+  // already, links back to this directory or a parent, and directories past a depth limit.
   void AddEntries(const std::vector<TFtpListEntry>& entries);
   void ThreadDone(TSDFtpThread& thread);
 
  private:
   void Launch();
   void StopThreads();
+  // Whether `entry` is a link to the directory `base` or one of its parents.
+  bool LinkLoopsBack(const std::string& base, const TFtpListEntry& entry) const;
   // Whether the file's extension is one of the option FtpAscii.
   bool AsciiTransfer() const;
 };

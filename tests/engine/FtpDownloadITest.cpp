@@ -131,6 +131,28 @@ TEST_F(FtpDownloadTest, DirectoryExpandsIntoDownloadsOfItsEntries) {
   EXPECT_EQ(ReadFileText(DownloadDir() + "b.bin"), "bee\n");
 }
 
+// Links back to the directory itself or to a parent would expand without end: they are left
+// out, and the rest of the tree still arrives.
+TEST_F(FtpDownloadTest, LinkLoopsEndTheExpansion) {
+  const std::string tree = server.AnonDir() + "/loop";
+  fs::create_directories(tree + "/sub");
+  WriteFileText(tree + "/a.bin", "aye\n");
+  WriteFileText(tree + "/sub/b.bin", "bee\n");
+  fs::create_directory_symlink(".", tree + "/current");
+  fs::create_directory_symlink("..", tree + "/sub/up");
+  fs::create_directory_symlink("/loop", tree + "/sub/top");
+  std::vector<std::string> added;
+  sucker->Hooks.OnDownloadChanged = [&](TSDownload& d) {
+    if (std::find(added.begin(), added.end(), d.Url) == added.end()) added.push_back(d.Url);
+  };
+  ASSERT_EQ(Download(server.Url("/loop/")), dsDone) << error;
+  std::sort(added.begin(), added.end());
+  const std::string base = server.Url("/loop/");
+  EXPECT_EQ(added,
+            (std::vector<std::string>{base, base + "a.bin", base + "sub/", base + "sub/b.bin"}));
+  EXPECT_EQ(Finished(), (std::set<std::string>{"", "a.bin", "b.bin"}));
+}
+
 TEST_F(FtpDownloadTest, MissingFileFailsAtTheFirst550) {
   UseOptions(" <FtpRetry>5</FtpRetry>\r\n");
   EXPECT_EQ(Download(server.Url("/none.bin")), dsFailed);
