@@ -65,7 +65,7 @@ void TSDFtp::SetSize(int64_t bytes) {
 void TSDFtp::Start() {
   Sucker()->Log("FTP Execute : " + Url, true);
   TSDownload::Start();
-  if (!IsDirectory()) {
+  if (!IsDirectory() && MayTouchFile()) {
     OpenOutput();
     if (!Parts.empty() && (!Output || !Output->IsOpen() || Output->Length() == 0)) {
       Parts.clear();

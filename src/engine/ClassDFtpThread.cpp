@@ -212,8 +212,12 @@ bool TSDFtpThread::FetchFile() {
     const bool resumable = client_->CanResume();
     OnMain([&] {
       if (!record_ || !part_) return;
-      record_->SetSize(reportedSize);
+      // The date first: a record that checks for an update ends here (and lets this thread go)
+      // when the server has nothing newer, its file untouched.
       record_->SetRemoteDate(remoteDate_);
+      if (!record_ || record_->Status != dsActive) return;
+      if (!record_->Output || !record_->Output->IsOpen()) record_->OpenOutput();
+      record_->SetSize(reportedSize);
       record_->SetResumable(resumable);
       if (part_->Length == -1) part_->Length = record_->Size;
     });

@@ -26,7 +26,7 @@ TCatSucker& TSDHttp::Scheduler() const {
 void TSDHttp::Start() {
   Sucker()->Log("HTTP Execute: " + Url, true);
   TSDownload::Start();
-  OpenOutput();
+  if (MayTouchFile()) OpenOutput();
   const bool emptyFile = !Output || !Output->IsOpen() || Output->Length() == 0;
   if ((!Parts.empty() && emptyFile) || !Resumable) {
     Parts.clear();
@@ -74,7 +74,8 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
   if (probe.FinalUrl != Url) {
     const std::string finalUrl = probe.FinalUrl;
     if (StartsWithNoCase(finalUrl, "http://")) {
-      RedirectLocal(finalUrl);
+      // The user's copy keeps its name while its update is checked.
+      if (MayTouchFile()) RedirectLocal(finalUrl);
       SetUrl(finalUrl);
     } else {
       sucker.AddDownload(finalUrl, Referer);
@@ -92,6 +93,7 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
   if (Status == dsCancelled) return;
   SetRemoteDate(probe.ProbedDate);
   if (Status != dsActive) return;
+  if (!Output || !Output->IsOpen()) OpenOutput();
   SetResumable(probe.ProbedResumable);
   if (!probe.SuggestedName.empty()) ApplySuggestedName(probe.SuggestedName);
   const int64_t split = std::max<int64_t>(1, sucker.Options.HttpSplit);

@@ -198,9 +198,13 @@ std::string TSDownload::GetTimeLeft() {
 
 void TSDownload::SetRemoteDate(double date) {
   RemoteDate = date;
-  if (UpdateReference != 0 && UpdateReference > date) {
-    SetStatus(dsCancelled);
-    return;
+  if (UpdateReference != 0) {
+    // Nothing newer than the user's copy: it stays as it is.
+    if (date <= UpdateReference) {
+      SetStatus(dsCancelled);
+      return;
+    }
+    updateNewer_ = true;
   }
   if (Sucker()->Options.RetrieveDate) {
     bool set = Output && Output->IsOpen() ? Output->SetTime(date) : SetFileTime(Filename, date);
@@ -356,7 +360,8 @@ void TSDownload::SetStatus(uint8_t status) {
         Stop();
         Scheduler().Uncount(*this);
         const bool ending = status == dsCancelled || status == dsFailed;
-        if (ending && Progress == 0 && (UpdateReference == 0 || FileLength(Filename) <= 0)) {
+        if (ending && Progress == 0 && MayTouchFile() &&
+            (UpdateReference == 0 || FileLength(Filename) <= 0)) {
           if (FileExists(Filename)) ::unlink(Filename.c_str());
         }
         if (status == dsCancelled && FileExists(Filename) && UpdateReference == 0) {

@@ -103,6 +103,9 @@ class TSDownload : public TSObject {
   void EndUpdate();
   void SetName(const std::string& name);
   void OpenOutput();
+  // A Check for Update record (UpdateReference set) holds the user's own copy in Filename: it
+  // is opened, resized or deleted only once the server's date is known to be newer.
+  bool MayTouchFile() const { return UpdateReference == 0 || updateNewer_; }
 
   // One step up the priority ladder; the top and unknown values stay.
   static uint16_t NextPriority(uint16_t priority);
@@ -125,6 +128,7 @@ class TSDownload : public TSObject {
 
   TSpeedMeter speed_{20, 10};
   bool updating_ = false;
+  bool updateNewer_ = false;
   int32_t lastTimeLeft_ = 0;
   std::string timeLeftText_;
   Clock::time_point timeLeftTime_{};

@@ -131,6 +131,33 @@ TEST_F(FtpDownloadTest, DirectoryExpandsIntoDownloadsOfItsEntries) {
   EXPECT_EQ(ReadFileText(DownloadDir() + "b.bin"), "bee\n");
 }
 
+// Check for Update: the user's copy stays byte-identical unless the server's date is newer.
+TEST_F(FtpDownloadTest, CheckForUpdateTouchesTheFileOnlyForANewerDate) {
+  WriteFileText(server.AnonDir() + "/notes.bin", "from the server\n");
+  ASSERT_EQ(Download(server.Url("/notes.bin")), dsDone) << error;
+  const std::string file = LastFile();
+  const double date = sucker->History.Items(sucker->History.Count() - 1).Date;
+  const std::string mine = "my own copy, edited\n";
+  struct Case {
+    const char* name;
+    double reference;
+    uint8_t status;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"older", date + 1, dsCancelled, mine},
+      {"equal", date, dsCancelled, mine},
+      {"newer", date - 1, dsDone, "from the server\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(file, mine);
+    EXPECT_EQ(CheckForUpdate(server.Url("/notes.bin"), file, c.reference), c.status) << error;
+    EXPECT_EQ(ReadFileText(file), c.content);
+    EXPECT_EQ(std::distance(fs::directory_iterator(DownloadDir()), fs::directory_iterator()), 1);
+  }
+}
+
 // Links back to the directory itself or to a parent would expand without end: they are left
 // out, and the rest of the tree still arrives.
 TEST_F(FtpDownloadTest, LinkLoopsEndTheExpansion) {

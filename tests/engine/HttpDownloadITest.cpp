@@ -55,6 +55,37 @@ TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {
   }
 }
 
+// Check for Update: the user's copy stays byte-identical unless the server's date is newer, also
+// when the URL now redirects.
+TEST_F(HttpDownloadTest, CheckForUpdateTouchesTheFileOnlyForANewerDate) {
+  ASSERT_EQ(Download(server.Url("/files/hello.txt")), dsDone) << error;
+  const std::string file = LastFile();
+  const double date = sucker->History.Items(sucker->History.Count() - 1).Date;
+  const std::string mine = "my own copy, edited\n";
+  struct Case {
+    const char* name;
+    std::string url;
+    double reference;
+    uint8_t status;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"older", server.Url("/files/hello.txt"), date + 1, dsCancelled, mine},
+      {"equal", server.Url("/files/hello.txt"), date, dsCancelled, mine},
+      {"older, redirected", server.Url("/redirect301"), date + 1, dsCancelled, mine},
+      {"newer, redirected", server.Url("/redirect301"), date - 1, dsDone, "hello world\n"},
+      {"newer", server.Url("/files/hello.txt"), date - 1, dsDone, "hello world\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileText(file, mine);
+    EXPECT_EQ(CheckForUpdate(c.url, file, c.reference), c.status) << error;
+    EXPECT_EQ(ReadFileText(file), c.content);
+    EXPECT_EQ(fs::directory_iterator(DownloadDir())->path().filename(), "hello.txt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(DownloadDir()), fs::directory_iterator()), 1);
+  }
+}
+
 TEST_F(HttpDownloadTest, ServersWithoutRangesGiveOneWholePart) {
   const std::string data = RandomBytes(500'000);
   WriteFileText(server.WwwDir() + "/files/whole.bin", data);

@@ -12,10 +12,12 @@ void SuckerFixture::LoadOptions(const std::string& body) {
   sucker->LoadOptions(home.file("options.xml"));
 }
 
-uint8_t SuckerFixture::Download(const std::string& url) {
+uint8_t SuckerFixture::Download(const std::string& url,
+                                const std::function<void(TSDownload&)>& prepare) {
   TSDownload* record = sucker->AddDownload(url);
   EXPECT_NE(record, nullptr) << url;
   if (!record) return 0;
+  if (prepare) prepare(*record);
   const std::string id = record->Id;
   TCatSucker& list = record->Scheduler();
   sucker->KickSchedulers();
@@ -36,6 +38,23 @@ uint8_t SuckerFixture::Download(const std::string& url) {
       std::chrono::seconds(60));
   EXPECT_TRUE(ended) << url;
   return status;
+}
+
+uint8_t SuckerFixture::CheckForUpdate(const std::string& url, const std::string& file,
+                                      double reference) {
+  std::string id;
+  uint8_t last = 0;
+  sucker->Hooks.OnDownloadChanged = [&](TSDownload& d) {
+    if (d.Id == id) last = d.Status;
+  };
+  const uint8_t listed = Download(url, [&](TSDownload& d) {
+    id = d.Id;
+    d.UpdateReference = reference;
+    d.Filename = file;
+    d.FileClaimed = true;
+  });
+  sucker->Hooks.OnDownloadChanged = nullptr;
+  return listed == dsDone ? last : listed;
 }
 
 std::string SuckerFixture::LastFile() const {
