@@ -34,11 +34,16 @@ void TSDHttp::Start() {
   }
   SetStatus(dsActive);
   if (Status != dsActive) return;
+  redirects_ = 0;
   if (!Parts.empty()) {
     for (TSPart& part : Parts) part.InUse = false;
     LaunchThreads();
     return;
   }
+  StartProbe();
+}
+
+void TSDHttp::StartProbe() {
   prober_ = new TSDHttpSizeThread(Sucker()->NextId(), this);
   prober_->OnDone = [this](TDownThread& probe) {
     ProbeDone(static_cast<TSDHttpSizeThread&>(probe));
@@ -49,21 +54,69 @@ void TSDHttp::Start() {
 void TSDHttp::Stop() {
   TSDownload::Stop();
   try {
-    while (Threads.Count() > 0) {
-      auto* thread = static_cast<TSDHttpThread*>(Threads.Thread(0));
-      Threads.Delete(0);
-      thread->Detach();
-      thread->Abort();
-    }
-    if (prober_) {
-      prober_->Detach();
-      prober_->Abort();
-      prober_ = nullptr;
-    }
-    for (TSPart& part : Parts) part.InUse = false;
+    StopThreads();
     if (Output) Output->Close();
   } catch (...) {
   }
+}
+
+void TSDHttp::StopThreads() {
+  while (Threads.Count() > 0) {
+    auto* thread = static_cast<TSDHttpThread*>(Threads.Thread(0));
+    Threads.Delete(0);
+    thread->Detach();
+    thread->Abort();
+  }
+  if (prober_) {
+    prober_->Detach();
+    prober_->Abort();
+    prober_ = nullptr;
+  }
+  for (TSPart& part : Parts) part.InUse = false;
+}
+
+bool TSDHttp::RestartFromZero() {
+  StopThreads();
+  Parts.clear();
+  SetProgress(0);
+  if (Output && Output->IsOpen()) {
+    try {
+      Output->Resize(0);
+    } catch (const std::system_error& e) {
+      FailOnFile(e);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TSDHttp::FollowRedirect(const std::string& location) {
+  TSucker& sucker = *Sucker();
+  sucker.Log("HTTP Redirect : " + location, true);
+  if (!StartsWithNoCase(location, "http://")) {
+    HandOver(location);
+    return;
+  }
+  if (++redirects_ > kMaxRedirects) {
+    ErrorText = "too many redirects (" + location + ")";
+    SetStatus(dsFailed);
+    return;
+  }
+  // Bytes of the old URL must not mix with those of the new one: start over, probe included.
+  if (!RestartFromZero()) return;
+  SetUrl(location);
+  StartProbe();
+}
+
+void TSDHttp::HandOver(const std::string& location) {
+  TSucker& sucker = *Sucker();
+  if (!sucker.AddDownload(location, Referer)) {
+    ErrorText = "redirected to " + location;
+    SetStatus(dsFailed);
+    return;
+  }
+  Terminate(dsDone);
+  sucker.KickSchedulers();
 }
 
 void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
@@ -78,9 +131,7 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
       if (MayTouchFile()) RedirectLocal(finalUrl);
       SetUrl(finalUrl);
     } else {
-      sucker.AddDownload(finalUrl, Referer);
-      Terminate(dsDone);
-      sucker.KickSchedulers();
+      HandOver(finalUrl);
       return;
     }
   }
@@ -154,6 +205,20 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
   sucker.Log("HTTP Thread Terminated : " + Url, true);
   Threads.RemoveById(thread.Id);
   if (thread.Aborted) return;
+  if (thread.RangesIgnored) {
+    // A server that sends the whole file for a range gets one connection from byte 0, as a
+    // server without ranges does from the start.
+    sucker.Log("HTTP Ranges ignored, one connection from the start: " + Url, true);
+    if (!RestartFromZero()) return;
+    SetResumable(false);
+    Parts.push_back({0, Size, false});
+    LaunchThreads();
+    return;
+  }
+  if (!thread.RedirectTarget.empty()) {
+    FollowRedirect(thread.RedirectTarget);
+    return;
+  }
   if (TSPart* part = thread.Part()) {
     if (part->Length > 10) {
       part->InUse = false;
@@ -168,12 +233,6 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
     }
   }
   if (!thread.SuggestedName.empty()) ApplySuggestedName(thread.SuggestedName);
-  if (!thread.RedirectTarget.empty()) {
-    RedirectTarget = thread.RedirectTarget;
-    sucker.AddDownload(RedirectTarget, Referer);
-    RedirectTarget.clear();
-    sucker.KickSchedulers();
-  }
   if (thread.Failed) {
     ErrorText = thread.LastError.empty() ? "failed" : thread.LastError;
     SetStatus(dsFailed);

@@ -23,7 +23,6 @@ class TSDHttp : public TSDownload {
   int32_t LevelIn = 0;
   int32_t LevelOut = 0;
   std::string Proxy;
-  std::string RedirectTarget;
 
   const char* TypeName() const override { return "Http"; }
   TCatSucker& Scheduler() const override;
@@ -39,13 +38,26 @@ class TSDHttp : public TSDownload {
   void ThreadDone(TSDHttpThread& thread);
 
  private:
+  void StartProbe();
   void LaunchThreads();
+  void StopThreads();
+  // Drops every part and what the file holds, for a fetch from byte 0; false when the file
+  // could not be emptied (the download has failed then).
+  bool RestartFromZero();
+  // A transfer met a redirect: the new URL is fetched from byte 0, loops end as failed.
+  void FollowRedirect(const std::string& location);
+  // Another protocol's URL becomes a download of its own; one the engine cannot fetch fails
+  // this download with the reason.
+  void HandOver(const std::string& location);
   void Terminate(uint8_t status);
   // Gives the file the name the server suggested, in the same directory, never replacing a
   // file that is already there.
   void ApplySuggestedName(const std::string& name);
 
+  // Redirects of every part in one run; more than the HTTP client follows itself is a loop.
+  static constexpr int kMaxRedirects = 15;
   TSDHttpSizeThread* prober_ = nullptr;
+  int redirects_ = 0;
   // Set once a server's suggested name has been applied, so later replies do not rename again.
   bool nameSuggested_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/ClassUtils.h"
 #include "engine/ContentDisposition.h"
 #include "net/HttpClient.h"
+#include "net/HttpUrl.h"
 #include "net/NetError.h"
 #include "net/SocketSpool.h"
 #include "platform/DemangledName.h"
@@ -162,6 +163,7 @@ void TSDHttpThread::Execute() {
       client_->Get(url_, [&](const char* data, size_t n) {
         // A whole file sent back to a request for its middle would land at the wrong offset.
         if (!checked && client_->RangeStart > 0 && client_->ResponseCode() != 206) {
+          RangesIgnored = true;
           throw ENetError("the server ignored the byte range");
         }
         checked = true;
@@ -174,19 +176,11 @@ void TSDHttpThread::Execute() {
       LastError = e.what();
       Flush();
       code = client_->ResponseCode();
-      if ((code == 301 || code == 302) && !Aborted) {
-        const std::string location = client_->Location();
-        if (StartsWithNoCase(location, "http://")) {
-          url_ = location;
-          ++retries_;
-          OnMain([&] {
-            if (record_) record_->RedirectLocal(location);
-            fileName_ = record_ ? record_->Filename : fileName_;
-          });
-        } else {
-          RedirectTarget = location;
-          break;
-        }
+      // The record decides what follows: the bytes of this part may no longer fit.
+      if (RangesIgnored) break;
+      if (code >= 300 && code < 400 && !client_->Location().empty() && !Aborted) {
+        RedirectTarget = THttpUrl::Resolve(url_, client_->Location());
+        break;
       }
       if (dynamic_cast<const EUnsupportedProtocol*>(&e)) retries_ = 0;
     }
@@ -205,7 +199,7 @@ void TSDHttpThread::Execute() {
     Pause(static_cast<int64_t>(errorWait_) * 1000);
   }
   ShowStatus("");
-  Failed = !complete && !Aborted;
+  Failed = !complete && !Aborted && !RangesIgnored && RedirectTarget.empty();
   if (SuggestedName.empty()) SuggestedName = DispositionName();
   ReleaseConnection();
 }

@@ -27,7 +27,10 @@ class TSDHttpThread : public TDownThread {
 
   // Read by the record when the thread has ended (main thread).
   bool Failed = false;
+  // Where the server sent the request instead; the attempt ended there.
   std::string RedirectTarget;
+  // The server answered a request for a range with the whole file.
+  bool RangesIgnored = false;
   std::string SuggestedName;
   std::string LastError;
 

@@ -114,6 +114,27 @@ TEST_F(HttpDownloadTest, RedirectToFtpEndsTheRecordAndAddsAnFtpDownload) {
   EXPECT_EQ(sucker->FtpScheduler.Downloads.Item(0).Url, "ftp://127.0.0.1:1/x.bin");
 }
 
+// Redirects a transfer meets (the probe saw none: HEAD refused) are followed; a loop ends as
+// failed, and so does a redirect to a scheme the engine cannot fetch.
+TEST_F(HttpDownloadTest, RedirectsMetByTransfersEndRight) {
+  ASSERT_EQ(Download(server.Url("/headless302")), dsDone) << error;
+  EXPECT_EQ(ReadFileText(LastFile()), "hello world\n");
+  struct Case {
+    const char* path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/loop", "too many redirects (" + server.Url("/loop") + ")"},
+      {"/redirectgopher", "redirected to gopher://127.0.0.1:1/x.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Download(server.Url(c.path)), dsFailed);
+    EXPECT_EQ(error, c.reason);
+  }
+  EXPECT_EQ(sucker->History.Count(), 1);
+}
+
 TEST_F(HttpDownloadTest, ServerSuggestedNameNamesTheFile) {
   fs::create_directories(DownloadDir());
   WriteFileText(DownloadDir() + "suggested name.txt", "mine");

@@ -17,7 +17,9 @@ namespace {
 // Serves one file with byte ranges; the first `faulty` GET replies misbehave as told.
 class RangeServer {
  public:
-  enum class Fault { DropMidBody, Stall, IgnoreRange };
+  // Moved: the faulty replies drop mid-body, every later request for the file is redirected
+  // to another URL serving the same bytes.
+  enum class Fault { DropMidBody, Stall, IgnoreRange, Moved };
 
   RangeServer(std::string data, Fault fault, int faulty)
       : data_(std::move(data)),
@@ -42,6 +44,11 @@ class RangeServer {
         if (m[2].length() > 0) to = std::min<size_t>(std::stoul(m[2]), data_.size() - 1);
       }
       const bool faulty = !head && gets_++ < faulty_;
+      if (fault_ == Fault::Moved && !faulty && request.find(" /file.bin ") != std::string::npos) {
+        c.Send("HTTP/1.1 302 Found\r\nLocation: " + server_.Url("/moved.bin") +
+               "\r\nContent-Length: 0\r\n\r\n");
+        continue;
+      }
       const bool partial = ranged && !(faulty && fault_ == Fault::IgnoreRange);
       if (!partial) from = 0, to = data_.size() - 1;
       const std::string body = data_.substr(from, to - from + 1);
@@ -56,7 +63,7 @@ class RangeServer {
         c.Send(reply);
         continue;
       }
-      if (faulty && fault_ == Fault::DropMidBody) {
+      if (faulty && (fault_ == Fault::DropMidBody || fault_ == Fault::Moved)) {
         c.Send(reply + body.substr(0, body.size() / 2));
         c.Close();
         return;
@@ -88,9 +95,9 @@ class HttpFaultsTest : public SuckerFixture {
   std::string Fetch(const std::string& url) {
     return Download(url) == dsDone ? ReadFileText(LastFile()) : "(failed)";
   }
-  static std::string Data() {
+  static std::string Data(size_t size = 300'000) {
     std::mt19937 random(3);
-    std::string bytes(300'000, '\0');
+    std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     return bytes;
   }
@@ -105,6 +112,23 @@ TEST_F(HttpFaultsTest, BrokenTransfersAreRetriedIntoTheRightBytes) {
     EXPECT_TRUE(SameBytes(Fetch(server.Url()), data));
     EXPECT_GT(server.Gets(), 2);
   }
+}
+
+// A URL that starts redirecting after parts have written several chunks: the new URL is fetched
+// from byte 0, with no hole left where the old parts had got to.
+TEST_F(HttpFaultsTest, RedirectAfterBytesWereWrittenStartsOver) {
+  const std::string data = Data(4'000'000);
+  RangeServer server(data, RangeServer::Fault::Moved, 2);
+  EXPECT_TRUE(SameBytes(Fetch(server.Url()), data));
+}
+
+// A server that always answers a range with the whole file ends in one connection from byte 0,
+// not in retries of every part.
+TEST_F(HttpFaultsTest, ServerIgnoringRangesGetsOneConnectionFromTheStart) {
+  const std::string data = Data();
+  RangeServer server(data, RangeServer::Fault::IgnoreRange, 1'000'000);
+  EXPECT_TRUE(SameBytes(Fetch(server.Url()), data));
+  EXPECT_LE(server.Gets(), 4);
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ http {
     location = /redirect302 { return 302 http://127.0.0.1:$port/files/big.bin; }
     location = /redirectftp { return 302 ftp://127.0.0.1:1/x.bin; }
     location = /loop { return 302 /loop; }
+    location = /redirectgopher { return 302 gopher://127.0.0.1:1/x.bin; }
+    location = /headless302 {
+      if (\$request_method = HEAD) { return 405; }
+      return 302 http://127.0.0.1:$port/files/hello.txt;
+    }
     location = /setcookie {
       add_header Set-Cookie "sid=abc123; Path=/" always;
       return 200 "cookie set\n";
