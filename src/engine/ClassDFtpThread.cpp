@@ -86,7 +86,8 @@ bool TSDFtpThread::TakeSettings() {
     client_->RecvBufferSize = sucker.FtpScheduler.ReceiveBufferSize(1);
     client_->ReadTimeout = static_cast<int>(options.FtpTimeOut);
     client_->Passive = options.FtpPassive;
-    client_->SetTransferType(ascii_);
+    // Binary until the file itself is fetched: servers refuse SIZE in ASCII mode.
+    client_->SetTransferType(false);
     if (!record_->Login.empty()) {
       client_->User = record_->Login;
       client_->Password = record_->Password;
@@ -195,7 +196,8 @@ bool TSDFtpThread::FetchFile() {
   bool success = false;
   try {
     client_->Connect(true);
-    if (position_ > 0 && !client_->CanResume()) RestartFromTheStart();
+    // Line ends change the size of a text: it cannot resume at a byte offset.
+    if (position_ > 0 && (ascii_ || !client_->CanResume())) RestartFromTheStart();
     EnterDirectory();
     int64_t reportedSize = client_->Size(fileName_);
     try {
@@ -209,7 +211,7 @@ bool TSDFtpThread::FetchFile() {
       // The date stays the current time.
       LogDetail("TFTP List : " + ErrorText(e));
     }
-    const bool resumable = client_->CanResume();
+    const bool resumable = !ascii_ && client_->CanResume();
     OnMain([&] {
       if (!record_ || !part_) return;
       // The date first: a record that checks for an update ends here (and lets this thread go)
@@ -217,14 +219,26 @@ bool TSDFtpThread::FetchFile() {
       record_->SetRemoteDate(remoteDate_);
       if (!record_ || record_->Status != dsActive) return;
       if (!record_->Output || !record_->Output->IsOpen()) record_->OpenOutput();
-      record_->SetSize(reportedSize);
+      // The server counts a text with its own line ends: its size is known once it is here.
+      record_->SetSize(ascii_ ? 0 : reportedSize);
       record_->SetResumable(resumable);
       if (part_->Length == -1) part_->Length = record_->Size;
     });
     if (Aborted) return false;
     try {
+      if (ascii_) client_->SetTransferType(true);
+      pendingCr_ = false;
       client_->Get(
-          fileName_, [this](const char* data, size_t size) { WriteData(data, size); }, position_);
+          fileName_,
+          [this](const char* data, size_t size) {
+            if (ascii_) {
+              WriteText(data, size);
+            } else {
+              WriteData(data, size);
+            }
+          },
+          position_);
+      if (pendingCr_) WriteData("\r", 1);
       Flush();
       success = true;
     } catch (const std::exception& e) {
@@ -238,6 +252,27 @@ bool TSDFtpThread::FetchFile() {
     LastError = e.what();
   }
   return success;
+}
+
+void TSDFtpThread::WriteText(const char* data, size_t size) {
+  // RFC 959 sends text with CR LF line ends; the receiver writes its own (LF on Linux).
+  std::string text;
+  text.reserve(size + 1);
+  if (pendingCr_ && size > 0) {
+    if (data[0] != '\n') text += '\r';
+    pendingCr_ = false;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\r') {
+      if (i + 1 == size) {
+        pendingCr_ = true;
+        continue;
+      }
+      if (data[i + 1] == '\n') continue;
+    }
+    text += data[i];
+  }
+  WriteData(text.data(), text.size());
 }
 
 bool TSDFtpThread::ListDirectory() {

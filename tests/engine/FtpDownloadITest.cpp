@@ -131,6 +131,21 @@ TEST_F(FtpDownloadTest, DirectoryExpandsIntoDownloadsOfItsEntries) {
   EXPECT_EQ(ReadFileText(DownloadDir() + "b.bin"), "bee\n");
 }
 
+// A text fetched in ASCII mode arrives with the line ends it had (the server sends CR LF); its
+// size is asked before the switch to ASCII, which servers refuse SIZE in.
+TEST_F(FtpDownloadTest, AsciiTextKeepsItsLineEnds) {
+  const std::string text = "twenty bytes\nof txt\n";
+  WriteFileText(server.AnonDir() + "/notes.txt", text);
+  ASSERT_EQ(Download(server.Url("/notes.txt")), dsDone) << error;
+  EXPECT_EQ(ReadFileText(LastFile()), text);
+  EXPECT_EQ(sucker->History.Items(sucker->History.Count() - 1).Size, 20);
+  const std::string log = server.Log();
+  const auto size = log.find("\"SIZE notes.txt\"");
+  const auto ascii = log.find("\"TYPE A\"");
+  ASSERT_NE(ascii, std::string::npos) << log;
+  EXPECT_LT(size, ascii) << log;
+}
+
 // Check for Update: the user's copy stays byte-identical unless the server's date is newer.
 TEST_F(FtpDownloadTest, CheckForUpdateTouchesTheFileOnlyForANewerDate) {
   WriteFileText(server.AnonDir() + "/notes.bin", "from the server\n");

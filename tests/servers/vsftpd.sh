@@ -88,6 +88,7 @@ local_root=$DIR/home
 chroot_local_user=$jail
 local_max_rate=$rate
 write_enable=NO
+ascii_download_enable=YES
 pam_service_name=vsftpd
 pasv_enable=YES
 pasv_min_port=30000
