@@ -315,8 +315,20 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   return doc;
 }
 
+std::vector<int> TSucker::OutputsToSync() const {
+  // Saved parts claim what was written so far: those bytes reach the disk first, or after a
+  // power cut a resumed download would take zeros for data.
+  std::vector<int> fds;
+  ForEachDownload([&](TSDownload& d) {
+    if (!d.Output || !d.Output->IsOpen()) return;
+    const int fd = d.Output->Duplicate();
+    if (fd >= 0) fds.push_back(fd);
+  });
+  return fds;
+}
+
 void TSucker::SaveOptions(const std::string& path, bool final) {
-  writer_.Write(path, BuildOptions(final)->SaveToString());
+  writer_.Write(path, BuildOptions(final)->SaveToString(), true, OutputsToSync());
   writer_.Flush();
 }
 
@@ -332,7 +344,7 @@ void TSucker::SaveSoon(bool durable) {
     if (shuttingDown_) return;
     try {
       // Written on the writer's thread: the transfers wait for this one.
-      writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), durable);
+      writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), durable, OutputsToSync());
     } catch (const std::exception& e) {
       Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
     }
@@ -342,7 +354,7 @@ void TSucker::SaveSoon(bool durable) {
 void TSucker::SaveNow() {
   if (optionsPath_.empty() || shuttingDown_ || !optionsLoaded_) return;
   try {
-    writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), false);
+    writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), false, OutputsToSync());
     writer_.Flush();
   } catch (const std::exception& e) {
     Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());

@@ -194,6 +194,8 @@ class TSucker {
   std::vector<std::unique_ptr<TXuXmlElem>> stored_;
 
   void SavePeriodically();
+  // Second descriptors of every open download file, for the writer to flush before the lists.
+  std::vector<int> OutputsToSync() const;
   // Copies a damaged options file aside and notes what of it was read whole (`kept`).
   void KeepDamagedOptions(const std::string& path, const TXuXmlElem& kept);
 

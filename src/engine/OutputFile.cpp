@@ -54,6 +54,10 @@ void TSOutputFile::WriteAt(int64_t offset, std::string_view data) {
   }
 }
 
+int TSOutputFile::Duplicate() const {
+  return fd_ >= 0 ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
 int64_t TSOutputFile::Length() const {
   struct stat st {};
   return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;

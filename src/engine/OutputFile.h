@@ -27,6 +27,8 @@ class TSOutputFile {
   // Sets the modification time from a date-time value (days since 1899-12-30).
   bool SetTime(double date);
   const std::string& Path() const { return path_; }
+  // A second descriptor of the open file (the caller closes it), or -1.
+  int Duplicate() const;
 
  private:
   int fd_ = -1;

@@ -1,5 +1,7 @@
 #include "platform/BackgroundWriter.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -17,12 +19,14 @@ BackgroundWriter::~BackgroundWriter() {
   thread_.join();
 }
 
-void BackgroundWriter::Write(const std::string& path, std::string data, bool durable) {
+void BackgroundWriter::Write(const std::string& path, std::string data, bool durable,
+                             std::vector<int> syncFirst) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Pending& pending = pending_[path];
     pending.data = std::move(data);
     pending.durable = pending.durable || durable;
+    pending.syncFirst.insert(pending.syncFirst.end(), syncFirst.begin(), syncFirst.end());
   }
   wake_.notify_all();
 }
@@ -48,6 +52,10 @@ void BackgroundWriter::Run() {
     pending_.erase(next);
     writing_ = true;
     lock.unlock();
+    for (const int fd : pending.syncFirst) {
+      ::fdatasync(fd);
+      ::close(fd);
+    }
     try {
       WriteFileAtomic(path, pending.data, pending.durable, kPrivateFileMode);
     } catch (const std::system_error& e) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -20,7 +21,11 @@ class BackgroundWriter {
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
   // `durable` as for WriteFileAtomic; a file stays durable when any pending write asked so.
-  void Write(const std::string& path, std::string data, bool durable = true);
+  // `syncFirst`: descriptors (the writer's own, closed when done) of files whose data must be
+  // on disk before this content is: a file that records how far others got never runs ahead
+  // of them.
+  void Write(const std::string& path, std::string data, bool durable = true,
+             std::vector<int> syncFirst = {});
   // Waits until every write asked for so far is done; rethrows the first failure since the
   // last Flush as std::system_error.
   void Flush();
@@ -34,6 +39,7 @@ class BackgroundWriter {
   struct Pending {
     std::string data;
     bool durable = false;
+    std::vector<int> syncFirst;
   };
   std::map<std::string, Pending> pending_;
   bool writing_ = false;

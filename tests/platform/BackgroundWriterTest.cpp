@@ -1,5 +1,6 @@
 #include "platform/BackgroundWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +37,24 @@ TEST(BackgroundWriter, WritesTheNewestContentAndReportsFailures) {
     last.Write(dir.file("d.xml"), "last words", false);
   }
   EXPECT_EQ(ReadFileText(dir.file("d.xml")), "last words");
+}
+
+// The files a write must follow are flushed first, their descriptors taken over and closed, also
+// when a newer content replaced the one they came with.
+TEST(BackgroundWriter, FlushesTheFilesToFollowAndClosesThem) {
+  TempDir dir;
+  WriteFileText(dir.file("data.bin"), "bytes");
+  const int first = ::open(dir.file("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  const int second = ::open(dir.file("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  platform::BackgroundWriter writer;
+  writer.Write(dir.file("list.xml"), "older", false, {first});
+  writer.Write(dir.file("list.xml"), "newer", false, {second});
+  writer.Flush();
+  EXPECT_EQ(ReadFileText(dir.file("list.xml")), "newer");
+  EXPECT_EQ(::fcntl(first, F_GETFD), -1);
+  EXPECT_EQ(::fcntl(second, F_GETFD), -1);
 }
 
 }  // namespace
