@@ -2,6 +2,7 @@
 #include "platform/DemangledName.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/FileLock.h"
 #include "platform/MainLoop.h"
 #include "platform/MorvexHome.h"
+#include "platform/MoveNoReplace.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +78,7 @@ TSucker::TSucker(std::string home, platform::MainLoop& loop,
 TSucker::~TSucker() {
   StopActive();
   shuttingDown_ = true;
+  EndMoves();
   // No transfer thread may outlive the state it reports to.
   if (loop_.isMainThread()) {
     try {
@@ -132,7 +135,40 @@ void TSucker::Shutdown() {
     }
   }
   shuttingDown_ = true;
+  EndMoves();
   Log(Msg().LogStop);
+}
+
+void TSucker::EndMoves() {
+  // A copy cut short leaves the file where it was: it is moved at no later time, never lost.
+  stopMoves_ = true;
+  for (std::thread& mover : movers_) mover.join();
+  movers_.clear();
+}
+
+void TSucker::MoveAcrossDevices(const std::string& from, const std::string& to, bool open) {
+  if (shuttingDown_) return;
+  movers_.emplace_back([this, from, to, open] {
+    const int fd = platform::CopyToUnnamedFile(from, DirectoryPart(to), stopMoves_);
+    loop_.post([this, from, to, open, fd] {
+      if (fd < 0) {
+        Log("MOVE failed: " + from + " => " + to);
+        return;
+      }
+      TSHistoryItem* entry = nullptr;
+      for (int i = 0; i < History.Count() && !entry; ++i) {
+        if (History.Items(i).Filename == from) entry = &History.Items(i);
+      }
+      const bool named = entry && !shuttingDown_ && platform::NameUnnamedFile(fd, to);
+      ::close(fd);
+      if (!named) return;
+      entry->SetFilename(to);
+      // The list names the new place before the old file goes.
+      SaveNow();
+      ::unlink(from.c_str());
+      if (open) entry->OpenFile();
+    });
+  });
 }
 
 // ---------------------------------------------------------------- options

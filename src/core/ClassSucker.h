@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ClassOptions.h"
@@ -105,6 +107,11 @@ class TSucker {
   // A record reached done, cancelled or failed.
   void DownloadFinished(TSDownload& download);
   void AddToHistory(TSDownload& download);
+  // Moves a finished file to another file system without stalling the transfers: copied on a
+  // worker, then, on the main thread, named, recorded in its history entry (found by `from`;
+  // `open` opens it there) and the original removed. A kill during the copy leaves the file
+  // where it was and no copy behind.
+  void MoveAcrossDevices(const std::string& from, const std::string& to, bool open);
   // The user's commands on a selection of records.
   void PauseDownloads(const std::vector<TSDownload*>& downloads);
   void StartDownloads(const std::vector<TSDownload*>& downloads);
@@ -194,6 +201,8 @@ class TSucker {
   std::vector<std::unique_ptr<TXuXmlElem>> stored_;
 
   void SavePeriodically();
+  // Stops the copies of MoveAcrossDevices and waits for their workers.
+  void EndMoves();
   // Second descriptors of every open download file, for the writer to flush before the lists.
   std::vector<int> OutputsToSync() const;
   // Copies a damaged options file aside and notes what of it was read whole (`kept`).
@@ -211,6 +220,8 @@ class TSucker {
   bool trayShown_ = false;
   int32_t nextId_ = 1;
   std::string optionsPath_;
+  std::vector<std::thread> movers_;
+  std::atomic<bool> stopMoves_{false};
   // Set when the options file was damaged: the lists kept and the copy of the damaged file.
   std::string recoveredLists_;
   std::string damagedCopy_;

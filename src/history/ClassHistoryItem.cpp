@@ -126,8 +126,19 @@ void TSHistoryItem::Categorize() {
       std::filesystem::create_directories(dir, error);
       if (error || !PathExists(dir, true)) {
         category.Dir.clear();
-      } else if (platform::MoveFileNoReplace(Filename, dir + name)) {
-        SetFilename(dir + name);
+      } else {
+        switch (platform::RenameNoReplace(Filename, dir + name)) {
+          case platform::RenameResult::Moved:
+            SetFilename(dir + name);
+            break;
+          case platform::RenameResult::OtherDevice:
+            // Copying may take long: the file is opened where it ends up, once it is there.
+            Sucker()->MoveAcrossDevices(Filename, dir + name, category.Auto);
+            Changed();
+            return;
+          default:
+            break;
+        }
       }
     }
     if (category.Auto) OpenFile();

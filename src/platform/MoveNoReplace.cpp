@@ -23,9 +23,10 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
   return true;
 }
 
-bool CopyContents(int in, int out) {
+bool CopyContents(int in, int out, const std::atomic<bool>& stop) {
   std::vector<char> buffer(1 << 16);
   for (;;) {
+    if (stop) return false;
     const ssize_t got = read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
@@ -34,47 +35,53 @@ bool CopyContents(int in, int out) {
   }
 }
 
-// O_EXCL makes the creation itself the no-replace test; whatever we created is ours to undo.
-bool CopyThenRemove(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st {};
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(in);
-    return false;
-  }
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  bool ok = CopyContents(in, out) && futimens(out, times) == 0;
-  ok = close(out) == 0 && ok;
-  close(in);
-  if (ok && unlink(from.c_str()) == 0) return true;
-  unlink(to.c_str());
-  return false;
-}
-
 }  // namespace
 
-bool MoveFileNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST) return false;
+RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return RenameResult::Moved;
+  }
+  if (errno == EEXIST) return RenameResult::Exists;
   if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
     // A file system without no-replace renames: a hard link refuses an existing name too.
     if (link(from.c_str(), to.c_str()) == 0) {
-      if (unlink(from.c_str()) == 0) return true;
+      if (unlink(from.c_str()) == 0) return RenameResult::Moved;
       unlink(to.c_str());
-      return false;
+      return RenameResult::Failed;
     }
-    if (errno == EEXIST) return false;
+    if (errno == EEXIST) return RenameResult::Exists;
   }
   if (errno == EXDEV || errno == EPERM || errno == ENOTSUP || errno == EINVAL || errno == ENOSYS) {
-    return CopyThenRemove(from, to);
+    return RenameResult::OtherDevice;
   }
-  return false;
+  return RenameResult::Failed;
+}
+
+int CopyToUnnamedFile(const std::string& from, const std::string& dir,
+                      const std::atomic<bool>& stop) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return -1;
+  struct stat st {};
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(in);
+    return -1;
+  }
+  const int out = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    close(in);
+    return -1;
+  }
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  const bool ok = CopyContents(in, out, stop) && fdatasync(out) == 0 && futimens(out, times) == 0;
+  close(in);
+  if (ok) return out;
+  close(out);
+  return -1;
+}
+
+bool NameUnnamedFile(int fd, const std::string& to) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace platform

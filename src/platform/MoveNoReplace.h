@@ -1,12 +1,23 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace platform {
 
-// Moves a file to `to`, never replacing a file that is already there: fails instead. Across
-// file systems the file is copied (contents, permissions, times) and the original removed.
-// On failure the source is left as it was and nothing is left at `to`.
-bool MoveFileNoReplace(const std::string& from, const std::string& to);
+enum class RenameResult { Moved, Exists, OtherDevice, Failed };
+
+// Moves a file to `to` on the same file system, never replacing a file that is already there.
+// OtherDevice: `to` is on another file system, and the file has to be copied.
+RenameResult RenameNoReplace(const std::string& from, const std::string& to);
+
+// Copies the regular file `from` (contents, permissions, times) into a file without a name in
+// the directory `dir`: a process killed during the copy leaves nothing behind. Returns its
+// descriptor (the caller closes it), or -1; `stop` ends the copy early, as failed.
+int CopyToUnnamedFile(const std::string& from, const std::string& dir,
+                      const std::atomic<bool>& stop);
+
+// Gives the file of CopyToUnnamedFile the name `to`, never replacing an existing file.
+bool NameUnnamedFile(int fd, const std::string& to);
 
 }  // namespace platform

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -80,6 +82,32 @@ TEST_F(CategoriesTest, MovesIntoTheDirectoryCreatingItsParents) {
   EXPECT_EQ(ReadFileText(dir + "/a.zip"), "payload");
   EXPECT_FALSE(fs::exists(DownloadDir() + "a.zip"));
   EXPECT_EQ(notices, 2);  // the new name, then the sorting itself
+}
+
+// Across file systems the copy runs on a worker: the entry names the new place once the file is
+// whole there, the original goes, and an automatic category opens it where it ended up.
+TEST_F(CategoriesTest, MovesAcrossFileSystemsOffTheMainThread) {
+  struct stat here {
+  }, shm{};
+  if (stat(DownloadDir().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system to move to";
+  }
+  const std::string dir = "/dev/shm/morvex-categories-" + std::to_string(getpid());
+  AddCategory(".zip", dir, true);
+  const std::string payload(3 << 20, 'p');
+  TSHistoryItem& entry = Downloaded("a.zip", payload);
+  entry.Categorize();
+  // The move ends on the main loop, after the copy: not within the call.
+  EXPECT_EQ(entry.Filename, DownloadDir() + "a.zip");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(
+      loop.pumpUntil([&] { return entry.Filename == dir + "/a.zip"; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(ReadFileText(dir + "/a.zip") == payload);
+  EXPECT_FALSE(fs::exists(DownloadDir() + "a.zip"));
+  EXPECT_EQ(opened, std::vector<std::string>{dir + "/a.zip"});
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 TEST_F(CategoriesTest, ANameClashLeavesBothFilesAndTheEntryAsTheyWere) {

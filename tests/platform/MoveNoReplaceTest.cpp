@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,6 +35,25 @@ bool OtherDevice(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev != sb.st_dev;
 }
 
+// The whole move as the program makes it: a rename, or across file systems a copy into an
+// unnamed file that is then named, the original removed.
+bool Move(const std::string& from, const std::string& to) {
+  switch (platform::RenameNoReplace(from, to)) {
+    case platform::RenameResult::Moved:
+      return true;
+    case platform::RenameResult::OtherDevice: {
+      const std::atomic<bool> stop{false};
+      const int fd = platform::CopyToUnnamedFile(from, fs::path(to).parent_path(), stop);
+      if (fd < 0) return false;
+      const bool named = platform::NameUnnamedFile(fd, to);
+      close(fd);
+      return named && unlink(from.c_str()) == 0;
+    }
+    default:
+      return false;
+  }
+}
+
 // Runs the same cases within one file system and, when the machine has one, across two.
 void CheckMoves(const std::string& fromDir, const std::string& toDir) {
   struct Case {
@@ -50,7 +72,7 @@ void CheckMoves(const std::string& fromDir, const std::string& toDir) {
     const std::string from = fromDir + "/" + c.name, to = toDir + "/" + c.name + ".moved";
     if (c.sourceExists) Write(from, "payload");
     if (c.existingTarget) Write(to, c.existingTarget);
-    EXPECT_EQ(platform::MoveFileNoReplace(from, to), c.moved);
+    EXPECT_EQ(Move(from, to), c.moved);
     EXPECT_EQ(fs::exists(from), c.sourceExists && !c.moved);
     const std::string expectedTarget = c.moved            ? "payload"
                                        : c.existingTarget ? c.existingTarget
@@ -77,6 +99,11 @@ TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
   const std::string other = "/dev/shm/morvex-move-" + std::to_string(getpid());
   fs::create_directories(other);
   CheckMoves(dir.path(), other);
+  // A copy cut short leaves nothing in the target directory.
+  Write(dir / "big", std::string(1 << 20, 'x'));
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(platform::CopyToUnnamedFile(dir / "big", other, stop), -1);
+  EXPECT_TRUE(fs::is_empty(other) || !fs::exists(other + "/big"));
   std::error_code ignored;
   fs::remove_all(other, ignored);
 }
