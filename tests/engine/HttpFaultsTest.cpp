@@ -17,8 +17,8 @@ namespace {
 // Serves one file with byte ranges; the first `faulty` GET replies misbehave as told.
 class RangeServer {
  public:
-  // Moved: the faulty replies drop mid-body, every later request for the file is redirected
-  // to another URL serving the same bytes.
+  // Moved: the faulty replies drop mid-body, every later GET of the file is redirected to
+  // another URL serving the same bytes (HEAD still answers, as the probe saw it first).
   enum class Fault { DropMidBody, Stall, IgnoreRange, Moved };
 
   RangeServer(std::string data, Fault fault, int faulty)
@@ -44,7 +44,8 @@ class RangeServer {
         if (m[2].length() > 0) to = std::min<size_t>(std::stoul(m[2]), data_.size() - 1);
       }
       const bool faulty = !head && gets_++ < faulty_;
-      if (fault_ == Fault::Moved && !faulty && request.find(" /file.bin ") != std::string::npos) {
+      if (fault_ == Fault::Moved && !head && !faulty &&
+          request.find(" /file.bin ") != std::string::npos) {
         c.Send("HTTP/1.1 302 Found\r\nLocation: " + server_.Url("/moved.bin") +
                "\r\nContent-Length: 0\r\n\r\n");
         continue;
@@ -110,7 +111,9 @@ TEST_F(HttpFaultsTest, BrokenTransfersAreRetriedIntoTheRightBytes) {
     SCOPED_TRACE(static_cast<int>(fault));
     RangeServer server(data, fault, 2);
     EXPECT_TRUE(SameBytes(Fetch(server.Url()), data));
-    EXPECT_GT(server.Gets(), 2);
+    // Ignored ranges need no retries: the first whole-file reply turns the download into one
+    // connection from byte 0, which may take the second faulty reply and be done.
+    EXPECT_GE(server.Gets(), fault == RangeServer::Fault::IgnoreRange ? 2 : 3);
   }
 }
 
