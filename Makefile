@@ -3,7 +3,7 @@
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = g++ cmake ninja-build ccache libgtest-dev nginx curl vsftpd qt6-base-dev xvfb imagemagick
+PACKAGES = g++ cmake ninja-build ccache libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick
 TEST_ARGS ?=
 
 .PHONY: all deps configure build run test bench format clean

@@ -113,7 +113,35 @@ void TTcpSocket::Adopt(int fd) {
   fd_ = fd;
 }
 
+void TTcpSocket::StartTls(const std::string& serverName, int timeoutMs) {
+  ThrowIfClosed();
+  tls_ = std::make_unique<TTlsSession>(
+      [this](char* data, size_t size) { return RawRead(data, size, tlsTimeoutMs_); },
+      [this](const char* data, size_t size) { RawWriteAll(data, size, tlsTimeoutMs_); });
+  tlsTimeoutMs_ = timeoutMs;
+  try {
+    tls_->Handshake(serverName);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
 size_t TTcpSocket::Read(char* data, size_t size, int timeoutMs) {
+  if (!tls_) return RawRead(data, size, timeoutMs);
+  ThrowIfClosed();
+  tlsTimeoutMs_ = timeoutMs;
+  return tls_->Read(data, size);
+}
+
+void TTcpSocket::WriteAll(const char* data, size_t size, int timeoutMs) {
+  if (!tls_) return RawWriteAll(data, size, timeoutMs);
+  ThrowIfClosed();
+  tlsTimeoutMs_ = timeoutMs;
+  tls_->WriteAll(data, size);
+}
+
+size_t TTcpSocket::RawRead(char* data, size_t size, int timeoutMs) {
   ThrowIfClosed();
   const platform::Deadline deadline = DeadlineIn(timeoutMs);
   for (;;) {
@@ -127,7 +155,7 @@ size_t TTcpSocket::Read(char* data, size_t size, int timeoutMs) {
   }
 }
 
-void TTcpSocket::WriteAll(const char* data, size_t size, int timeoutMs) {
+void TTcpSocket::RawWriteAll(const char* data, size_t size, int timeoutMs) {
   ThrowIfClosed();
   while (size > 0) {
     if (!platform::WaitReady(fd_, POLLOUT, DeadlineIn(timeoutMs)))
@@ -145,6 +173,7 @@ void TTcpSocket::WriteAll(const char* data, size_t size, int timeoutMs) {
 }
 
 void TTcpSocket::Close() {
+  tls_.reset();
   std::lock_guard<std::mutex> guard(lock_);
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

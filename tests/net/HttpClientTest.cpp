@@ -412,8 +412,11 @@ TEST(HttpClientTest, RefusesUrlsItCannotFetch) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"https://127.0.0.1/x", true, "unsupported protocol: https"},
       {"FTP://127.0.0.1/x", true, "unsupported protocol: ftp"},
+      // A scheme counts without "//" too: none of these is fetched as http.
+      {"mailto:someone@127.0.0.1", true, "unsupported protocol: mailto"},
+      {"file:/etc/passwd", true, "unsupported protocol: file"},
+      {"javascript:alert(1)", true, "unsupported protocol: javascript"},
       {"http:///x", false, "invalid URL: http:///x"},
       {"http://127.0.0.1:99999/x", false, "invalid URL: http://127.0.0.1:99999/x"},
   };
