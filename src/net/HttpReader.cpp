@@ -52,14 +52,23 @@ platform::Deadline THttpReader::HeadDeadline(int timeoutMs) {
 size_t THttpReader::Fill(size_t limit, int timeoutMs) {
   // Only called when everything buffered has been used, so the whole buffer is free.
   pos_ = end_ = 0;
+  bool capped = false;
   if (deadline_ != platform::Deadline::max()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline_ - std::chrono::steady_clock::now())
                     .count();
     if (left <= 0) throw ENetError("reply timed out");
-    if (timeoutMs <= 0 || left < timeoutMs) timeoutMs = static_cast<int>(left);
+    capped = timeoutMs <= 0 || left < timeoutMs;
+    if (capped) timeoutMs = static_cast<int>(left);
   }
-  end_ = socket_.Read(buffer_.data(), std::min(buffer_.size(), limit), timeoutMs);
+  try {
+    end_ = socket_.Read(buffer_.data(), std::min(buffer_.size(), limit), timeoutMs);
+  } catch (const EConnectionClosed&) {
+    throw;
+  } catch (const ENetError&) {
+    if (capped) throw ENetError("reply timed out");
+    throw;
+  }
   received_ += end_;
   return end_;
 }

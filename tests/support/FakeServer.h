@@ -14,7 +14,10 @@ class FakeConnection {
   FakeConnection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
   // The request head up to and with its empty line; empty when the client closed first.
   std::string ReadRequest();
-  void Send(const std::string& data);
+  // False when the client is gone.
+  bool Send(const std::string& data);
+  // The socket, for a handler that relays the connection elsewhere.
+  int Descriptor() const { return fd_; }
   // True when the client closed its end.
   bool WaitForClose();
   // Ends the connection at once, before the handler returns.
