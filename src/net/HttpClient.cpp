@@ -86,6 +86,8 @@ void THttpClient::Perform(bool get, const std::string& url, const THttpSink* sin
     throw;  // the reply was read to its end, or the connection closed already
   } catch (...) {
     socket_.Close();
+    // A reply that broke off is no answer: its status must not pass for a success.
+    reply_.Clear();
     throw;
   }
 }

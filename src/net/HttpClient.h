@@ -47,6 +47,7 @@ class THttpClient : public TPooledConnection {
   // The body of a 2xx reply goes to sink as it arrives.
   void Get(const std::string& url, const THttpSink& sink);
 
+  // -1 when the last request failed without a whole reply head (or broke off in the body).
   int ResponseCode() const { return reply_.Status(); }
   const std::vector<std::string>& Headers() const { return reply_.Headers(); }
   std::string Header(const std::string& name) const { return reply_.Header(name); }

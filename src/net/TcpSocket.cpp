@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "net/NetError.h"
+#include "net/SocketAddress.h"
 #include "platform/DeadlineIo.h"
 
 namespace {
@@ -197,16 +198,11 @@ bool TTcpSocket::IsOpen() {
 }
 
 std::string TTcpSocket::LocalAddress() {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-  char text[INET6_ADDRSTRLEN] = {};
-  const void* raw =
-      address.ss_family == AF_INET6
-          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6&>(address).sin6_addr)
-          : static_cast<const void*>(&reinterpret_cast<sockaddr_in&>(address).sin_addr);
-  if (!inet_ntop(address.ss_family, raw, text, sizeof text)) return {};
-  return text;
+  return LocalAddressOf(fd_);
+}
+
+std::string TTcpSocket::PeerAddress() {
+  return PeerAddressOf(fd_);
 }
 
 void TTcpSocket::ThrowIfShutDown() const {

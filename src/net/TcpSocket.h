@@ -39,6 +39,8 @@ class TTcpSocket {
   bool IsOpen();
   // The numeric address of this end ("127.0.0.1", "::1"); empty when not connected.
   std::string LocalAddress();
+  // The numeric address of the other end; empty when not connected.
+  std::string PeerAddress();
 
  private:
   void ConnectTo(const struct addrinfo& address, int timeoutMs);

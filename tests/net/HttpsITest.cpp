@@ -78,8 +78,8 @@ class TunnelProxy {
     while (poll(ends, 2, 10000) > 0) {
       const int from = (ends[0].revents & (POLLIN | POLLHUP | POLLERR)) ? 0 : 1;
       ssize_t got = recv(ends[from].fd, buffer, sizeof buffer, 0);
-      if (got <= 0 || send(ends[1 - from].fd, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) !=
-                          got)
+      if (got <= 0 ||
+          send(ends[1 - from].fd, buffer, static_cast<size_t>(got), MSG_NOSIGNAL) != got)
         break;
     }
     close(server);
