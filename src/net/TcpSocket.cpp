@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "net/HostResolver.h"
 #include "net/NetError.h"
 #include "net/SocketAddress.h"
 #include "platform/DeadlineIo.h"
@@ -50,14 +51,7 @@ TTcpSocket::~TTcpSocket() {
 void TTcpSocket::Connect(const std::string& host, int port, int timeoutMs) {
   Close();
   shutDown_ = false;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-    throw ENetError("host not found: " + host);
-  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
+  std::shared_ptr<const addrinfo> list = ResolveHost(host, port, timeoutMs, shutDown_);
   ThrowIfShutDown();
   std::string failure = "host not found: " + host;
   for (const addrinfo* address = list.get(); address; address = address->ai_next) {

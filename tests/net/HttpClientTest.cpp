@@ -437,6 +437,25 @@ TEST(HttpClientTest, RefusesUrlsItCannotFetch) {
   }
 }
 
+TEST(HttpClientTest, HostNamesAreLookedUpBeforeConnecting) {
+  FakeServer server(Replying({Ok("by name")}));
+  THttpClient client;
+  std::string body;
+  client.Get("http://localhost:" + std::to_string(server.Port()) + "/", Into(body));
+  EXPECT_EQ(body, "by name");
+}
+
+TEST(HttpClientTest, StopBetweenTwoRequestsIsKept) {
+  FakeServer server(Replying({Ok("one"), Ok("two")}));
+  THttpClient client;
+  std::string body;
+  client.Get(server.Url("/1"), Into(body));
+  client.Disconnect();
+  EXPECT_THROW(client.Get(server.Url("/2"), Into(body)), EConnectionClosed);
+  EXPECT_EQ(body, "one");
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
 TEST(HttpClientTest, RefusedConnectionIsReported) {
   // A bound socket that does not listen refuses connections.
   int fd = socket(AF_INET, SOCK_STREAM, 0);
