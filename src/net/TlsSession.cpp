@@ -13,9 +13,10 @@
 
 namespace {
 
-// The client context for the CA locations the environment names now: tests and users may point
-// SSL_CERT_FILE elsewhere between downloads, and loading the store once per change is enough.
-SSL_CTX* SharedContext() {
+// A session of the client context for the CA locations the environment names now: tests and
+// users may point SSL_CERT_FILE elsewhere between downloads, and loading the store once per change
+// is enough. Made under the lock, so a context being replaced is never used.
+SSL* NewSession() {
   static std::mutex lock;
   static SSL_CTX* context = nullptr;
   static std::string key;
@@ -25,7 +26,7 @@ SSL_CTX* SharedContext() {
   };
   const std::string wanted = variable("SSL_CERT_FILE") + '\n' + variable("SSL_CERT_DIR");
   std::lock_guard<std::mutex> guard(lock);
-  if (context && key == wanted) return context;
+  if (context && key == wanted) return SSL_new(context);
   SSL_CTX* created = SSL_CTX_new(TLS_client_method());
   if (!created) throw ENetError("TLS is not available");
   SSL_CTX_set_min_proto_version(created, TLS1_2_VERSION);
@@ -36,7 +37,7 @@ SSL_CTX* SharedContext() {
   if (context) SSL_CTX_free(context);
   context = created;
   key = wanted;
-  return context;
+  return SSL_new(context);
 }
 
 bool IsAddressLiteral(const std::string& host) {
@@ -55,8 +56,7 @@ std::string LastErrorText() {
 
 TTlsSession::TTlsSession(TRawRead read, TRawWrite write)
     : read_(std::move(read)), write_(std::move(write)) {
-  SSL_CTX* context = SharedContext();
-  ssl_ = SSL_new(context);
+  ssl_ = NewSession();
   BIO* bio = ssl_ ? BIO_new(RawMethod()) : nullptr;
   if (!bio) {
     SSL_free(ssl_);
@@ -79,6 +79,7 @@ void TTlsSession::Handshake(const std::string& serverName) {
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), serverName.c_str());
   } else {
     SSL_set_tlsext_host_name(ssl_, serverName.c_str());
+    SSL_set_hostflags(ssl_, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     SSL_set1_host(ssl_, serverName.c_str());
   }
   ERR_clear_error();
@@ -104,10 +105,6 @@ void TTlsSession::WriteAll(const char* data, size_t size) {
     data += sent;
     size -= sent;
   }
-}
-
-bool TTlsSession::HasPending() const {
-  return SSL_pending(ssl_) > 0;
 }
 
 void TTlsSession::Fail(int result, const char* action) {

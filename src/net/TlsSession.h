@@ -31,8 +31,6 @@ class TTlsSession {
   // Up to size bytes; 0 when the peer has closed the connection.
   size_t Read(char* data, size_t size);
   void WriteAll(const char* data, size_t size);
-  // Decrypted bytes waiting to be read.
-  bool HasPending() const;
 
  private:
   static bio_method_st* RawMethod();
