@@ -107,6 +107,16 @@ CIPHER=$(openssl s_client -connect "127.0.0.1:$(cat "$SERVER/tls_port")" -CAfile
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
 ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
+# against_curl TABLE: the table of wall, CPU and memory with each tool's ratios to curl's.
+against_curl() {
+  local cw cc
+  cw=$(ref "$1" curl 2); cc=$(ref "$1" curl 3)
+  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
+  echo "|---|---|---|---|---|---|---|"
+  while read -r tool wall cpu rss ok; do
+    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
+  done <<< "$1"
+}
 {
   echo "# Benchmarks"
   echo
@@ -115,12 +125,7 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
   echo
   echo "## (a) 1 GiB, unthrottled (Morvex, aria2c and axel with 3 parts)"
   echo
-  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
-  echo "|---|---|---|---|---|---|---|"
-  cw=$(ref "$A" curl 2); cc=$(ref "$A" curl 3)
-  while read -r tool wall cpu rss ok; do
-    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
-  done <<< "$A"
+  against_curl "$A"
   echo
   echo "## (b) 200 MiB at limit_rate 20m per connection, 4 parts (ideal 2.5 s)"
   echo
@@ -156,12 +161,7 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
   echo "The file of (a) from nginx's TLS port (negotiated by OpenSSL: $CIPHER), each tool trusting"
   echo "the test's CA; Morvex and curl use OpenSSL, wget and aria2c their Debian builds' GnuTLS."
   echo
-  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
-  echo "|---|---|---|---|---|---|---|"
-  cw=$(ref "$D" curl 2); cc=$(ref "$D" curl 3)
-  while read -r tool wall cpu rss ok; do
-    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
-  done <<< "$D"
+  against_curl "$D"
   echo
   echo "Commands as run (Morvex's home as in (a), 3 parts):"
   echo

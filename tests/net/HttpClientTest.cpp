@@ -84,10 +84,7 @@ TEST(HttpClientTest, ReadsBodiesOfEveryFraming) {
   for (const Case& c : cases) {
     for (int bufferSize : {1, 3, 8192}) {
       SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(bufferSize));
-      FakeServer server([&](FakeConnection& connection) {
-        connection.ReadRequest();
-        connection.Send(c.reply);
-      });
+      FakeServer server(ReplyingOnce(c.reply));
       THttpClient client;
       client.RecvBufferSize = bufferSize;
       std::string body;
@@ -111,10 +108,7 @@ TEST(HttpClientTest, ConnectionDroppedMidBodyFailsAfterDeliveringWhatArrived) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeServer server([&](FakeConnection& connection) {
-      connection.ReadRequest();
-      connection.Send(c.reply);
-    });
+    FakeServer server(ReplyingOnce(c.reply));
     THttpClient client;
     std::string body;
     EXPECT_THROW(client.Get(server.Url("/file.bin"), Into(body)), ENetError);

@@ -64,10 +64,7 @@ TEST(HttpHostileReplyTest, EndsTheRequestWithItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeServer server([&](FakeConnection& connection) {
-      connection.ReadRequest();
-      connection.Send(c.reply);
-    });
+    FakeServer server(ReplyingOnce(c.reply));
     THttpClient client;
     client.RangeStart = c.rangeStart;
     client.RangeEnd = c.rangeEnd;

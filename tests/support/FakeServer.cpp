@@ -68,6 +68,13 @@ void FakeConnection::Close() {
   shutdown(fd_, SHUT_RDWR);
 }
 
+std::function<void(FakeConnection&)> ReplyingOnce(std::string reply) {
+  return [reply = std::move(reply)](FakeConnection& connection) {
+    connection.ReadRequest();
+    connection.Send(reply);
+  };
+}
+
 FakeServer::FakeServer(Handler handler) : handler_(std::move(handler)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};

@@ -31,6 +31,9 @@ class FakeConnection {
   std::string pending_;
 };
 
+// A handler that reads one request and sends reply to it.
+std::function<void(FakeConnection&)> ReplyingOnce(std::string reply);
+
 // A TCP server on 127.0.0.1 that hands each accepted connection to the handler on a thread of
 // its own; the connection closes when the handler returns.
 class FakeServer {
