@@ -154,4 +154,33 @@ TEST(HttpHostileReplyTest, LocationIsFollowedOnlyOnARedirectWithoutLineBreaks) {
   }
 }
 
+TEST(HttpHostileReplyTest, TlsHandshakeWithoutATlsServerEndsWithItsReason) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"silent server", "", "read timed out"},
+      {"plain http reply", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n",
+       "TLS handshake failed: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServer server([&](FakeConnection& connection) {
+      connection.Send(c.reply);
+      connection.WaitForClose();
+    });
+    THttpClient client;
+    client.ReadTimeout = 300;
+    try {
+      client.Head("https://127.0.0.1:" + std::to_string(server.Port()) + "/f");
+      ADD_FAILURE() << "no error";
+    } catch (const ENetError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.reason, 0), 0u) << error.what();
+    }
+    EXPECT_EQ(client.ResponseCode(), -1);
+  }
+}
+
 }  // namespace
