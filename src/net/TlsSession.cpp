@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr size_t kReadAhead = 256 * 1024;
+
 // A session of the client context for the CA locations the environment names now: tests and
 // users may point SSL_CERT_FILE elsewhere between downloads, and loading the store once per change
 // is enough. Made under the lock, so a context being replaced is never used.
@@ -33,6 +35,8 @@ SSL* NewSession() {
   SSL_CTX_set_verify(created, SSL_VERIFY_PEER, nullptr);
   SSL_CTX_set_default_verify_paths(created);
   SSL_CTX_set_mode(created, SSL_MODE_AUTO_RETRY);
+  // With read-ahead, one raw read takes many records at once.
+  SSL_CTX_set_default_read_buffer_len(created, kReadAhead);
   // Sessions already made hold their own reference to the old context.
   if (context) SSL_CTX_free(context);
   context = created;
@@ -91,9 +95,21 @@ size_t TTlsSession::Read(char* data, size_t size) {
   ERR_clear_error();
   size_t got = 0;
   int result = SSL_read_ex(ssl_, data, size, &got);
-  if (result == 1) return got;
-  if (SSL_get_error(ssl_, result) == SSL_ERROR_ZERO_RETURN) return 0;
-  Fail(result, "read");
+  if (result != 1) {
+    if (SSL_get_error(ssl_, result) == SSL_ERROR_ZERO_RETURN) return 0;
+    Fail(result, "read");
+  }
+  // A record holds at most 16 KiB: the records already received fill the rest without waiting,
+  // so the caller gets whole buffers as over a plain connection.
+  draining_ = true;
+  while (got < size && SSL_has_pending(ssl_)) {
+    size_t more = 0;
+    if (SSL_read_ex(ssl_, data + got, size - got, &more) != 1) break;
+    got += more;
+  }
+  draining_ = false;
+  ERR_clear_error();
+  return got;
 }
 
 void TTlsSession::WriteAll(const char* data, size_t size) {
@@ -128,6 +144,11 @@ void TTlsSession::Fail(int result, const char* action) {
 int TTlsSession::BioRead(BIO* bio, char* data, int size) {
   auto* session = static_cast<TTlsSession*>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
+  if (session->draining_) {
+    // Only what is buffered already: an incomplete record waits for the next Read.
+    BIO_set_retry_read(bio);
+    return -1;
+  }
   try {
     return static_cast<int>(session->read_(data, static_cast<size_t>(size)));
   } catch (...) {

@@ -45,4 +45,5 @@ class TTlsSession {
   ssl_st* ssl_ = nullptr;
   std::string serverName_;
   std::exception_ptr rawFailure_;  // what the transport threw inside OpenSSL
+  bool draining_ = false;          // reading only what is buffered: the transport is not asked
 };

@@ -108,12 +108,14 @@ http {
   server {
     listen 127.0.0.1:$tls_port ssl;
     listen 127.0.0.2:$tls_port ssl;
+    ssl_protocols TLSv1.2 TLSv1.3;
     ssl_certificate $DIR/tls/server.pem;
     ssl_certificate_key $DIR/tls/server.key;
     include $DIR/locations.conf;
   }
   server {
     listen 127.0.0.1:$self_port ssl;
+    ssl_protocols TLSv1.2 TLSv1.3;
     ssl_certificate $DIR/tls/self.pem;
     ssl_certificate_key $DIR/tls/self.key;
     include $DIR/locations.conf;
