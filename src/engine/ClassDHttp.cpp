@@ -11,6 +11,7 @@
 #include "engine/ClassDHttpThread.h"
 #include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
+#include "net/HttpUrl.h"
 #include "net/Md5.h"
 
 TSDHttp::~TSDHttp() {
@@ -93,7 +94,7 @@ bool TSDHttp::RestartFromZero() {
 void TSDHttp::FollowRedirect(const std::string& location) {
   TSucker& sucker = *Sucker();
   sucker.Log("HTTP Redirect : " + location, true);
-  if (!StartsWithNoCase(location, "http://")) {
+  if (!THttpUrl::IsWeb(location)) {
     HandOver(location);
     return;
   }
@@ -126,7 +127,7 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
   if (Status != dsActive) return;
   if (probe.FinalUrl != Url) {
     const std::string finalUrl = probe.FinalUrl;
-    if (StartsWithNoCase(finalUrl, "http://")) {
+    if (THttpUrl::IsWeb(finalUrl)) {
       // The user's copy keeps its name while its update is checked.
       if (MayTouchFile()) RedirectLocal(finalUrl);
       SetUrl(finalUrl);

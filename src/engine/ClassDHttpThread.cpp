@@ -71,10 +71,8 @@ void TSDHttpThread::Connect() {
         TSUtils::ApplyDefaultHttpProxy(client->Proxy, sucker.Proxies);
       }
       client->ReadTimeout = static_cast<int>(sucker.Options.HttpTimeOut);
-      if (!record_->Login.empty()) {
-        client->Username = record_->Login;
-        client->Password = record_->Password;
-      }
+      client->Username = record_->Login;
+      client->Password = record_->Password;
       client->Referer = record_->Referer;
       client->UserAgent = sucker.Options.UserAgent;
       client->Cookies = sucker.Options.UseCookies ? std::make_shared<TCookieStore>() : nullptr;
@@ -182,7 +180,7 @@ void TSDHttpThread::Execute() {
         RedirectTarget = THttpUrl::Resolve(url_, client_->Location());
         break;
       }
-      if (dynamic_cast<const EUnsupportedProtocol*>(&e)) retries_ = 0;
+      if (dynamic_cast<const EHopelessError*>(&e)) retries_ = 0;
     }
     LogDetail("THTTP Retry=" + std::to_string(retries_) + " Code=" + std::to_string(code));
     --retries_;
@@ -191,7 +189,7 @@ void TSDHttpThread::Execute() {
     complete = statusOk && allFetched && (retries_ <= 0 || lastChunk_ > 0 || code > 300);
     if (complete || retries_ <= 0) break;
     if (Aborted) continue;
-    client_->Disconnect();
+    client_->CloseConnection();
     ShowStatus(
         ReplaceVar(ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)),
                               "%url%", shownName),

@@ -24,7 +24,7 @@ class SuckerFixture : public ::testing::Test {
   // Adds the URL, starts it and runs the loop until every download of its list has ended
   // (what a directory or a redirect added included) and no transfer thread is left; the
   // added record's final status (done once it has left the list), its reason in `error`.
-  // `prepare` may set the record up before it starts.
+  // prepare may change the record before it starts.
   uint8_t Download(const std::string& url,
                    const std::function<void(TSDownload&)>& prepare = nullptr);
   // Checks for an update of `url` against the user's copy `file`, whose date is `reference`,
