@@ -195,6 +195,27 @@ TEST_F(FtpDownloadTest, LinkLoopsEndTheExpansion) {
   EXPECT_EQ(Finished(), (std::set<std::string>{"", "a.bin", "b.bin"}));
 }
 
+// Loops through links no name comparison catches end at the depth limit (32 path segments).
+TEST_F(FtpDownloadTest, ExpansionStopsAtTheDepthLimit) {
+  std::string dir = server.AnonDir() + "/deep";
+  for (int level = 1; level <= 40; ++level) {
+    dir += "/d" + std::to_string(level);
+    fs::create_directories(dir);
+    if (level == 5) WriteFileText(dir + "/near.bin", "near\n");
+  }
+  WriteFileText(dir + "/far.bin", "far\n");
+  std::set<std::string> added;
+  sucker->Hooks.OnDownloadChanged = [&](TSDownload& d) { added.insert(d.Url); };
+  ASSERT_EQ(Download(server.Url("/deep/")), dsDone) << error;
+  const std::set<std::string> finished = Finished();
+  EXPECT_EQ(finished.count("near.bin"), 1u);
+  EXPECT_EQ(finished.count("far.bin"), 0u);
+  std::string deepest = server.Url("/deep/");
+  for (int level = 1; level <= 31; ++level) deepest += "d" + std::to_string(level) + "/";
+  EXPECT_EQ(added.count(deepest), 1u);
+  EXPECT_EQ(added.count(deepest + "d32/"), 0u);
+}
+
 TEST_F(FtpDownloadTest, MissingFileFailsAtTheFirst550) {
   UseOptions(" <FtpRetry>5</FtpRetry>\r\n");
   EXPECT_EQ(Download(server.Url("/none.bin")), dsFailed);
