@@ -8,6 +8,7 @@
 #include "engine/ClassCatSucker.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassUtils.h"
+#include "engine/LineEnds.h"
 #include "net/FtpClient.h"
 #include "platform/DemangledName.h"
 
@@ -227,18 +228,21 @@ bool TSDFtpThread::FetchFile() {
     if (Aborted) return false;
     try {
       if (ascii_) client_->SetTransferType(true);
-      pendingCr_ = false;
+      // RFC 959 sends text with CR LF line ends; the receiver writes its own (LF on Linux).
+      TLineEnds lineEnds;
       client_->Get(
           fileName_,
-          [this](const char* data, size_t size) {
-            if (ascii_) {
-              WriteText(data, size);
-            } else {
+          [&](const char* data, size_t size) {
+            if (!ascii_) {
               WriteData(data, size);
+              return;
             }
+            const std::string text = lineEnds.Convert({data, size});
+            WriteData(text.data(), text.size());
           },
           position_);
-      if (pendingCr_) WriteData("\r", 1);
+      const std::string rest = lineEnds.Finish();
+      if (!rest.empty()) WriteData(rest.data(), rest.size());
       Flush();
       success = true;
     } catch (const std::exception& e) {
@@ -252,27 +256,6 @@ bool TSDFtpThread::FetchFile() {
     LastError = e.what();
   }
   return success;
-}
-
-void TSDFtpThread::WriteText(const char* data, size_t size) {
-  // RFC 959 sends text with CR LF line ends; the receiver writes its own (LF on Linux).
-  std::string text;
-  text.reserve(size + 1);
-  if (pendingCr_ && size > 0) {
-    if (data[0] != '\n') text += '\r';
-    pendingCr_ = false;
-  }
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == '\r') {
-      if (i + 1 == size) {
-        pendingCr_ = true;
-        continue;
-      }
-      if (data[i + 1] == '\n') continue;
-    }
-    text += data[i];
-  }
-  WriteData(text.data(), text.size());
 }
 
 bool TSDFtpThread::ListDirectory() {

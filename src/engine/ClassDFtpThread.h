@@ -43,8 +43,6 @@ class TSDFtpThread : public TDownThread {
   // One attempt; true when it succeeded.
   bool FetchFile();
   bool ListDirectory();
-  // Writes a text received in ASCII mode with LF line ends.
-  void WriteText(const char* data, size_t size);
   // Takes the URL's path (after the host and its "/") apart into directories_ and fileName_.
   void SplitUrlPath(const std::string& path);
   // From the login directory into the one that holds the file (or is listed).
@@ -65,5 +63,4 @@ class TSDFtpThread : public TDownThread {
   std::string fileName_;  // empty for a directory
   int64_t position_ = 0;  // where the next byte goes in the file
   double remoteDate_ = 0;
-  bool pendingCr_ = false;  // a text chunk ended in CR: the next one tells whether it ends a line
 };
