@@ -6,6 +6,8 @@ SuckerFixture::SuckerFixture() {
 }
 
 void SuckerFixture::LoadOptions(const std::string& body) {
+  // A save of the lists still on its way would replace the options written here.
+  sucker->SaveOptions(home.file("before-reload.xml"), false);
   WriteFileText(home.file("options.xml"), "<Options Version=\"1.0\">\r\n <DownloadDir>" +
                                               DownloadDir() + "</DownloadDir>\r\n" + body +
                                               "</Options>\r\n");
