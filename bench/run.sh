@@ -196,9 +196,9 @@ section_d() {
   echo "## (d) https: 1 GiB (Morvex and aria2c with 3 parts)"
   echo
   echo "The file of (a) from nginx's TLS port, each tool trusting the test's CA; Morvex and curl"
-  echo "use OpenSSL, wget and aria2c their Debian builds' GnuTLS. Negotiated by OpenSSL:"
-  echo "$CIPHER. nginx encrypts each connection in the worker that took it, one worker"
-  echo "per core ($WORKERS): three parts are not held to one core as with a single worker."
+  echo "use OpenSSL, wget and aria2c their Debian builds' GnuTLS. nginx encrypts each connection"
+  echo "in the worker that took it, one worker per core ($WORKERS): three parts are not held to one"
+  echo "core as with a single worker. Negotiated by OpenSSL: $CIPHER."
   echo
   base_note
   against_curl "$D"
