@@ -14,6 +14,7 @@
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "platform/DisplayProbe.h"
+#include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
 #include "platform/HandOverClient.h"
 #include "platform/MorvexHome.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
   platform::MainLoop& loop = desktop ? desktop->Loop() : *plainLoop;
   TSucker sucker(home, loop, std::move(instanceLock));
   loop.setExceptionHandler([&sucker](const std::string& className, const std::string& message) {
-    sucker.Log("EXCEPTION: " + className + " => " + message);
+    sucker.Log(platform::ExceptionText(className, message));
   });
   if (!sucker.Start()) {
     std::fprintf(stderr, "morvex: %s\n", Msg().OptionsMissing.c_str());

@@ -16,6 +16,7 @@
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownThread.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
 #include "platform/MainLoop.h"
 #include "platform/MorvexHome.h"
@@ -128,7 +129,7 @@ void TSucker::Shutdown() {
     try {
       SaveOptions(OptionsPath(), true);
     } catch (const std::exception& e) {
-      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+      Log(platform::ExceptionText(e));
     }
   }
   shuttingDown_ = true;
@@ -146,7 +147,7 @@ void TSucker::LoadOptions(const std::string& path) {
     doc.LoadFromFile(path);
   } catch (const std::exception& e) {
     // Saving over a file we could not read would throw away every list it holds: keep it.
-    Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what() + " (" + path + ")");
+    Log(platform::ExceptionText(e) + " (" + path + ")");
     try {
       fs::copy_file(path, path + ".damaged", fs::copy_options::overwrite_existing);
     } catch (...) {
@@ -170,7 +171,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     live.Assign(elems.Find(name));
     live.Name = name;
   };
-  // 1. Scalars, with the two sections that sit in their run.
+  // Scalars first, with the two sections stored among them.
   try {
     Options.Read(elems, platform::MorvexHome::UserDownloadDir(), [&](const std::string& section) {
       copySection(section == "PopAccounts" ? PopAccounts : Columns);
@@ -178,7 +179,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
   } catch (...) {
   }
   SetDownloadDir(Options.DownloadDir);
-  // 2. Statistics.
+  // Statistics.
   try {
     StatAds = StatPopups = StatSpams = 0;
     if (const TXuXmlElem* stats = elems.Find("Statistics")) {
@@ -188,12 +189,12 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     }
   } catch (...) {
   }
-  // 3. History, only when it is kept.
+  // History, only when it is kept.
   try {
     if (Options.SaveHistory) History.LoadFromXml(elems.Find("History"));
   } catch (...) {
   }
-  // 4, 5. List sections.
+  // List sections: proxies, browser settings, sounds and news hosts, then the filter lists.
   try {
     for (TXuXmlElem* live : {&Proxies, &FtpBrowser, &HttpBrowser, &Sounds, &NntpHosts}) {
       copySection(*live);
@@ -207,13 +208,13 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     Categories.LoadFromXml(elems.Find("HistoryCats"));
   } catch (...) {
   }
-  // 7. Language and the first-launch test.
+  // Language and the first-launch test.
   try {
     Options.Language = elems.ReadString("Language", "English");
     ReadFirstLaunch();
   } catch (...) {
   }
-  // 8, 9. Download lists and projects.
+  // Download lists and projects last, once the options they depend on are in place.
   ApplySchedulerOptions();
   for (const char* name : {"DownloadsWeb", "DownloadsFtp", "DownloadsNntp"}) {
     LoadDownloads(elems.Find(name));
@@ -222,7 +223,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     copySection(Stored("Projects"));
   } catch (...) {
   }
-  // 10.
+  // From here on saves may write the options file and the log follows UseLog.
   optionsLoaded_ = true;
   AddTransferred(0);
   Log(Msg().LogStart + " " + BuildText());
@@ -309,7 +310,7 @@ void TSucker::SaveSoon(bool durable) {
       // Written on the writer's thread: the transfers wait for this one.
       writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), durable);
     } catch (const std::exception& e) {
-      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+      Log(platform::ExceptionText(e));
     }
   });
 }

@@ -110,8 +110,6 @@ void TSDHttp::LaunchThreads() {
   if (!sucker) return;
   sucker->Log("HTTP Start Downloading : " + Url, true);
   if (Status != dsActive) return;
-  int free = 0;
-  for (const TSPart& part : Parts) free += !part.InUse;
   if (!Resumable && Threads.Count() == 0 && Parts.size() == 1) {
     // Starting over: the old bytes must not survive past a shorter reply.
     TSPart& part = Parts.front();
@@ -136,7 +134,6 @@ void TSDHttp::LaunchThreads() {
     }
     toLaunch = static_cast<int>(std::max<int64_t>(1, sucker->Options.HttpSplit));
   }
-  (void)free;
   for (int i = 0; i < toLaunch; ++i) {
     auto it = std::find_if(Parts.begin(), Parts.end(), [](const TSPart& p) { return !p.InUse; });
     if (it == Parts.end()) break;
