@@ -168,7 +168,7 @@ void TOnceRunner::EndWhenFinished() {
 
 void TOnceRunner::Stop() {
   // --dir applies to this run only.
-  sucker_.Options.DownloadDir = savedDir_;
+  sucker_.SetDownloadDir(savedDir_);
   sucker_.Shutdown();
   sucker_.Loop().quit();
 }

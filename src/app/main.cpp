@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/HeadlessHost.h"
 #include "app/OnceRunner.h"
+#include "capture/HeadlessHost.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "platform/DisplayProbe.h"

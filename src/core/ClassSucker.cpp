@@ -337,6 +337,27 @@ void TSucker::SetLimitHistory(int64_t limit) {
   History.Trim();
 }
 
+void TSucker::ChangeOptions(const std::function<void(TSOptions&)>& change) {
+  const std::string dir = Options.DownloadDir;
+  change(Options);
+  ApplySchedulerOptions();
+  if (Options.DownloadDir != dir) SetDownloadDir(Options.DownloadDir);
+  History.Trim();
+  SaveSoon();
+  OptionsChanged();
+  // A higher MaxFiles lets more downloads start.
+  KickSchedulers();
+}
+
+void TSucker::SetMainGeometry(int64_t left, int64_t top, int64_t width, int64_t height,
+                              int64_t barWidth) {
+  Options.MainLeft = left;
+  Options.MainTop = top;
+  Options.MainWidth = width;
+  Options.MainHeight = height;
+  Options.BarWidth = barWidth;
+}
+
 // ---------------------------------------------------------------- helpers
 
 int TSucker::NextId() {

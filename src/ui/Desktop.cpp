@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "app/HeadlessHost.h"
+#include "capture/HeadlessHost.h"
 #include "core/ClassSucker.h"
 #include "ui/FormMain.h"
 #include "ui/Guard.h"
