@@ -1,11 +1,8 @@
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -19,32 +16,10 @@
 #include "platform/HandOverClient.h"
 #include "platform/MorvexHome.h"
 #include "platform/PlainMainLoop.h"
+#include "platform/QuitSignals.h"
 #include "ui/Desktop.h"
 
 namespace {
-
-void BlockQuitSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
-
-// SIGINT and SIGTERM end the program the way the Exit command does: on the main loop, which
-// stops the transfers and saves everything before it quits.
-void OnQuitSignal(platform::MainLoop& loop, std::function<void()> exit) {
-  std::thread([&loop, exit = std::move(exit)] {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    int sig = 0;
-    sigwait(&set, &sig);
-    loop.post(exit);
-  }).detach();
-}
 
 // A second instance hands its arguments to the first and ends.
 int ForwardToRunning(const std::string& home, const TCommandLine& line) {
@@ -93,7 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morvex: %s\n%s", e.what(), TCommandLine::Usage());
     return 2;
   }
-  BlockQuitSignals();
+  platform::QuitSignals::Block();
 
   const std::string home = platform::MorvexHome::Resolve(line.home);
   try {
@@ -128,8 +103,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (desktop) {
-    return desktop->Run(sucker, line.args,
-                        [&loop](std::function<void()> exit) { OnQuitSignal(loop, exit); });
+    return desktop->Run(sucker, line.args);
   }
   THeadlessHost host(sucker);
   host.Start();
@@ -137,13 +111,13 @@ int main(int argc, char** argv) {
 
   if (line.once) {
     TOnceRunner runner(sucker, line.args, line.dir);
-    OnQuitSignal(loop, [&runner] { runner.Stop(); });
+    platform::QuitSignals quit(loop, [&runner] { runner.Stop(); });
     const int status = runner.Run();
     host.Stop();
     return status;
   }
   if (!line.args.empty()) host.Receive(line.args[0]);
-  OnQuitSignal(loop, [&] {
+  platform::QuitSignals quit(loop, [&] {
     host.Stop();
     sucker.Shutdown();
     loop.quit();
