@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc)
 PACKAGES = g++ cmake ninja-build ccache libgtest-dev nginx curl vsftpd qt6-base-dev xvfb imagemagick
 TEST_ARGS ?=
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test bench format clean check-sanitize check-asan check-tsan
 
 all: build
 
@@ -36,6 +36,23 @@ test: build
 
 bench: build
 	bench/run.sh $(BUILD)
+
+# The tests under AddressSanitizer + UndefinedBehaviorSanitizer (all of them) and under
+# ThreadSanitizer (unit and integration: Qt's own threads are not instrumented), each in a build
+# directory of its own. Any report fails the run.
+SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+
+check-sanitize: check-asan check-tsan
+
+check-asan: deps
+	@[ -f build-asan/build.ninja ] || cmake -S . -B build-asan $(SANITIZE_CONFIG) -DMORVEX_SANITIZE=address
+	cmake --build build-asan -j $(JOBS)
+	tests/sanitize/run-tests.sh build-asan -j $(JOBS) $(TEST_ARGS)
+
+check-tsan: deps
+	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan $(SANITIZE_CONFIG) -DMORVEX_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS)
+	tests/sanitize/run-tests.sh build-tsan -j $(JOBS) -L 'unit|integration' $(TEST_ARGS)
 
 format:
 	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
