@@ -51,7 +51,7 @@ check-asan: deps
 
 check-tsan: deps
 	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan $(SANITIZE_CONFIG) -DMORVEX_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target threaded_tests
 	tests/sanitize/run-tests.sh build-tsan -j $(JOBS) -L 'unit|integration' $(TEST_ARGS)
 
 format:

@@ -6,6 +6,9 @@ SuckerFixture::SuckerFixture() {
 }
 
 void SuckerFixture::LoadOptions(const std::string& body) {
+  // A save of the previous download may still be on its way to the file and would replace the
+  // new one: saving now waits for it.
+  sucker->SaveOptions(home.file("options.xml"), false);
   WriteFileText(home.file("options.xml"), "<Options Version=\"1.0\">\r\n <DownloadDir>" +
                                               DownloadDir() + "</DownloadDir>\r\n" + body +
                                               "</Options>\r\n");
