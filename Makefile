@@ -1,12 +1,15 @@
-# Entry points: `make run` starts Morvex, `make test` runs every test, `make bench` the benchmarks.
+# Entry points: `make run` starts Morvex, `make test` runs every test, `make bench` the benchmarks,
+# `make fuzz` every fuzz target for FUZZ_SECONDS each (a clang build of its own in FUZZ_BUILD).
 # Each first installs what a fresh Debian 12 machine lacks, then configures and builds.
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = g++ cmake ninja-build ccache libgtest-dev nginx curl vsftpd qt6-base-dev xvfb imagemagick
+PACKAGES = g++ cmake ninja-build ccache libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick
 TEST_ARGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench format clean check-sanitize check-asan check-tsan
+.PHONY: all deps configure build run test bench fuzz format clean check-sanitize check-asan check-tsan
 
 all: build
 
@@ -37,6 +40,14 @@ test: build
 bench: build
 	bench/run.sh $(BUILD)
 
+# clang only for fuzzing: the normal build stays on g++.
+fuzz: PACKAGES += clang
+fuzz: deps
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || \
+	  CXX=clang++ cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # The tests under AddressSanitizer + UndefinedBehaviorSanitizer (all of them) and under
 # ThreadSanitizer (unit and integration: Qt's own threads are not instrumented), each in a build
 # directory of its own. Any report fails the run.
@@ -55,7 +66,7 @@ check-tsan: deps
 	tests/sanitize/run-tests.sh build-tsan -j $(JOBS) -L 'unit|integration' $(TEST_ARGS)
 
 format:
-	find src tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) build-asan build-tsan

@@ -4,6 +4,8 @@
 #   (a) a 1 GiB file, unthrottled: wall time, user+sys CPU, peak RSS
 #   (b) a 200 MiB file with a per-connection limit_rate of 20m and 4 parts: wall time against
 #       the ideal 200 MiB / (4 x 20 MiB/s) = 2.5 s
+#   (c) Morvex's own speed cap
+#   (d) the 1 GiB file of (a) over https (Morvex against aria2c, curl and wget)
 # Usage: bench/run.sh BUILD_DIR   (run by `make bench`)
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +25,7 @@ trap cleanup EXIT
 "$ROOT/tests/servers/nginx.sh" start "$SERVER" >/dev/null
 PORT=$(cat "$SERVER/port")
 # The limited location: 20 MB/s per connection.
-sed -i 's/limit_rate 200k;/limit_rate 20m;/' "$SERVER/nginx.conf"
+sed -i 's/limit_rate 200k;/limit_rate 20m;/' "$SERVER/locations.conf"
 kill -HUP "$(cat "$SERVER/nginx.pid")"; sleep 0.5
 
 head -c 1073741824 /dev/urandom > "$SERVER/www/files/1g.bin"
@@ -88,8 +90,33 @@ for cap in 100 1000 5000; do
   C+="$(awk -v c="$cap" -v b="$bytes" -v s="$start" -v e="$end" 'BEGIN{r=b/(e-s)/1000; printf "| %d | %d | %.2f | %.0f | %.2f |", c, b, e-s, r, r/c}')"$'\n'
 done
 
+# (d) https: the file of (a) from nginx's TLS port, each tool trusting the test's CA and using
+# its TLS library's default suites.
+TLS_URL=https://127.0.0.1:$(cat "$SERVER/tls_port")/files/1g.bin
+CA=$SERVER/ca.pem
+PARTS=3
+declare -A CMD_D
+CMD_D[morvex]="env SSL_CERT_FILE=$CA $MORVEX --once --home $WORK/home --dir $WORK/out $TLS_URL"
+CMD_D[aria2c]="aria2c -q -x 3 -s 3 -k 1M --file-allocation=none --ca-certificate=$CA -d $WORK/out $TLS_URL"
+CMD_D[curl]="curl -s --cacert $CA -o $WORK/out/1g.bin $TLS_URL"
+CMD_D[wget]="wget -q --ca-certificate=$CA -O $WORK/out/1g.bin $TLS_URL"
+# shellcheck disable=SC2086
+D=$(for tool in morvex aria2c curl wget; do echo "$tool $(measure "$tool" "$SUM_1G" ${CMD_D[$tool]})"; done)
+CIPHER=$(openssl s_client -connect "127.0.0.1:$(cat "$SERVER/tls_port")" -CAfile "$CA" </dev/null 2>/dev/null |
+  awk '/^New, /{print $2, $NF}')
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
 ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
+# against_curl TABLE: the table of wall, CPU and memory with each tool's ratios to curl's.
+against_curl() {
+  local cw cc
+  cw=$(ref "$1" curl 2); cc=$(ref "$1" curl 3)
+  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
+  echo "|---|---|---|---|---|---|---|"
+  while read -r tool wall cpu rss ok; do
+    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
+  done <<< "$1"
+}
 {
   echo "# Benchmarks"
   echo
@@ -98,12 +125,7 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
   echo
   echo "## (a) 1 GiB, unthrottled (Morvex, aria2c and axel with 3 parts)"
   echo
-  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
-  echo "|---|---|---|---|---|---|---|"
-  cw=$(ref "$A" curl 2); cc=$(ref "$A" curl 3)
-  while read -r tool wall cpu rss ok; do
-    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
-  done <<< "$A"
+  against_curl "$A"
   echo
   echo "## (b) 200 MiB at limit_rate 20m per connection, 4 parts (ideal 2.5 s)"
   echo
@@ -133,6 +155,17 @@ ref() { echo "$1" | awk -v t="$2" '$1 == t {print $'"$3"'}'; }
   echo "With options.xml setting WebSpeedLimit -1 and MaxWebSpeed to the cap (N = the cap):"
   echo
   echo "    $CAP_CMD"
+  echo
+  echo "## (d) https: 1 GiB (Morvex and aria2c with 3 parts)"
+  echo
+  echo "The file of (a) from nginx's TLS port (negotiated by OpenSSL: $CIPHER), each tool trusting"
+  echo "the test's CA; Morvex and curl use OpenSSL, wget and aria2c their Debian builds' GnuTLS."
+  echo
+  against_curl "$D"
+  echo
+  echo "Commands as run (Morvex's home as in (a), 3 parts):"
+  echo
+  for tool in morvex aria2c curl wget; do echo "    ${CMD_D[$tool]}"; done
   cat "$HERE/read-size.md"
 } > "$HERE/RESULTS.md"
 cleanup; trap - EXIT

@@ -175,7 +175,8 @@ void TOnceRunner::Stop() {
 
 void TOnceRunner::Report() const {
   for (const std::string& url : refused_) {
-    std::fprintf(stderr, "morvex: %s: unsupported URL (http://, ftp:// and news:// only)\n",
+    std::fprintf(stderr,
+                 "morvex: %s: unsupported URL (http://, https://, ftp:// and news:// only)\n",
                  url.c_str());
   }
   for (const std::string& id : order_) {

@@ -15,6 +15,7 @@
 #include "core/VnTranslator.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownThread.h"
+#include "net/HttpUrl.h"
 #include "platform/AtomicFile.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
@@ -654,7 +655,7 @@ TSDownload* TSucker::AddDownload(const std::string& url, const std::string& refe
   Log("Add Download " + url, true);
   const std::string trimmed = Trim(url);
   TSDownload* record = nullptr;
-  if (StartsWithNoCase(trimmed, "http://")) {
+  if (THttpUrl::IsWeb(trimmed)) {
     auto& http = static_cast<TSDHttp&>(WebScheduler.Downloads.AddUrl(trimmed));
     http.Referer = referer;
     record = &http;

@@ -11,6 +11,7 @@
 #include "engine/ClassDHttpThread.h"
 #include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
+#include "net/HttpUrl.h"
 #include "net/Md5.h"
 
 TSDHttp::~TSDHttp() {
@@ -73,7 +74,7 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
   if (Status != dsActive) return;
   if (probe.FinalUrl != Url) {
     const std::string finalUrl = probe.FinalUrl;
-    if (StartsWithNoCase(finalUrl, "http://")) {
+    if (THttpUrl::IsWeb(finalUrl)) {
       RedirectLocal(finalUrl);
       SetUrl(finalUrl);
     } else {

@@ -36,8 +36,8 @@ void TSDHttpSizeThread::Execute() {
         ProbedSize = length < 10 ? 0 : length;
         if (client_->LastModified() != 0) ProbedDate = client_->LastModified();
         SuggestedName = DispositionName();
-        client_->Disconnect();
-      } catch (const EUnsupportedProtocol&) {
+        client_->CloseConnection();
+      } catch (const EHopelessError&) {
         throw;
       } catch (const EHttpError& e) {
         // An error status is an answer too: the transfer decides what it means.
@@ -57,13 +57,13 @@ void TSDHttpSizeThread::Execute() {
         ProbedResumable = client_->ResponseCode() == 206;
       }
       break;
-    } catch (const EUnsupportedProtocol& e) {
+    } catch (const EHopelessError& e) {
       LastError = e.what();
       break;
     } catch (const std::exception& e) {
       LogDetail("THTTP " + platform::DemangledName(typeid(e)) + ": " + e.what());
       LastError = e.what();
-      client_->Disconnect();
+      client_->CloseConnection();
     }
   }
   NotFound = client_->ResponseCode() == 404;

@@ -9,6 +9,7 @@
 #include "engine/ClassUtils.h"
 #include "engine/ContentDisposition.h"
 #include "net/HttpClient.h"
+#include "net/HttpUrl.h"
 #include "net/NetError.h"
 #include "net/SocketSpool.h"
 #include "platform/DemangledName.h"
@@ -70,10 +71,8 @@ void TSDHttpThread::Connect() {
         TSUtils::ApplyDefaultHttpProxy(client->Proxy, sucker.Proxies);
       }
       client->ReadTimeout = static_cast<int>(sucker.Options.HttpTimeOut);
-      if (!record_->Login.empty()) {
-        client->Username = record_->Login;
-        client->Password = record_->Password;
-      }
+      client->Username = record_->Login;
+      client->Password = record_->Password;
       client->Referer = record_->Referer;
       client->UserAgent = sucker.Options.UserAgent;
       client->Cookies = sucker.Options.UseCookies ? std::make_shared<TCookieStore>() : nullptr;
@@ -176,7 +175,7 @@ void TSDHttpThread::Execute() {
       code = client_->ResponseCode();
       if ((code == 301 || code == 302) && !Aborted) {
         const std::string location = client_->Location();
-        if (StartsWithNoCase(location, "http://")) {
+        if (THttpUrl::IsWeb(location)) {
           url_ = location;
           ++retries_;
           OnMain([&] {
@@ -188,7 +187,7 @@ void TSDHttpThread::Execute() {
           break;
         }
       }
-      if (dynamic_cast<const EUnsupportedProtocol*>(&e)) retries_ = 0;
+      if (dynamic_cast<const EHopelessError*>(&e)) retries_ = 0;
     }
     LogDetail("THTTP Retry=" + std::to_string(retries_.load()) + " Code=" + std::to_string(code));
     --retries_;
@@ -197,7 +196,7 @@ void TSDHttpThread::Execute() {
     complete = statusOk && allFetched && (retries_ <= 0 || lastChunk_ > 0 || code > 300);
     if (complete || retries_ <= 0) break;
     if (Aborted) continue;
-    client_->Disconnect();
+    client_->CloseConnection();
     ShowStatus(
         ReplaceVar(ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)),
                               "%url%", shownName),

@@ -6,6 +6,7 @@
 #include "core/StrUtils.h"
 #include "net/HttpDate.h"
 #include "net/HttpUrl.h"
+#include "net/NetLimits.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ TCookieStore::TCookie TCookieStore::Parse(const std::string& text) {
       cookie.Value = value;
     } else if (EqualsNoCase(key, "domain")) {
       cookie.Domain = LowerCase(value);
+    } else if (EqualsNoCase(key, "secure")) {
+      cookie.Secure = true;
     } else if (EqualsNoCase(key, "path")) {
       cookie.Path = value;
     } else if (EqualsNoCase(key, "max-age")) {
@@ -64,11 +67,14 @@ TCookieStore::TCookie TCookieStore::Parse(const std::string& text) {
 }
 
 bool TCookieStore::Add(const std::string& setCookieText, const std::string& url) {
+  if (setCookieText.size() > netlimits::kMaxCookieBytes) return false;
   THttpUrl request = THttpUrl::Parse(url);
   std::string host = LowerCase(request.Host);
   TCookie cookie = Parse(setCookieText);
   std::string domain = cookie.Domain;
   if (cookie.Name.empty()) return false;
+  // A plain-text reply could otherwise plant or replace what only https may see.
+  if (cookie.Secure && request.Scheme != "https") return false;
   if (domain.empty()) {
     cookie.Domain = host;
   } else {
@@ -84,6 +90,7 @@ bool TCookieStore::Add(const std::string& setCookieText, const std::string& url)
 }
 
 void TCookieStore::AddForDomain(const std::string& cookieText, const std::string& domain) {
+  if (cookieText.size() > netlimits::kMaxCookieBytes) return;
   TCookie cookie = Parse(cookieText);
   cookie.Domain = LowerCase(Trim(domain));
   if (!cookie.Domain.empty() && cookie.Domain[0] == '.') cookie.Domain.erase(0, 1);
@@ -99,11 +106,17 @@ bool TCookieStore::Store(const TCookie& cookie) {
   });
   if (cookie.Deletes) return false;
   cookies_.push_back(cookie);
+  const auto sameDomain = [&](const TCookie& kept) { return kept.Domain == cookie.Domain; };
+  if (static_cast<size_t>(std::count_if(cookies_.begin(), cookies_.end(), sameDomain)) >
+      netlimits::kMaxCookiesPerDomain)
+    cookies_.erase(std::find_if(cookies_.begin(), cookies_.end(), sameDomain));
+  if (cookies_.size() > netlimits::kMaxCookies) cookies_.erase(cookies_.begin());
   return true;
 }
 
-bool TCookieStore::Matches(const TCookie& cookie, const std::string& host,
-                           const std::string& path) {
+bool TCookieStore::Matches(const TCookie& cookie, const std::string& host, const std::string& path,
+                           bool secure) {
+  if (cookie.Secure && !secure) return false;
   bool domainMatches =
       host == cookie.Domain || (!cookie.HostOnly && IsSubdomain(host, cookie.Domain));
   return domainMatches && path.starts_with(cookie.Path) &&
@@ -115,7 +128,7 @@ std::string TCookieStore::CookieHeader(const std::string& url) const {
   std::string host = LowerCase(request.Host), path = request.Path();
   std::vector<const TCookie*> matching;
   for (const TCookie& cookie : cookies_)
-    if (Matches(cookie, host, path)) matching.push_back(&cookie);
+    if (Matches(cookie, host, path, request.Scheme == "https")) matching.push_back(&cookie);
   std::stable_sort(matching.begin(), matching.end(), [](const TCookie* a, const TCookie* b) {
     return a->Path.size() > b->Path.size();
   });

@@ -8,6 +8,7 @@
 #include "net/FtpError.h"
 #include "net/FtpListParser.h"
 #include "net/NetError.h"
+#include "net/NetLimits.h"
 
 namespace {
 
@@ -56,8 +57,12 @@ TFtpClient::TReply TFtpClient::ReadReply(int timeoutMs) {
   // A multi-line reply ends with the line that starts with its code and a blank.
   if (line.size() > 3 && line[3] == '-') {
     const std::string code = line.substr(0, 3);
+    size_t lines = 1;
     do {
       line = controlReader_.ReadLine(timeoutMs);
+      if (++lines > netlimits::kMaxFtpReplyLines ||
+          reply.full.size() + line.size() > netlimits::kMaxFtpReplyBytes)
+        throw ENetError("invalid reply from " + Host + ": reply too long");
       const bool coded =
           line.compare(0, 3, code) == 0 && (line.size() == 3 || line[3] == ' ' || line[3] == '-');
       reply.full += "\n" + (coded ? line.substr(std::min<size_t>(4, line.size())) : line);
@@ -194,7 +199,7 @@ void TFtpClient::OpenData() {
     Expect(Command(command), {200}, command.substr(0, 4) + " refused");
     return;
   }
-  std::string host = endpointHost_;
+  std::string host;
   int port = 0;
   // PASV replies carry an IPv4 address only: over IPv6 the extended form names just the port.
   const TReply reply = Command(v6 ? "EPSV" : "PASV");
@@ -202,7 +207,9 @@ void TFtpClient::OpenData() {
   const bool parsed = v6 ? TFtpDataAddress::ParseEpsv(reply.text, port)
                          : TFtpDataAddress::ParsePasv(reply.text, host, port);
   if (!parsed) throw ENetError("invalid passive reply: " + reply.text);
-  if (host == "0.0.0.0") host = endpointHost_;
+  // Only the port is taken from the reply: the address it names could send the connection to
+  // any host or port of the user's network.
+  host = control_.PeerAddress();
   try {
     data_.Connect(host, port, ReadTimeout);
   } catch (const ENetError& e) {
@@ -219,7 +226,8 @@ void TFtpClient::StartTransfer(const std::string& command, int64_t restartAt) {
       Expect(Command("REST " + std::to_string(restartAt)), {350}, "restart refused");
     Expect(Command(command), {125, 150, 154}, command);
     if (!Passive) {
-      data_.Adopt(listener_.Accept(ReadTimeout));
+      // Only the server may deliver the data.
+      data_.Adopt(listener_.Accept(ReadTimeout, control_.PeerAddress()));
       ThrowIfAborted();
     }
   } catch (...) {
@@ -266,11 +274,11 @@ void TFtpClient::Get(const std::string& path, const TSink& sink, int64_t restart
 void TFtpClient::List(const std::string& mask, bool details) {
   std::string command = details ? "LIST" : "NLST";
   if (!mask.empty()) command += " " + mask;
-  std::string text;
+  TFtpListParser parser(details, Now());
   StartTransfer(command, 0);
-  ReadData([&text](const char* data, size_t size) { text.append(data, size); });
+  ReadData([&parser](const char* data, size_t size) { parser.Add({data, size}); });
   FinishTransfer();
-  entries_ = details ? TFtpListParser::Parse(text, Now()) : TFtpListParser::ParseNames(text);
+  entries_ = parser.Finish();
 }
 
 // ---------------------------------------------------------------- ending

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "net/NetError.h"
+#include "net/SocketAddress.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int TFtpDataListener::Listen(const std::string& address) {
                                              : reinterpret_cast<sockaddr_in&>(storage).sin_port);
 }
 
-int TFtpDataListener::Accept(int timeoutMs) {
+int TFtpDataListener::Accept(int timeoutMs, const std::string& peer) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int accepted = -1;
   while (accepted < 0) {
@@ -77,6 +78,10 @@ int TFtpDataListener::Accept(int timeoutMs) {
       const int err = errno;
       Close();
       throw ENetError(std::string("cannot accept the data connection: ") + std::strerror(err));
+    }
+    if (accepted >= 0 && PeerAddressOf(accepted) != peer) {
+      close(accepted);
+      accepted = -1;
     }
   }
   Close();

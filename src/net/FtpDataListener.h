@@ -16,9 +16,10 @@ class TFtpDataListener {
 
   // Listens on a port the system picks at the numeric address; returns the port.
   int Listen(const std::string& address);
-  // The accepted connection as a non-blocking descriptor the caller owns. timeoutMs 0 waits
-  // forever. Closes the listening socket either way.
-  int Accept(int timeoutMs);
+  // The accepted connection from peer (a numeric address) as a non-blocking descriptor the caller
+  // owns; connections from elsewhere are closed unheard. timeoutMs 0 waits forever. Closes the
+  // listening socket either way.
+  int Accept(int timeoutMs, const std::string& peer);
   void Close();
   // Thread-safe.
   void Shutdown();

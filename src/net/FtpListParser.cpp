@@ -5,6 +5,8 @@
 
 #include "core/DateTime.h"
 #include "core/StrUtils.h"
+#include "net/NetError.h"
+#include "net/NetLimits.h"
 
 namespace {
 
@@ -84,42 +86,58 @@ bool MakeDate(int year, int month, int day, int hour, int minute, double& date) 
 
 }  // namespace
 
-std::vector<TFtpListEntry> TFtpListParser::Parse(std::string_view text, double now) {
-  std::vector<TFtpListEntry> entries;
-  bool first = true;
-  while (!text.empty()) {
-    const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const bool wasFirst = first;
-    first = false;
-    // "ls -l" starts with the block count.
-    if (wasFirst && StartsWithNoCase(line, "TOTAL")) continue;
-    if (Trim(line).empty()) continue;
-    TFtpListEntry entry;
-    if (ParseLine(line, now, entry)) {
-      entries.push_back(std::move(entry));
-    } else {
-      entries.clear();
-    }
+void TFtpListParser::Add(std::string_view data) {
+  for (;;) {
+    const size_t newline = data.find('\n');
+    pending_.append(data.substr(0, newline));
+    if (pending_.size() > netlimits::kMaxLine) throw ENetError("invalid listing: line too long");
+    if (newline == std::string_view::npos) return;
+    data.remove_prefix(newline + 1);
+    TakeLine(pending_);
+    pending_.clear();
   }
-  return entries;
+}
+
+std::vector<TFtpListEntry> TFtpListParser::Finish() {
+  if (!pending_.empty()) TakeLine(pending_);
+  pending_.clear();
+  return std::move(entries_);
+}
+
+void TFtpListParser::TakeLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const bool wasFirst = first_;
+  first_ = false;
+  if (line.empty()) return;
+  if (++lines_ > netlimits::kMaxListEntries)
+    throw ENetError("listing too long: more than " + std::to_string(netlimits::kMaxListEntries) +
+                    " entries");
+  if (!details_) {
+    TFtpListEntry entry;
+    entry.FileName = std::string(line);
+    entries_.push_back(std::move(entry));
+    return;
+  }
+  // "ls -l" starts with the block count.
+  if ((wasFirst && StartsWithNoCase(line, "TOTAL")) || Trim(line).empty()) return;
+  TFtpListEntry entry;
+  if (ParseLine(line, now_, entry)) {
+    entries_.push_back(std::move(entry));
+  } else {
+    entries_.clear();
+  }
+}
+
+std::vector<TFtpListEntry> TFtpListParser::Parse(std::string_view text, double now) {
+  TFtpListParser parser(true, now);
+  parser.Add(text);
+  return parser.Finish();
 }
 
 std::vector<TFtpListEntry> TFtpListParser::ParseNames(std::string_view text) {
-  std::vector<TFtpListEntry> entries;
-  while (!text.empty()) {
-    const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) continue;
-    TFtpListEntry entry;
-    entry.FileName = std::string(line);
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  TFtpListParser parser(false, 0);
+  parser.Add(text);
+  return parser.Finish();
 }
 
 bool TFtpListParser::ParseLine(std::string_view line, double now, TFtpListEntry& entry) {

@@ -6,6 +6,7 @@
 #include "net/HttpDate.h"
 #include "net/HttpUrl.h"
 #include "net/NetError.h"
+#include "net/NetLimits.h"
 
 namespace {
 
@@ -50,11 +51,34 @@ void THttpClient::Disconnect() {
 }
 
 std::string THttpClient::PoolHost() const {
-  return LowerCase(THttpUrl::JoinHostPort(Host, Port));
+  return LowerCase(Scheme + "://" + THttpUrl::JoinHostPort(Host, Port, 0));
+}
+
+std::string THttpClient::Location() const {
+  const int status = reply_.Status();
+  if (status < 300 || status >= 400 || status == 304) return {};
+  std::string location = reply_.Header("Location");
+  // A line break would carry a header of the server's into the next request.
+  for (char c : location)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return {};
+  return location;
+}
+
+void THttpClient::ResetSettings() {
+  aborted_ = false;
+  RangeStart = RangeEnd = 0;
+  Referer.clear();
+  UserAgent.clear();
+  Username.clear();
+  Password.clear();
+  Proxy = {};
+  FollowRedirects = false;
+  OnRedirect = nullptr;
+  Cookies = nullptr;
+  OnNewCookie = nullptr;
 }
 
 void THttpClient::Perform(bool get, const std::string& url, const THttpSink* sink) {
-  aborted_ = false;
   reply_.Clear();
   try {
     RequestLoop(get, url, sink);
@@ -62,6 +86,8 @@ void THttpClient::Perform(bool get, const std::string& url, const THttpSink* sin
     throw;  // the reply was read to its end, or the connection closed already
   } catch (...) {
     socket_.Close();
+    // A reply that broke off is no answer: its status must not pass for a success.
+    reply_.Clear();
     throw;
   }
 }
@@ -70,44 +96,47 @@ void THttpClient::RequestLoop(bool get, const std::string& url, const THttpSink*
   std::string current = url;
   int redirects = 0, authAttempts = 0, proxyAttempts = 0;
   bool proxyAuth = Proxy.sendAuth;
+  TLogin login{Username, Password, THttpUrl::Parse(url).Origin()};
   for (;;) {
     ThrowIfAborted();
     THttpUrl target = THttpUrl::Parse(current);
-    if (target.Scheme != "http")
+    if (target.Scheme != "http" && target.Scheme != "https")
       throw EUnsupportedProtocol("unsupported protocol: " + target.Scheme);
     if (target.Host.empty() || target.Port < 0) throw ENetError("invalid URL: " + current);
-    // Credentials written into the URL win over the configured ones.
-    const bool urlLogin = !target.User.empty();
-    const std::string& user = urlLogin ? target.User : Username;
-    const std::string& password = urlLogin ? target.Password : Password;
+    // Credentials written into a URL win over the configured ones, for that URL's origin.
+    if (!target.User.empty()) login = {target.User, target.Password, target.Origin()};
+    const bool sendLogin = !login.user.empty() && login.origin == target.Origin();
     const bool proxied = !Proxy.host.empty();
     UseTarget(target);
-    if (!user.empty()) ++authAttempts;
+    if (sendLogin) ++authAttempts;
     if (proxied && proxyAuth) ++proxyAttempts;
-    Exchange(Request(get, target, current, user, password, proxyAuth));
+    Exchange(target, Request(get, target, current, sendLogin ? &login : nullptr, proxyAuth),
+             proxyAuth);
     TakeCookies(current);
 
     const int status = reply_.Status();
     const TBody body = BodyKind(get);
-    if ((status >= 300 && status < 400 && status != 304) || !Location().empty()) {
-      if (!FollowRedirects || redirects >= kMaxRedirects) Fail(body);
-      std::string next = THttpUrl::Resolve(current, Location());
+    if (status == 407 && proxied && !Proxy.user.empty() && proxyAttempts < kMaxAuthAttempts) {
+      proxyAuth = true;
+      SkipBody(body, kErrorBodyTimeoutMs, nullptr);
+      continue;
+    }
+    if (status >= 300 && status < 400 && status != 304) {
+      const std::string location = Location();
+      if (!FollowRedirects || location.empty() || redirects >= kMaxRedirects) Fail(body);
+      std::string next = THttpUrl::Resolve(current, location);
       ++redirects;
       if (OnRedirect) OnRedirect(next);
       SkipBody(body, kRedirectBodyTimeoutMs, nullptr);
       current = next;
       continue;
     }
-    if (status == 401 && !user.empty() && authAttempts < kMaxAuthAttempts) {
-      SkipBody(body, kErrorBodyTimeoutMs, nullptr);
-      continue;
-    }
-    if (status == 407 && proxied && !Proxy.user.empty() && proxyAttempts < kMaxAuthAttempts) {
-      proxyAuth = true;
+    if (status == 401 && sendLogin && authAttempts < kMaxAuthAttempts) {
       SkipBody(body, kErrorBodyTimeoutMs, nullptr);
       continue;
     }
     if (status < 200 || status >= 300) Fail(body);
+    if (status == 206 && get) CheckRange();
     // Also for a reply without a body: it may still ask to close the connection.
     const THttpSink none;
     ReadBody(body, sink ? *sink : none, ReadTimeout);
@@ -119,9 +148,10 @@ void THttpClient::UseTarget(const THttpUrl& target) {
   const bool proxied = !Proxy.host.empty();
   std::string endpointHost = proxied ? Proxy.host : target.Host;
   int endpointPort = proxied ? (Proxy.port > 0 ? Proxy.port : 80) : target.Port;
-  if (!EqualsNoCase(Host, target.Host) || Port != target.Port ||
+  if (Scheme != target.Scheme || !EqualsNoCase(Host, target.Host) || Port != target.Port ||
       !EqualsNoCase(endpointHost, endpointHost_) || endpointPort != endpointPort_)
     socket_.Close();
+  Scheme = target.Scheme;
   Host = target.Host;
   Port = target.Port;
   endpointHost_ = endpointHost;
@@ -129,11 +159,11 @@ void THttpClient::UseTarget(const THttpUrl& target) {
 }
 
 std::string THttpClient::Request(bool get, const THttpUrl& target, const std::string& url,
-                                 const std::string& user, const std::string& password,
-                                 bool proxyAuth) const {
-  const bool proxied = !Proxy.host.empty();
+                                 const TLogin* login, bool proxyAuth) const {
+  // A proxy sees plain requests whole; https ones travel inside its tunnel.
+  const bool forProxy = !Proxy.host.empty() && target.Scheme == "http";
   std::string request = get ? "GET " : "HEAD ";
-  request += proxied ? target.Absolute() : target.Target;
+  request += forProxy ? target.Absolute() : target.Target;
   request += " HTTP/1.1\r\n";
   AddHeader(request, "Host", target.HostPort());
   AddHeader(request, "Accept", "text/html, */*");
@@ -144,9 +174,10 @@ std::string THttpClient::Request(bool get, const THttpUrl& target, const std::st
               "bytes=" + std::to_string(RangeStart) + "-" + std::to_string(RangeEnd));
   else if (RangeStart != 0)
     AddHeader(request, "Range", "bytes=" + std::to_string(RangeStart) + "-");
-  if (!user.empty())
-    AddHeader(request, "Authorization", "Basic " + Base64Encode(user + ":" + password));
-  if (proxied && proxyAuth)
+  if (login)
+    AddHeader(request, "Authorization",
+              "Basic " + Base64Encode(login->user + ":" + login->password));
+  if (forProxy && proxyAuth)
     AddHeader(request, "Proxy-Authorization",
               "Basic " + Base64Encode(Proxy.user + ":" + Proxy.pass));
   if (Cookies) AddHeader(request, "Cookie", Cookies->CookieHeader(url));
@@ -154,7 +185,7 @@ std::string THttpClient::Request(bool get, const THttpUrl& target, const std::st
   return request;
 }
 
-void THttpClient::Exchange(const std::string& request) {
+void THttpClient::Exchange(const THttpUrl& target, const std::string& request, bool proxyAuth) {
   for (bool retried = false;; retried = true) {
     const bool reused = socket_.IsOpen();
     if (!reused) {
@@ -163,6 +194,13 @@ void THttpClient::Exchange(const std::string& request) {
     }
     reader_.Reset(static_cast<size_t>(std::max(RecvBufferSize, 1)));
     try {
+      if (target.Scheme == "https" && !socket_.Secure()) {
+        if (!Proxy.host.empty()) {
+          OpenTunnel(target, proxyAuth);
+          if (reply_.Status() == 407) return;
+        }
+        socket_.StartTls(target.Host, ReadTimeout);
+      }
       socket_.WriteAll(request.data(), request.size(), ReadTimeout);
       ReadReplyHead();
       return;
@@ -174,14 +212,56 @@ void THttpClient::Exchange(const std::string& request) {
   }
 }
 
+void THttpClient::OpenTunnel(const THttpUrl& target, bool proxyAuth) {
+  const std::string authority = THttpUrl::JoinHostPort(target.Host, target.Port, 0);
+  std::string request = "CONNECT " + authority + " HTTP/1.1\r\n";
+  AddHeader(request, "Host", authority);
+  AddHeader(request, "User-Agent", UserAgent);
+  if (proxyAuth)
+    AddHeader(request, "Proxy-Authorization",
+              "Basic " + Base64Encode(Proxy.user + ":" + Proxy.pass));
+  request += "\r\n";
+  socket_.WriteAll(request.data(), request.size(), ReadTimeout);
+  ReadReplyHead();
+  const int status = reply_.Status();
+  if (status >= 200 && status < 300) {
+    // What the proxy buffered past its reply would belong to the server's TLS: there is none.
+    reader_.Reset(static_cast<size_t>(std::max(RecvBufferSize, 1)));
+    reply_.Clear();
+    return;
+  }
+  if (status != 407 || Proxy.user.empty()) Fail(BodyKind(true));
+}
+
 void THttpClient::ReadReplyHead() {
+  reader_.SetDeadline(THttpReader::HeadDeadline(ReadTimeout));
+  int interim = 0;
   do {
+    if (++interim > netlimits::kMaxInterimReplies)
+      throw ENetError("invalid reply from " + Host + ": too many interim replies");
     reply_.Clear();
     std::string line = reader_.ReadLine(ReadTimeout);
     if (!reply_.ParseStatusLine(line)) throw ENetError("invalid reply from " + Host);
-    for (line = reader_.ReadLine(ReadTimeout); !line.empty(); line = reader_.ReadLine(ReadTimeout))
-      reply_.AddHeaderLine(line);
+    reader_.ReadHeaderBlock([this](const std::string& header) { reply_.AddHeaderLine(header); },
+                            ReadTimeout);
   } while (reply_.Status() >= 100 && reply_.Status() < 200);
+  reader_.SetDeadline(platform::Deadline::max());
+  if (reply_.LengthConflict())
+    throw ENetError("invalid reply from " + Host + ": conflicting Content-Length");
+}
+
+void THttpClient::CheckRange() const {
+  int64_t first = -1, last = -1, total = -1;
+  const std::string text = reply_.Header("Content-Range");
+  bool matches = reply_.ContentRange(first, last, total) && first == RangeStart;
+  if (matches) {
+    // The server may end the range early only at the end of the file.
+    const bool atEnd = total < 0 || last == total - 1;
+    matches = RangeEnd != 0 ? last == RangeEnd || (last < RangeEnd && atEnd) : atEnd;
+  }
+  const int64_t length = reply_.ContentLength();
+  if (!matches || (length >= 0 && length != last - first + 1))
+    throw ENetError("the server sent other bytes than asked for (Content-Range: " + text + ")");
 }
 
 void THttpClient::TakeCookies(const std::string& url) {

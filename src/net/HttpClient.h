@@ -16,12 +16,13 @@
 
 struct THttpUrl;
 
-// An HTTP/1.1 client connection for plain "http" URLs, kept open between requests when the
-// server allows it. Used by one thread at a time; only Disconnect() may come from another.
+// An HTTP/1.1 client connection for "http" and "https" URLs, kept open between requests when
+// the server allows it. Used by one thread at a time; only Disconnect() may come from another.
 // Failures throw ENetError; a reply that ends the request throws EHttpError with its status.
 class THttpClient : public TPooledConnection {
  public:
-  // Host (in the base) and Port follow the URL of each request.
+  // Scheme, Host (in the base) and Port follow the URL of each request.
+  std::string Scheme = "http";
   int Port = 80;
   int ReadTimeout = 20000;  // ms, also for connecting; 0 waits forever
   int RecvBufferSize = 8192;
@@ -29,6 +30,7 @@ class THttpClient : public TPooledConnection {
   int64_t RangeEnd = 0;
   std::string Referer;
   std::string UserAgent;
+  // Sent only to the scheme, host and port of the URL the request starts with.
   std::string Username;
   std::string Password;
   THttpProxySettings Proxy;
@@ -45,17 +47,26 @@ class THttpClient : public TPooledConnection {
   // The body of a 2xx reply goes to sink as it arrives.
   void Get(const std::string& url, const THttpSink& sink);
 
+  // -1 when the last request failed without a whole reply head (or broke off in the body).
   int ResponseCode() const { return reply_.Status(); }
   const std::vector<std::string>& Headers() const { return reply_.Headers(); }
   std::string Header(const std::string& name) const { return reply_.Header(name); }
   int64_t ContentLength() const { return reply_.ContentLength(); }
   // The Last-Modified date as a date-time value; 0 when absent.
   double LastModified() const;
-  std::string Location() const { return reply_.Header("Location"); }
+  // Where a redirect reply points; empty for any other reply and for a value that could not be
+  // sent on safely (with a line break in it).
+  std::string Location() const;
 
   bool IsConnected() { return socket_.IsOpen(); }
-  // Thread-safe: closes the connection; a call blocked on it fails at once.
+  // Thread-safe: closes the connection; a call blocked on it fails at once, and so does every
+  // later one until ResetSettings().
   void Disconnect();
+  // Owner thread: closes the connection; the next request opens a new one.
+  void CloseConnection() { socket_.Close(); }
+  // Drops everything that belongs to one download (login, proxy, referer, range, cookies,
+  // redirect handling and notices) and a stop: a pooled connection carries none of it over.
+  void ResetSettings();
 
   bool IsOpen() override { return IsConnected(); }
   std::string PoolHost() const override;
@@ -63,15 +74,26 @@ class THttpClient : public TPooledConnection {
  private:
   enum class TBody { None, Counted, Chunked, ToEnd };
 
+  struct TLogin {
+    std::string user;
+    std::string password;
+    std::string origin;  // where it may be sent
+  };
+
   void Perform(bool get, const std::string& url, const THttpSink* sink);
   void RequestLoop(bool get, const std::string& url, const THttpSink* sink);
   // Closes the connection when the request goes to another server than the last one.
   void UseTarget(const THttpUrl& target);
-  std::string Request(bool get, const THttpUrl& target, const std::string& url,
-                      const std::string& user, const std::string& password, bool proxyAuth) const;
-  // Sends the request and reads the reply up to its body, connecting when needed.
-  void Exchange(const std::string& request);
+  std::string Request(bool get, const THttpUrl& target, const std::string& url, const TLogin* login,
+                      bool proxyAuth) const;
+  // Sends the request and reads the reply up to its body, connecting (through a proxy's tunnel
+  // and TLS for https) when needed. Returns early with the proxy's 407 when it refuses the
+  // tunnel.
+  void Exchange(const THttpUrl& target, const std::string& request, bool proxyAuth);
+  void OpenTunnel(const THttpUrl& target, bool proxyAuth);
   void ReadReplyHead();
+  // A 206 must hold exactly the bytes asked for: others would land at the wrong offset.
+  void CheckRange() const;
   void TakeCookies(const std::string& url);
   TBody BodyKind(bool get) const;
   void ReadBody(TBody kind, const THttpSink& sink, int timeoutMs);

@@ -1,15 +1,16 @@
 #include "net/HttpReader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
 #include "net/NetError.h"
+#include "net/NetLimits.h"
 #include "net/TcpSocket.h"
 
 namespace {
 
-constexpr size_t kMaxLine = 64 * 1024;
 constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
 
 // The chunk size at the start of a chunk line; extensions after ";" are ignored.
@@ -39,12 +40,35 @@ void THttpReader::Reset(size_t bufferSize) {
   buffer_.resize(std::max<size_t>(bufferSize, 1));
   pos_ = end_ = 0;
   received_ = 0;
+  deadline_ = platform::Deadline::max();
+}
+
+platform::Deadline THttpReader::HeadDeadline(int timeoutMs) {
+  if (timeoutMs <= 0) return platform::Deadline::max();
+  return std::chrono::steady_clock::now() +
+         std::chrono::milliseconds(timeoutMs) * netlimits::kHeadTimeoutsPerReply;
 }
 
 size_t THttpReader::Fill(size_t limit, int timeoutMs) {
   // Only called when everything buffered has been used, so the whole buffer is free.
   pos_ = end_ = 0;
-  end_ = socket_.Read(buffer_.data(), std::min(buffer_.size(), limit), timeoutMs);
+  bool capped = false;
+  if (deadline_ != platform::Deadline::max()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline_ - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) throw ENetError("reply timed out");
+    capped = timeoutMs <= 0 || left < timeoutMs;
+    if (capped) timeoutMs = static_cast<int>(left);
+  }
+  try {
+    end_ = socket_.Read(buffer_.data(), std::min(buffer_.size(), limit), timeoutMs);
+  } catch (const EConnectionClosed&) {
+    throw;
+  } catch (const ENetError&) {
+    if (capped) throw ENetError("reply timed out");
+    throw;
+  }
   received_ += end_;
   return end_;
 }
@@ -76,7 +100,7 @@ std::string THttpReader::ReadLine(int timeoutMs) {
     }
     line.append(start, Buffered());
     pos_ = end_;
-    if (line.size() > kMaxLine) throw ENetError("invalid reply: line too long");
+    if (line.size() > netlimits::kMaxLine) throw ENetError("invalid reply: line too long");
     FillOrThrow(kNoLimit, timeoutMs);
   }
 }
@@ -101,8 +125,20 @@ void THttpReader::ReadChunked(const THttpSink& sink, int timeoutMs) {
     }
     if (!ReadLine(timeoutMs).empty()) throw ENetError("invalid chunked reply");
   }
-  // Trailer headers up to the empty line; nothing in them is used.
-  while (!ReadLine(timeoutMs).empty()) {
+  // Trailer headers; nothing in them is used.
+  deadline_ = HeadDeadline(timeoutMs);
+  ReadHeaderBlock([](const std::string&) {}, timeoutMs);
+  deadline_ = platform::Deadline::max();
+}
+
+void THttpReader::ReadHeaderBlock(const std::function<void(const std::string& line)>& onLine,
+                                  int timeoutMs) {
+  size_t lines = 0, bytes = 0;
+  for (std::string line = ReadLine(timeoutMs); !line.empty(); line = ReadLine(timeoutMs)) {
+    bytes += line.size();
+    if (++lines > netlimits::kMaxHeaderLines || bytes > netlimits::kMaxHeaderBytes)
+      throw ENetError("invalid reply: header too large");
+    onLine(line);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DeadlineIo.h"
+
 class TTcpSocket;
 
 // Receives a piece of a body; the data lives only for the call.
@@ -22,8 +24,15 @@ class THttpReader {
   // Bytes received since Reset().
   uint64_t Received() const { return received_; }
 
+  // Every read also ends at the deadline, with an error; Reset() lifts it.
+  void SetDeadline(platform::Deadline deadline) { deadline_ = deadline; }
+  // timeoutMs (0: none) times kHeadTimeoutsPerReply from now: the time one header phase may take.
+  static platform::Deadline HeadDeadline(int timeoutMs);
+
   // A line without its line end; throws EConnectionClosed at the end of the stream.
   std::string ReadLine(int timeoutMs);
+  // Header lines up to the empty line, each to onLine, within the header block limits.
+  void ReadHeaderBlock(const std::function<void(const std::string& line)>& onLine, int timeoutMs);
   void ReadCounted(int64_t length, const THttpSink& sink, int timeoutMs);
   void ReadChunked(const THttpSink& sink, int timeoutMs);
   // Until the server closes the connection.
@@ -42,4 +51,5 @@ class THttpReader {
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t received_ = 0;
+  platform::Deadline deadline_ = platform::Deadline::max();
 };

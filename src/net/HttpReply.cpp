@@ -17,6 +17,17 @@ bool HasToken(const std::string& list, std::string_view token) {
   return false;
 }
 
+// A decimal number of up to 18 digits, the whole text; -1 otherwise.
+int64_t ParseCount(std::string_view text) {
+  if (text.empty() || text.size() > 18) return -1;
+  int64_t value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 bool NameIs(const std::string& header, std::string_view name) {
   return EqualsNoCase(std::string_view(header).substr(0, header.find('=')), name);
 }
@@ -72,14 +83,41 @@ std::string THttpReply::Header(std::string_view name) const {
 }
 
 int64_t THttpReply::ContentLength() const {
+  if (Chunked()) return -1;
   std::string text = Header("Content-Length");
-  if (text.empty() || text.size() > 18) return -1;
-  int64_t length = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
-    length = length * 10 + (c - '0');
+  // "42, 42" (a repeated header joined by a proxy) is one length; LengthConflict() catches others.
+  return ParseCount(Trim(std::string_view(text).substr(0, text.find(','))));
+}
+
+bool THttpReply::LengthConflict() const {
+  std::string first;
+  for (const std::string& value : HeaderValues("Content-Length")) {
+    size_t start = 0;
+    while (start <= value.size()) {
+      size_t end = value.find(',', start);
+      if (end == std::string::npos) end = value.size();
+      std::string item = Trim(std::string_view(value).substr(start, end - start));
+      if (first.empty()) first = item;
+      if (item != first) return true;
+      start = end + 1;
+    }
   }
-  return length;
+  return false;
+}
+
+bool THttpReply::ContentRange(int64_t& first, int64_t& last, int64_t& total) const {
+  std::string text = Header("Content-Range");
+  if (!StartsWithNoCase(text, "bytes ")) return false;
+  const std::string trimmed = Trim(std::string_view(text).substr(6));
+  const std::string_view rest = trimmed;
+  size_t dash = rest.find('-'), slash = rest.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || dash > slash)
+    return false;
+  first = ParseCount(rest.substr(0, dash));
+  last = ParseCount(rest.substr(dash + 1, slash - dash - 1));
+  std::string_view totalText = rest.substr(slash + 1);
+  total = totalText == "*" ? -1 : ParseCount(totalText);
+  return first >= 0 && last >= first && (totalText == "*" || total > last);
 }
 
 bool THttpReply::Chunked() const {
@@ -87,6 +125,8 @@ bool THttpReply::Chunked() const {
 }
 
 bool THttpReply::KeepAlive() const {
+  // Both framings at once: which one the server meant is unknown, so nothing after it is trusted.
+  if (Chunked() && !Header("Content-Length").empty()) return false;
   std::string connection = Header("Connection");
   if (HasToken(connection, "close")) return false;
   return minorVersion_ >= 1 || HasToken(connection, "keep-alive");

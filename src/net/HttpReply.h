@@ -20,9 +20,13 @@ class THttpReply {
   // The first header of that name (any letter case); empty when absent.
   std::string Header(std::string_view name) const;
   std::vector<std::string> HeaderValues(std::string_view name) const;
-  // -1 when absent or not a number.
+  // -1 when absent or not a number, and for a chunked body: chunked wins over a length.
   int64_t ContentLength() const;
+  // Content-Length headers (or one header's list) that name different lengths.
+  bool LengthConflict() const;
   bool Chunked() const;
+  // "bytes first-last/total"; total -1 for "*". False when absent or malformed.
+  bool ContentRange(int64_t& first, int64_t& last, int64_t& total) const;
   // Whether the server lets the connection stay open after this reply.
   bool KeepAlive() const;
   // "404 Not Found", for error messages.

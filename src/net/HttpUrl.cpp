@@ -28,8 +28,8 @@ std::string PercentDecode(const std::string& text) {
   return result;
 }
 
-int ParsePort(const std::string& text) {
-  if (text.empty()) return 80;
+int ParsePort(const std::string& text, int defaultPort) {
+  if (text.empty()) return defaultPort;
   if (text.size() > 5) return -1;
   int port = 0;
   for (char c : text) {
@@ -50,6 +50,14 @@ bool HasScheme(const std::string& reference) {
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
   }
   return true;
+}
+
+// "host:8080/f" names a port, not a scheme "host".
+bool StartsWithPort(const std::string& url) {
+  size_t colon = url.find(':');
+  size_t end = url.find_first_of("/?#", colon);
+  if (end == std::string::npos) end = url.size();
+  return end > colon + 1 && url.find_first_not_of("0123456789", colon + 1) >= end;
 }
 
 std::string RemoveDotSegments(const std::string& path) {
@@ -79,10 +87,12 @@ std::string RemoveDotSegments(const std::string& path) {
 THttpUrl THttpUrl::Parse(const std::string& url) {
   THttpUrl result;
   std::string rest = url;
-  size_t schemeEnd = url.find("://");
-  if (schemeEnd != std::string::npos && HasScheme(url.substr(0, schemeEnd + 1))) {
-    result.Scheme = LowerCase(url.substr(0, schemeEnd));
-    rest = url.substr(schemeEnd + 3);
+  // Every scheme counts, with or without "//" ("mailto:a@b"), so the client can refuse it.
+  if (HasScheme(url) && !StartsWithPort(url)) {
+    size_t colon = url.find(':');
+    result.Scheme = LowerCase(url.substr(0, colon));
+    rest = url.substr(colon + 1);
+    if (rest.starts_with("//")) rest.erase(0, 2);
   }
   size_t authorityEnd = rest.find_first_of("/?#");
   if (authorityEnd == std::string::npos) authorityEnd = rest.size();
@@ -108,7 +118,7 @@ THttpUrl THttpUrl::Parse(const std::string& url) {
     result.Host = hostPort.substr(0, colon);
     if (colon != std::string::npos) portText = hostPort.substr(colon + 1);
   }
-  result.Port = ParsePort(portText);
+  result.Port = ParsePort(portText, DefaultPort(result.Scheme));
 
   std::string target = rest.substr(authorityEnd);
   target = target.substr(0, target.find('#'));
@@ -117,6 +127,10 @@ THttpUrl THttpUrl::Parse(const std::string& url) {
   // A blank would end the request target early.
   for (char c : target) result.Target += c == ' ' ? std::string("%20") : std::string(1, c);
   return result;
+}
+
+bool THttpUrl::IsWeb(const std::string& url) {
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
 std::string THttpUrl::Resolve(const std::string& base, const std::string& reference) {
@@ -137,8 +151,18 @@ std::string THttpUrl::Resolve(const std::string& base, const std::string& refere
   return origin + RemoveDotSegments(path) + reference.substr(pathEnd);
 }
 
-std::string THttpUrl::JoinHostPort(const std::string& host, int port) {
+std::string THttpUrl::JoinHostPort(const std::string& host, int port, int defaultPort) {
   std::string result = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  if (port != 80) result += ":" + std::to_string(port);
+  if (port != defaultPort) result += ":" + std::to_string(port);
   return result;
+}
+
+int THttpUrl::DefaultPort(const std::string& scheme) {
+  if (scheme == "https") return 443;
+  if (scheme == "ftp") return 21;
+  return 80;
+}
+
+std::string THttpUrl::Origin() const {
+  return LowerCase(Scheme + "://" + JoinHostPort(Host, Port, 0));
 }

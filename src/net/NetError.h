@@ -15,10 +15,22 @@ class EConnectionClosed : public ENetError {
   EConnectionClosed() : ENetError("connection closed") {}
 };
 
-// A URL whose scheme the client cannot fetch; retrying it is pointless.
-class EUnsupportedProtocol : public ENetError {
+// A failure that asking again cannot mend.
+class EHopelessError : public ENetError {
  public:
   using ENetError::ENetError;
+};
+
+// A URL whose scheme the client cannot fetch.
+class EUnsupportedProtocol : public EHopelessError {
+ public:
+  using EHopelessError::EHopelessError;
+};
+
+// A TLS server whose certificate is not trusted for the name it was reached by.
+class ECertificateError : public EHopelessError {
+ public:
+  using EHopelessError::EHopelessError;
 };
 
 // An HTTP reply that ends the request: the text is the status and its reason phrase.

@@ -1,6 +1,7 @@
 #include "net/SocketSpool.h"
 
 #include "net/HttpUrl.h"
+#include "net/NetLimits.h"
 
 std::unique_ptr<TPooledConnection> TSSocketSpool::Take(TList& list, int tag,
                                                        const std::string& host) {
@@ -22,15 +23,22 @@ std::unique_ptr<TPooledConnection> TSSocketSpool::Take(TList& list, int tag,
 void TSSocketSpool::GiveBack(TList& list, std::unique_ptr<TPooledConnection> connection) {
   if (!connection) return;
   std::lock_guard<std::mutex> guard(SocketSpoolLock);
-  if (connection->IsOpen()) list.push_back(std::move(connection));
+  if (!connection->IsOpen()) return;
+  std::erase_if(list,
+                [](const std::unique_ptr<TPooledConnection>& kept) { return !kept->IsOpen(); });
+  // The oldest idle one makes room: each holds a descriptor.
+  if (list.size() >= netlimits::kMaxPooledConnections) list.erase(list.begin());
+  list.push_back(std::move(connection));
 }
 
 std::unique_ptr<THttpClient> TSSocketSpool::TakeWeb(int tag, const std::string& url) {
   THttpUrl target = THttpUrl::Parse(url);
-  std::unique_ptr<TPooledConnection> found = Take(web_, tag, LowerCase(target.HostPort()));
+  // Keyed by scheme too: a TLS connection never serves a plain request, nor the reverse.
+  std::unique_ptr<TPooledConnection> found = Take(web_, tag, target.Origin());
   if (found) return std::unique_ptr<THttpClient>(static_cast<THttpClient*>(found.release()));
   auto created = std::make_unique<THttpClient>();
   created->Tag = tag;
+  created->Scheme = target.Scheme;
   created->Host = target.Host;
   created->Port = target.Port;
   return created;
@@ -38,11 +46,8 @@ std::unique_ptr<THttpClient> TSSocketSpool::TakeWeb(int tag, const std::string& 
 
 void TSSocketSpool::GiveBackWeb(std::unique_ptr<THttpClient> connection) {
   if (!connection) return;
-  connection->RangeStart = 0;
-  connection->RangeEnd = 0;
-  // The notices belong to the thread that gives the connection back.
-  connection->OnRedirect = nullptr;
-  connection->OnNewCookie = nullptr;
+  // Logins, proxy and notices belong to the download that gives the connection back.
+  connection->ResetSettings();
   GiveBack(web_, std::move(connection));
 }
 

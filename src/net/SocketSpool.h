@@ -16,7 +16,7 @@ class TSSocketSpool {
  public:
   // The last open web connection given back with this tag for the URL's host, else a new one.
   std::unique_ptr<THttpClient> TakeWeb(int tag, const std::string& url);
-  // Kept when still open, with its byte range reset; freed otherwise.
+  // Kept when still open, with the settings of its download cleared; freed otherwise.
   void GiveBackWeb(std::unique_ptr<THttpClient> connection);
 
   // The same for news connections; all of them must be of the one class TNews.

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <memory>
 
+#include "net/HostResolver.h"
 #include "net/NetError.h"
+#include "net/SocketAddress.h"
 #include "platform/DeadlineIo.h"
 
 namespace {
@@ -49,14 +51,7 @@ TTcpSocket::~TTcpSocket() {
 void TTcpSocket::Connect(const std::string& host, int port, int timeoutMs) {
   Close();
   shutDown_ = false;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-    throw ENetError("host not found: " + host);
-  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
+  std::shared_ptr<const addrinfo> list = ResolveHost(host, port, timeoutMs, shutDown_);
   ThrowIfShutDown();
   std::string failure = "host not found: " + host;
   for (const addrinfo* address = list.get(); address; address = address->ai_next) {
@@ -113,7 +108,35 @@ void TTcpSocket::Adopt(int fd) {
   fd_ = fd;
 }
 
+void TTcpSocket::StartTls(const std::string& serverName, int timeoutMs) {
+  ThrowIfClosed();
+  tls_ = std::make_unique<TTlsSession>(
+      [this](char* data, size_t size) { return RawRead(data, size, tlsTimeoutMs_); },
+      [this](const char* data, size_t size) { RawWriteAll(data, size, tlsTimeoutMs_); });
+  tlsTimeoutMs_ = timeoutMs;
+  try {
+    tls_->Handshake(serverName);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
 size_t TTcpSocket::Read(char* data, size_t size, int timeoutMs) {
+  if (!tls_) return RawRead(data, size, timeoutMs);
+  ThrowIfClosed();
+  tlsTimeoutMs_ = timeoutMs;
+  return tls_->Read(data, size);
+}
+
+void TTcpSocket::WriteAll(const char* data, size_t size, int timeoutMs) {
+  if (!tls_) return RawWriteAll(data, size, timeoutMs);
+  ThrowIfClosed();
+  tlsTimeoutMs_ = timeoutMs;
+  tls_->WriteAll(data, size);
+}
+
+size_t TTcpSocket::RawRead(char* data, size_t size, int timeoutMs) {
   ThrowIfClosed();
   const platform::Deadline deadline = DeadlineIn(timeoutMs);
   for (;;) {
@@ -127,7 +150,7 @@ size_t TTcpSocket::Read(char* data, size_t size, int timeoutMs) {
   }
 }
 
-void TTcpSocket::WriteAll(const char* data, size_t size, int timeoutMs) {
+void TTcpSocket::RawWriteAll(const char* data, size_t size, int timeoutMs) {
   ThrowIfClosed();
   while (size > 0) {
     if (!platform::WaitReady(fd_, POLLOUT, DeadlineIn(timeoutMs)))
@@ -145,6 +168,7 @@ void TTcpSocket::WriteAll(const char* data, size_t size, int timeoutMs) {
 }
 
 void TTcpSocket::Close() {
+  tls_.reset();
   std::lock_guard<std::mutex> guard(lock_);
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -168,16 +192,11 @@ bool TTcpSocket::IsOpen() {
 }
 
 std::string TTcpSocket::LocalAddress() {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-  char text[INET6_ADDRSTRLEN] = {};
-  const void* raw =
-      address.ss_family == AF_INET6
-          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6&>(address).sin6_addr)
-          : static_cast<const void*>(&reinterpret_cast<sockaddr_in&>(address).sin_addr);
-  if (!inet_ntop(address.ss_family, raw, text, sizeof text)) return {};
-  return text;
+  return LocalAddressOf(fd_);
+}
+
+std::string TTcpSocket::PeerAddress() {
+  return PeerAddressOf(fd_);
 }
 
 void TTcpSocket::ThrowIfShutDown() const {

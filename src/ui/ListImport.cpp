@@ -10,6 +10,7 @@
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
 #include "engine/ClassDHttp.h"
+#include "net/HttpUrl.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int TListImport::Load(TSucker& sucker, const std::string& path) {
 int TListImport::FromList(TSucker& sucker, const std::string& text) {
   int created = 0;
   for (const std::string& line : Lines(text)) {
-    if (!StartsWithNoCase(line, "http://") && !StartsWithNoCase(line, "ftp://")) continue;
+    if (!THttpUrl::IsWeb(line) && !StartsWithNoCase(line, "ftp://")) continue;
     if (sucker.AddDownload(line)) ++created;
   }
   return created;

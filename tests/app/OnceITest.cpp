@@ -30,7 +30,7 @@ class OnceTest : public ::testing::Test {
     ChildProcess once(MORVEX_BINARY, args, output);
     return once.wait(timeout);
   }
-  void KillAndResume(bool sameUrl);
+  void KillAndResume(bool sameUrl, bool secure);
   std::vector<int64_t> SavedPartStarts() const {
     const std::string saved = ReadFileText(home + "/options.xml");
     std::vector<int64_t> starts;
@@ -62,11 +62,11 @@ TEST_F(OnceTest, DownloadsAndReportsEachFailure) {
   EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/one.bin"), data));
 
   EXPECT_EQ(
-      Once({server.Url("/files/hello.txt"), server.Url("/files/none.bin"), "https://127.0.0.1/x"}),
+      Once({server.Url("/files/hello.txt"), server.Url("/files/none.bin"), "gopher://127.0.0.1/x"}),
       1);
   const std::string said = ReadFileText(output);
   EXPECT_NE(said.find("none.bin: 404 Not Found"), std::string::npos) << said;
-  EXPECT_NE(said.find("https://127.0.0.1/x: unsupported URL"), std::string::npos) << said;
+  EXPECT_NE(said.find("gopher://127.0.0.1/x: unsupported URL"), std::string::npos) << said;
   EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
 }
 
@@ -82,20 +82,24 @@ TEST_F(OnceTest, NoDownloadSlotEndsWithTheReason) {
 TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
   // The second run either names no URL (it finishes the lists) or the same one again (it
   // resumes the listed download instead of adding it twice).
-  for (const bool sameUrl : {false, true}) {
-    SCOPED_TRACE(sameUrl ? "same URL again" : "no URL");
-    KillAndResume(sameUrl);
+  setenv("SSL_CERT_FILE", server.CaFile().c_str(), 1);
+  const struct { bool sameUrl, secure; } cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sameUrl ? "same URL again" : "no URL") +
+                 (c.secure ? ", https" : ", http"));
+    KillAndResume(c.sameUrl, c.secure);
   }
+  unsetenv("SSL_CERT_FILE");
 }
 
-void OnceTest::KillAndResume(bool sameUrl) {
+void OnceTest::KillAndResume(bool sameUrl, bool secure) {
   server.ClearAccessLog();
   const std::string data = RandomBytes(4'000'000);  // about 10 s through two 200 KB/s connections
   WriteFileText(server.WwwDir() + "/files/big2.bin", data);
+  const std::string url =
+      secure ? server.SecureUrl("/slow/big2.bin") : server.Url("/slow/big2.bin");
   {
-    ChildProcess first(MORVEX_BINARY,
-                       {"--once", "--home", home, "--dir", downloads, server.Url("/slow/big2.bin")},
-                       output);
+    ChildProcess first(MORVEX_BINARY, {"--once", "--home", home, "--dir", downloads, url}, output);
     // Wait until both saved parts show progress, then kill without warning.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -108,7 +112,7 @@ void OnceTest::KillAndResume(bool sameUrl) {
     first.wait(10s);
   }
   const std::vector<std::string> again =
-      sameUrl ? std::vector<std::string>{server.Url("/slow/big2.bin")} : std::vector<std::string>{};
+      sameUrl ? std::vector<std::string>{url} : std::vector<std::string>{};
   EXPECT_EQ(Once(again), 0) << ReadFileText(output);
   EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big2.bin"), data));
   fs::remove(downloads + "/big2.bin");
@@ -117,6 +121,43 @@ void OnceTest::KillAndResume(bool sameUrl) {
   const auto firstRun = log.find("range=\"bytes=0-");
   ASSERT_NE(firstRun, std::string::npos);
   EXPECT_EQ(log.find("range=\"bytes=0-", firstRun + 1), std::string::npos) << log;
+}
+
+TEST_F(OnceTest, HttpsIsVerifiedAgainstTheTrustedCas) {
+  const std::string big = ReadFileText(server.WwwDir() + "/files/big.bin");
+  setenv("SSL_CERT_FILE", server.CaFile().c_str(), 1);
+  EXPECT_EQ(Once({server.SecureUrl("/files/big.bin")}), 0) << ReadFileText(output);
+  EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big.bin"), big));
+  fs::remove(downloads + "/big.bin");
+  // An http link that leads to https ends with the file, not an empty one.
+  EXPECT_EQ(Once({server.Url("/redirect-to-https")}), 0) << ReadFileText(output);
+  EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big.bin"), big));
+  fs::remove(downloads + "/big.bin");
+
+  struct Case {
+    const char* label;
+    bool trustCa;
+    std::string url;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"CA not trusted", false, server.SecureUrl("/files/hello.txt"),
+       "certificate verify failed: unable to get local issuer certificate (127.0.0.1)"},
+      {"self-signed", true, server.SelfSignedUrl("/files/hello.txt"),
+       "certificate verify failed: self-signed certificate (127.0.0.1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.trustCa)
+      setenv("SSL_CERT_FILE", server.CaFile().c_str(), 1);
+    else
+      unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(Once({c.url}), 1);
+    const std::string said = ReadFileText(output);
+    EXPECT_NE(said.find(c.url + ": " + c.reason), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(downloads + "/hello.txt"));
+  }
+  unsetenv("SSL_CERT_FILE");
 }
 
 TEST_F(OnceTest, BusyHomeTakesTheUrlsOver) {

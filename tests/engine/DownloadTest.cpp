@@ -44,11 +44,15 @@ TEST_F(DownloadTest, AddDownloadChoosesTheListByScheme) {
   EXPECT_NE(sucker->AddDownload("news://alt.test/123"), nullptr);
   EXPECT_EQ(sucker->NntpScheduler.Downloads.Count(), 1);
 
-  for (const char* refused : {"https://127.0.0.1/x", "mailto:someone@example.com", ""}) {
+  TSDownload* secure = sucker->AddDownload("HTTPS://127.0.0.1/s.zip");
+  ASSERT_NE(secure, nullptr);
+  EXPECT_EQ(sucker->WebScheduler.Downloads.FindById(secure->Id), secure);
+
+  for (const char* refused : {"gopher://127.0.0.1/x", "mailto:someone@example.com", ""}) {
     EXPECT_EQ(sucker->AddDownload(refused), nullptr) << refused;
   }
   const std::string log = Log();
-  EXPECT_NE(log.find("DOWNLOAD: Adding https://127.0.0.1/x"), std::string::npos);
+  EXPECT_NE(log.find("DOWNLOAD: Adding gopher://127.0.0.1/x"), std::string::npos);
   EXPECT_NE(log.find("DOWNLOAD: Adding mailto:someone@example.com"), std::string::npos);
 }
 

@@ -38,6 +38,27 @@ class HttpDownloadTest : public SuckerFixture {
   NginxServer server{MORVEX_TEST_SERVERS};
 };
 
+TEST_F(HttpDownloadTest, LoginOfOneDownloadIsNotSentWithTheNext) {
+  ASSERT_EQ(Download(server.Url("/secret/s.txt"),
+                     [](TSDownload& d) {
+                       d.Login = "user";
+                       d.Password = "secret";
+                     }),
+            dsDone)
+      << error;
+  EXPECT_EQ(ReadFileText(LastFile()), "top secret\n");
+  ASSERT_EQ(Download(server.Url("/files/hello.txt")), dsDone) << error;
+  const std::string log = server.AccessLog();
+  size_t requests = 0;
+  for (size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = log.substr(start, end - start);
+    if (line.find("/files/hello.txt") == std::string::npos) continue;
+    ++requests;
+    EXPECT_NE(line.find("auth=\"-\""), std::string::npos) << line;
+  }
+  EXPECT_GT(requests, 0u);
+}
+
 TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {
   const std::string data = RandomBytes(3'000'000);
   WriteFileText(server.WwwDir() + "/files/three.bin", data);

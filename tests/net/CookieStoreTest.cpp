@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,21 @@ TEST(CookieStoreTest, DomainAndPathDecideWhereACookieGoes) {
        true,
        {{"http://h.example/", "a=1"}}},
       {"nameless text is refused", "=1", "http://h.example/", false, {{"http://h.example/", ""}}},
+      {"secure cookie goes over https only",
+       "a=1; Secure",
+       "https://h.example/",
+       true,
+       {{"https://h.example/", "a=1"}, {"http://h.example/", ""}}},
+      {"secure cookie from plain http is refused",
+       "a=1; Secure",
+       "http://h.example/",
+       false,
+       {{"https://h.example/", ""}}},
+      {"cookie over the size limit is refused",
+       "a=" + std::string(5000, 'x'),
+       "http://h.example/",
+       false,
+       {{"http://h.example/", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +103,29 @@ TEST(CookieStoreTest, DomainAndPathDecideWhereACookieGoes) {
     EXPECT_EQ(store.Add(c.setCookie, c.from), c.accepted);
     for (const auto& [url, header] : c.headers) EXPECT_EQ(store.CookieHeader(url), header) << url;
   }
+}
+
+TEST(CookieStoreTest, OldestCookiesMakeRoomPerDomainAndInAll) {
+  TCookieStore store;
+  for (int i = 0; i < 60; ++i) store.Add("c" + std::to_string(i) + "=1", "http://one.example/");
+  const std::string header = store.CookieHeader("http://one.example/");
+  EXPECT_EQ(std::count(header.begin(), header.end(), '='), 50);
+  EXPECT_EQ(header.find("c9="), std::string::npos) << "an old cookie stayed";
+  EXPECT_NE(header.find("c59="), std::string::npos);
+
+  for (int host = 0; host < 100; ++host)
+    for (int i = 0; i < 40; ++i)
+      store.Add("c" + std::to_string(i) + "=1", "http://h" + std::to_string(host) + ".example/");
+  size_t total = 0;
+  for (int host = 0; host < 100; ++host) {
+    const std::string kept = store.CookieHeader("http://h" + std::to_string(host) + ".example/");
+    total += static_cast<size_t>(std::count(kept.begin(), kept.end(), '='));
+  }
+  const std::string first = store.CookieHeader("http://one.example/");
+  total += static_cast<size_t>(std::count(first.begin(), first.end(), '='));
+  EXPECT_EQ(total, 3000u);
+  EXPECT_EQ(first, "") << "the oldest domain's cookies stayed";
+  EXPECT_EQ(store.CookieHeader("http://h99.example/").find("c39=1") != std::string::npos, true);
 }
 
 TEST(CookieStoreTest, ReplacesDeletesAndOrdersByPath) {

@@ -361,6 +361,68 @@ TEST(FtpClientTest, DataConnectionsPassiveAndActive) {
   }
 }
 
+// The data connection goes only between the client and the server it logged in to.
+TEST(FtpClientTest, DataConnectionsStayWithTheServer) {
+  const std::string content = "0123456789";
+  {
+    SCOPED_TRACE("PASV naming another address");
+    FtpFakeServer server(Server(content));
+    server.NameInPassiveReplies("10.255.255.1");
+    auto client = ClientFor(server, "127.0.0.1");
+    client->Connect(true);
+    EXPECT_EQ(Fetch(*client, 0), content);
+  }
+  {
+    SCOPED_TRACE("active connection from another address");
+    FtpFakeServer server(Server(content));
+    server.ConnectActiveFrom("127.0.0.2");
+    auto client = ClientFor(server, "127.0.0.1");
+    client->Passive = false;
+    client->ReadTimeout = 500;
+    client->Connect(true);
+    try {
+      Fetch(*client, 0);
+      ADD_FAILURE() << "data from another address was taken";
+    } catch (const ENetError& error) {
+      EXPECT_STREQ(error.what(), "the server did not open the data connection");
+    }
+  }
+}
+
+TEST(FtpClientTest, OversizedRepliesAndListingsEndWithAReason) {
+  std::string longReply = "215-start\r\n";
+  for (int i = 0; i < 100000; ++i) longReply += "215-more of the same\r\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, Answer> overrides;
+    std::string reason;
+  };
+  Answer endless = Answer::Transfer("150 Here comes the list.\r\n",
+                                    "-rw-r--r-- 1 0 0 10 Jan 02 2020 a.bin\r\n", "226 Done.\r\n");
+  endless.repeat = 1000000;
+  Answer longLine = Answer::Transfer("150 Here comes the list.\r\n", std::string(64 * 1024, 'x'),
+                                     "226 Done.\r\n");
+  longLine.repeat = 100;
+  const std::vector<Case> cases = {
+      {"multi-line reply", {{"SYST", {longReply}}}, "reply too long"},
+      {"listing without end", {{"LIST", endless}}, "listing too long: more than 100000 entries"},
+      {"listing line without end", {{"LIST", longLine}}, "invalid listing: line too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FtpFakeServer server(Server("", c.overrides));
+    auto client = ClientFor(server, "127.0.0.1");
+    try {
+      client->Connect(true);
+      client->List("", true);
+      ADD_FAILURE() << "no error";
+    } catch (const ENetError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(client->Entries().empty());
+  }
+}
+
 TEST(FtpClientTest, ServerThatRefusesRestartIsNeverAskedToResume) {
   FtpFakeServer server(Server("whole file", {{"REST", {"502 REST not implemented.\r\n"}}}));
   auto client = ClientFor(server, "127.0.0.1");

@@ -39,6 +39,7 @@ class FtpFakeServer {
     std::string data;
     bool stall = false;     // keep the data connection open after `data` until the client ends
     std::string afterData;  // sent once the data connection is closed
+    long repeat = 1;        // `data` goes this many times, or until the client stops reading
   };
   using Script = std::function<Answer(const std::string& command)>;
 
@@ -58,6 +59,10 @@ class FtpFakeServer {
 
   int Port() const { return port_; }
   int Accepted() const { return accepted_; }
+  // Before the first connection: the address PASV replies name instead of the server's own.
+  void NameInPassiveReplies(std::string address) { passiveName_ = std::move(address); }
+  // Before the first connection: active-mode data connections come from this local address.
+  void ConnectActiveFrom(std::string address) { activeSource_ = std::move(address); }
   std::vector<std::string> Commands() const {
     std::lock_guard<std::mutex> guard(lock_);
     return commands_;
@@ -106,13 +111,14 @@ class FtpFakeServer {
     return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   }
 
-  static void Send(int fd, const std::string& text) {
+  static bool Send(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
       const ssize_t sent = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-      if (sent <= 0) return;
+      if (sent <= 0) return false;
       done += static_cast<size_t>(sent);
     }
+    return true;
   }
 
   // A command line without its line end; empty when the client closed or went quiet.
@@ -149,6 +155,12 @@ class FtpFakeServer {
       length = sizeof a;
     }
     const int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && !activeSource_.empty()) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      inet_pton(AF_INET, activeSource_.c_str(), &source.sin_addr);
+      bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    }
     if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&storage), length) == 0) return fd;
     if (fd >= 0) close(fd);
     return -1;
@@ -165,7 +177,8 @@ class FtpFakeServer {
       activePort_ = 0;
     }
     if (data >= 0) {
-      Send(data, answer.data);
+      for (long i = 0; i < answer.repeat && Send(data, answer.data); ++i) {
+      }
       if (answer.stall) {
         char byte;
         while (Wait(data, POLLIN) && recv(data, &byte, 1, 0) > 0) {
@@ -199,7 +212,7 @@ class FtpFakeServer {
           Send(control,
                "229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)\r\n");
         } else {
-          std::string host = address_;
+          std::string host = passiveName_.empty() ? address_ : passiveName_;
           for (char& c : host)
             if (c == '.') c = ',';
           Send(control, "227 Entering Passive Mode (" + host + "," + std::to_string(port / 256) +
@@ -252,6 +265,8 @@ class FtpFakeServer {
   int passive_ = -1;
   std::string activeHost_;
   int activePort_ = 0;
+  std::string passiveName_;
+  std::string activeSource_;
   std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
   mutable std::mutex lock_;

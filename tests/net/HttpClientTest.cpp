@@ -84,10 +84,7 @@ TEST(HttpClientTest, ReadsBodiesOfEveryFraming) {
   for (const Case& c : cases) {
     for (int bufferSize : {1, 3, 8192}) {
       SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(bufferSize));
-      FakeServer server([&](FakeConnection& connection) {
-        connection.ReadRequest();
-        connection.Send(c.reply);
-      });
+      FakeServer server(ReplyingOnce(c.reply));
       THttpClient client;
       client.RecvBufferSize = bufferSize;
       std::string body;
@@ -111,10 +108,7 @@ TEST(HttpClientTest, ConnectionDroppedMidBodyFailsAfterDeliveringWhatArrived) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeServer server([&](FakeConnection& connection) {
-      connection.ReadRequest();
-      connection.Send(c.reply);
-    });
+    FakeServer server(ReplyingOnce(c.reply));
     THttpClient client;
     std::string body;
     EXPECT_THROW(client.Get(server.Url("/file.bin"), Into(body)), ENetError);
@@ -412,8 +406,11 @@ TEST(HttpClientTest, RefusesUrlsItCannotFetch) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"https://127.0.0.1/x", true, "unsupported protocol: https"},
       {"FTP://127.0.0.1/x", true, "unsupported protocol: ftp"},
+      // A scheme counts without "//" too: none of these is fetched as http.
+      {"mailto:someone@127.0.0.1", true, "unsupported protocol: mailto"},
+      {"file:/etc/passwd", true, "unsupported protocol: file"},
+      {"javascript:alert(1)", true, "unsupported protocol: javascript"},
       {"http:///x", false, "invalid URL: http:///x"},
       {"http://127.0.0.1:99999/x", false, "invalid URL: http://127.0.0.1:99999/x"},
   };
@@ -432,6 +429,25 @@ TEST(HttpClientTest, RefusesUrlsItCannotFetch) {
     }
     EXPECT_EQ(client.ResponseCode(), -1);
   }
+}
+
+TEST(HttpClientTest, HostNamesAreLookedUpBeforeConnecting) {
+  FakeServer server(Replying({Ok("by name")}));
+  THttpClient client;
+  std::string body;
+  client.Get("http://localhost:" + std::to_string(server.Port()) + "/", Into(body));
+  EXPECT_EQ(body, "by name");
+}
+
+TEST(HttpClientTest, StopBetweenTwoRequestsIsKept) {
+  FakeServer server(Replying({Ok("one"), Ok("two")}));
+  THttpClient client;
+  std::string body;
+  client.Get(server.Url("/1"), Into(body));
+  client.Disconnect();
+  EXPECT_THROW(client.Get(server.Url("/2"), Into(body)), EConnectionClosed);
+  EXPECT_EQ(body, "one");
+  EXPECT_EQ(server.Accepted(), 1);
 }
 
 TEST(HttpClientTest, RefusedConnectionIsReported) {

@@ -27,7 +27,11 @@ TEST(HttpUrlTest, ParseSplitsWhatARequestNeeds) {
       {"http://host:x1/f", "http", "", "", "host", -1, "/f", "host:-1"},
       {"http://host:70000/f", "http", "", "", "host", -1, "/f", "host:-1"},
       {"www.example.com/f", "http", "", "", "www.example.com", 80, "/f", "www.example.com"},
-      {"https://secure.example/f", "https", "", "", "secure.example", 80, "/f", "secure.example"},
+      {"https://secure.example/f", "https", "", "", "secure.example", 443, "/f", "secure.example"},
+      {"https://secure.example:80/f", "https", "", "", "secure.example", 80, "/f",
+       "secure.example:80"},
+      {"localhost:8080/f", "http", "", "", "localhost", 8080, "/f", "localhost:8080"},
+      {"mailto:someone@host", "mailto", "someone", "", "host", 80, "/", "host"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

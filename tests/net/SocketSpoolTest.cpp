@@ -139,17 +139,42 @@ TEST(SocketSpoolTest, WebConnectionClosedByTheServerWhilePooledIsDropped) {
   const std::string url = server.Url("/a");
   std::unique_ptr<THttpClient> client = spool.TakeWeb(1, url);
   ASSERT_EQ(Fetch(*client, url), "ok");
-  client->Cookies = std::make_shared<TCookieStore>();
-  std::weak_ptr<TCookieStore> cookies = client->Cookies;
+  // The time-out is the taker's to set, so it marks the pooled connection.
+  client->ReadTimeout = 12345;
   THttpClient* pooled = client.get();
   spool.GiveBackWeb(std::move(client));
-  ASSERT_FALSE(cookies.expired()) << "an open connection was not kept";
 
   closeNow = true;
   ASSERT_TRUE(WaitFor([&] { return !pooled->IsConnected(); }, 5s));
   std::unique_ptr<THttpClient> next = spool.TakeWeb(1, url);
-  EXPECT_EQ(next->Cookies, nullptr) << "the closed connection came back";
-  EXPECT_TRUE(cookies.expired()) << "the closed connection was not freed with its cookie store";
+  EXPECT_NE(next->ReadTimeout, 12345) << "the closed connection came back";
+}
+
+TEST(SocketSpoolTest, IdleWebConnectionsAreBoundedOldestFirst) {
+  FakeServer server([](FakeConnection& connection) {
+    connection.ReadRequest();
+    connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    connection.WaitForClose();
+  });
+  TSSocketSpool spool;
+  const std::string url = server.Url("/a");
+  std::vector<std::unique_ptr<THttpClient>> open;
+  for (int i = 0; i < 40; ++i) {
+    open.push_back(spool.TakeWeb(1, url));
+    ASSERT_EQ(Fetch(*open.back(), url), "ok");
+    open.back()->ReadTimeout = 1000 + i;  // marks each connection
+  }
+  for (auto& client : open) spool.GiveBackWeb(std::move(client));
+  std::vector<int> kept;
+  for (int i = 0; i < 40; ++i) {
+    std::unique_ptr<THttpClient> next = spool.TakeWeb(1, url);
+    if (!next->IsConnected()) break;
+    kept.push_back(next->ReadTimeout - 1000);
+  }
+  ASSERT_EQ(kept.size(), 32u);
+  // Taken newest first: the eight oldest made room.
+  EXPECT_EQ(kept.front(), 39);
+  EXPECT_EQ(kept.back(), 8);
 }
 
 }  // namespace

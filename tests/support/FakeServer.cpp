@@ -46,13 +46,14 @@ std::string FakeConnection::ReadRequest() {
   }
 }
 
-void FakeConnection::Send(const std::string& data) {
+bool FakeConnection::Send(const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t sent = send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-    if (sent <= 0) return;
+    if (sent <= 0) return false;
     done += static_cast<size_t>(sent);
   }
+  return true;
 }
 
 bool FakeConnection::WaitForClose() {
@@ -65,6 +66,13 @@ bool FakeConnection::WaitForClose() {
 
 void FakeConnection::Close() {
   shutdown(fd_, SHUT_RDWR);
+}
+
+std::function<void(FakeConnection&)> ReplyingOnce(std::string reply) {
+  return [reply = std::move(reply)](FakeConnection& connection) {
+    connection.ReadRequest();
+    connection.Send(reply);
+  };
 }
 
 FakeServer::FakeServer(Handler handler) : handler_(std::move(handler)) {

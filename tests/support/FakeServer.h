@@ -14,7 +14,10 @@ class FakeConnection {
   FakeConnection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
   // The request head up to and with its empty line; empty when the client closed first.
   std::string ReadRequest();
-  void Send(const std::string& data);
+  // False when the client is gone.
+  bool Send(const std::string& data);
+  // The socket, for a handler that relays the connection elsewhere.
+  int Descriptor() const { return fd_; }
   // True when the client closed its end.
   bool WaitForClose();
   // Ends the connection at once, before the handler returns.
@@ -27,6 +30,9 @@ class FakeConnection {
   const std::atomic<bool>& stopping_;
   std::string pending_;
 };
+
+// A handler that reads one request and sends reply to it.
+std::function<void(FakeConnection&)> ReplyingOnce(std::string reply);
 
 // A TCP server on 127.0.0.1 that hands each accepted connection to the handler on a thread of
 // its own; the connection closes when the handler returns.

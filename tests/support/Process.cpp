@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <stdexcept>
@@ -53,8 +54,10 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
   WaitFor(
       [&] {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        rusage usage{};
+        if (wait4(pid_, &status, WNOHANG, &usage) != pid_) return false;
         reaped_ = true;
+        peakRssKb_ = usage.ru_maxrss;
         result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return true;
       },

@@ -21,9 +21,12 @@ class ChildProcess {
   void signal(int sig) const;
   // The exit status, or nothing when the process is still running after the timeout.
   std::optional<int> wait(std::chrono::milliseconds timeout);
+  // The most memory the child had resident, in KiB; known once wait() saw it end.
+  long peakRssKb() const { return peakRssKb_; }
 
  private:
   pid_t pid_ = -1;
+  long peakRssKb_ = 0;
   bool reaped_ = false;
 };
 

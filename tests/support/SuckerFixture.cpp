@@ -15,10 +15,12 @@ void SuckerFixture::LoadOptions(const std::string& body) {
   sucker->LoadOptions(home.file("options.xml"));
 }
 
-uint8_t SuckerFixture::Download(const std::string& url) {
+uint8_t SuckerFixture::Download(const std::string& url,
+                                const std::function<void(TSDownload&)>& prepare) {
   TSDownload* record = sucker->AddDownload(url);
   EXPECT_NE(record, nullptr) << url;
   if (!record) return 0;
+  if (prepare) prepare(*record);
   const std::string id = record->Id;
   TCatSucker& list = record->Scheduler();
   sucker->KickSchedulers();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,9 @@ class SuckerFixture : public ::testing::Test {
   // Adds the URL, starts it and runs the loop until every download of its list has ended
   // (what a directory or a redirect added included) and no transfer thread is left; the
   // added record's final status (done once it has left the list), its reason in `error`.
-  uint8_t Download(const std::string& url);
+  // prepare may change the record before it starts.
+  uint8_t Download(const std::string& url,
+                   const std::function<void(TSDownload&)>& prepare = nullptr);
   // The local file of the newest history entry.
   std::string LastFile() const;
 

@@ -323,14 +323,15 @@ TEST_F(FormMainTest, HandedOverUrlsAreAddedAndTheirListIsShown) {
   const Case cases[] = {
       {"http://127.0.0.1:1/handed.bin", platform::kHandOverTaken, &window->HttpList()},
       {"ftp://127.0.0.1:1/handed.bin", platform::kHandOverTaken, &window->FtpList()},
+      {"https://127.0.0.1:1/handed.bin", platform::kHandOverTaken, &window->HttpList()},
       // Not a scheme of ours: nothing changes.
-      {"https://127.0.0.1:1/handed.bin", platform::kHandOverNotTaken, &window->FtpList()},
+      {"gopher://127.0.0.1:1/handed.bin", platform::kHandOverNotTaken, &window->HttpList()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host.Receive(c.url), c.reply) << c.url;
     EXPECT_EQ(window->CurrentPage(), c.page) << c.url;
   }
-  EXPECT_EQ(window->HttpList().topLevelItemCount(), 1);
+  EXPECT_EQ(window->HttpList().topLevelItemCount(), 2);
   EXPECT_EQ(window->FtpList().topLevelItemCount(), 1);
 }
 

@@ -15,8 +15,8 @@ class ListImportTest : public SuckerFixture {
   TSDownloads& Ftp() { return sucker->FtpScheduler.Downloads; }
 };
 
-TEST_F(ListImportTest, GrxWhoseFirstUrlIsHttpsCreatesNothingAndIgnoresItsFileLine) {
-  EXPECT_EQ(TListImport::FromGrx(*sucker, "URL: https://127.0.0.1/a.zip\r\nFile: /tmp/a.zip\r\n"),
+TEST_F(ListImportTest, GrxWhoseFirstUrlIsRefusedCreatesNothingAndIgnoresItsFileLine) {
+  EXPECT_EQ(TListImport::FromGrx(*sucker, "URL: gopher://127.0.0.1/a.zip\r\nFile: /tmp/a.zip\r\n"),
             0);
   EXPECT_EQ(Web().Count() + Ftp().Count(), 0);
 }
@@ -24,7 +24,7 @@ TEST_F(ListImportTest, GrxWhoseFirstUrlIsHttpsCreatesNothingAndIgnoresItsFileLin
 TEST_F(ListImportTest, GrxLinesFillTheDownloadOfTheUrlAboveThem) {
   const std::string grx =
       "File: /tmp/before.zip\r\n"
-      "URL: https://127.0.0.1/refused.zip\r\n"
+      "URL: gopher://127.0.0.1/refused.zip\r\n"
       "File: /tmp/refused.zip\r\n"
       "User: nobody\r\n"
       "URL:  http://127.0.0.1/a.zip \r\n"
@@ -48,7 +48,7 @@ TEST_F(ListImportTest, GrxLinesFillTheDownloadOfTheUrlAboveThem) {
   EXPECT_EQ(Ftp().Item(0).Login, "");
 }
 
-TEST_F(ListImportTest, ListsTakeTheLinesThatStartWithHttpOrFtp) {
+TEST_F(ListImportTest, ListsTakeTheLinesThatStartWithHttpHttpsOrFtp) {
   const std::string list =
       "http://127.0.0.1/a.zip\r\n"
       "HTTP://127.0.0.1/b.zip\r\n"
@@ -58,8 +58,8 @@ TEST_F(ListImportTest, ListsTakeTheLinesThatStartWithHttpOrFtp) {
       "news://127.0.0.1/alt.test/\n"
       "\n"
       "see http://127.0.0.1/e.zip\n";
-  EXPECT_EQ(TListImport::FromList(*sucker, list), 3);
-  EXPECT_EQ(Web().Count(), 2);
+  EXPECT_EQ(TListImport::FromList(*sucker, list), 4);
+  EXPECT_EQ(Web().Count(), 3);
   EXPECT_EQ(Ftp().Count(), 1);
   EXPECT_EQ(sucker->NntpScheduler.Downloads.Count(), 0);
 }
@@ -72,7 +72,7 @@ TEST_F(ListImportTest, XmlTakesEachDownloadElementOfADownloadsRoot) {
       "<Referer>http://127.0.0.1/p.html</Referer><User>joe</User><Pass>pw</Pass></Download>"
       "<Other><Url>http://127.0.0.1/skipped.zip</Url></Other>"
       "<Download><Url>ftp://127.0.0.1/b.iso</Url><Referer>http://127.0.0.1/x</Referer></Download>"
-      "<Download><Url>https://127.0.0.1/refused.zip</Url></Download>"
+      "<Download><Url>gopher://127.0.0.1/refused.zip</Url></Download>"
       "</Downloads>");
   EXPECT_EQ(TListImport::FromXml(*sucker, doc), 2);
   ASSERT_EQ(Web().Count(), 1);
