@@ -26,6 +26,7 @@ class TSDHttp : public TSDownload {
 
   const char* TypeName() const override { return "Http"; }
   TCatSucker& Scheduler() const override;
+  TOrigin Origin() const override { return {Referer, LevelIn, LevelOut}; }
   void Start() override;
   void Stop() override;
   std::string UrlToFile(const std::string& url) override;

@@ -182,7 +182,7 @@ void TSDHttpThread::Execute() {
       }
       if (dynamic_cast<const EHopelessError*>(&e)) retries_ = 0;
     }
-    LogDetail("THTTP Retry=" + std::to_string(retries_) + " Code=" + std::to_string(code));
+    LogDetail("THTTP Retry=" + std::to_string(retries_.load()) + " Code=" + std::to_string(code));
     --retries_;
     const bool statusOk = (code >= 200 && code <= 399) || code == 404;
     const bool allFetched = remaining_ <= 0 || start_ + remaining_ <= position_;

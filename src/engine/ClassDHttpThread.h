@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,10 +54,13 @@ class TSDHttpThread : public TDownThread {
   std::string url_;
   std::string fileName_;
   int bufferSize_ = 8192;
-  int retries_ = 0;
+  // Set to -1 by Abort on the main thread.
+  std::atomic<int> retries_{0};
   int errorWait_ = 0;
-  int64_t start_ = 0;      // S
-  int64_t position_ = 0;   // P
-  int64_t remaining_ = 0;  // R
-  int64_t lastChunk_ = 0;  // K
+  // The current request's first byte, the next byte to write, the bytes still wanted from
+  // start_ (0 for up to the end) and the last chunk written, rewound when an attempt fails.
+  int64_t start_ = 0;
+  int64_t position_ = 0;
+  int64_t remaining_ = 0;
+  int64_t lastChunk_ = 0;
 };

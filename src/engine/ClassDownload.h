@@ -66,9 +66,18 @@ class TSDownload : public TSObject {
   // stops, fails or leaves the list.
   bool CountedActive = false;
 
+  // Where a record came from, as its history entry keeps it: the page that linked to it and
+  // how deep in the followed links it was found.
+  struct TOrigin {
+    std::string Referer;
+    int32_t LevelIn = 0;
+    int32_t LevelOut = 0;
+  };
+
   // "Http", "Ftp" or "Nntp": the stored type.
   virtual const char* TypeName() const = 0;
   virtual TCatSucker& Scheduler() const = 0;
+  virtual TOrigin Origin() const { return {}; }
 
   virtual std::string GetTimeLeft();
   virtual void SetRemoteDate(double date);

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/DesktopOpen.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ void CheckMoves(const std::string& fromDir, const std::string& toDir) {
 
 TEST(MoveNoReplace, WithinOneFileSystem) {
   TempDir dir;
-  fs::create_directories(dir / "target");
-  CheckMoves(dir.path(), dir / "target");
+  fs::create_directories(dir.file("target"));
+  CheckMoves(dir.path(), dir.file("target"));
 }
 
 TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
@@ -110,7 +110,7 @@ TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
 
 TEST(DesktopOpen, AMissingPathIsNotHandedOver) {
   TempDir dir;
-  EXPECT_FALSE(platform::OpenWithDefaultHandler(dir / "missing.txt"));
+  EXPECT_FALSE(platform::OpenWithDefaultHandler(dir.file("missing.txt")));
   EXPECT_FALSE(platform::OpenWithDefaultHandler(""));
 }
 
