@@ -100,9 +100,9 @@ TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
   fs::create_directories(other);
   CheckMoves(dir.path(), other);
   // A copy cut short leaves nothing in the target directory.
-  Write(dir / "big", std::string(1 << 20, 'x'));
+  Write(dir.file("big"), std::string(1 << 20, 'x'));
   const std::atomic<bool> stop{true};
-  EXPECT_EQ(platform::CopyToUnnamedFile(dir / "big", other, stop), -1);
+  EXPECT_EQ(platform::CopyToUnnamedFile(dir.file("big"), other, stop), -1);
   EXPECT_TRUE(fs::is_empty(other) || !fs::exists(other + "/big"));
   std::error_code ignored;
   fs::remove_all(other, ignored);
