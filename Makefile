@@ -9,6 +9,10 @@ TEST_ARGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
+# ccache hits whatever folder the clone lives in (the paths it hashes are made relative).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps configure build run test bench fuzz format clean check-sanitize check-asan check-tsan
 
 all: build
