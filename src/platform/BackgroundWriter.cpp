@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -41,6 +43,18 @@ void BackgroundWriter::Flush() {
   }
 }
 
+void BackgroundWriter::SyncAll(const std::vector<int>& fds) {
+  int error = 0;
+  for (const int fd : fds) {
+    // EINVAL: a file that cannot be synced (a pipe, a special file) has nothing to lose.
+    if (::fdatasync(fd) != 0 && errno != EINVAL && error == 0) error = errno;
+    ::close(fd);
+  }
+  // The content would claim bytes that may never reach the disk: the older file stays.
+  if (error != 0)
+    throw std::system_error(error, std::generic_category(), "flushing downloaded data");
+}
+
 void BackgroundWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -52,11 +66,8 @@ void BackgroundWriter::Run() {
     pending_.erase(next);
     writing_ = true;
     lock.unlock();
-    for (const int fd : pending.syncFirst) {
-      ::fdatasync(fd);
-      ::close(fd);
-    }
     try {
+      SyncAll(pending.syncFirst);
       WriteFileAtomic(path, pending.data, pending.durable, kPrivateFileMode);
     } catch (const std::system_error& e) {
       lock.lock();

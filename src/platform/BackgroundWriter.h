@@ -23,7 +23,7 @@ class BackgroundWriter {
   // `durable` as for WriteFileAtomic; a file stays durable when any pending write asked so.
   // `syncFirst`: descriptors (the writer's own, closed when done) of files whose data must be
   // on disk before this content is: a file that records how far others got never runs ahead
-  // of them.
+  // of them. When one of them cannot be flushed, this content is not written (a failure).
   void Write(const std::string& path, std::string data, bool durable = true,
              std::vector<int> syncFirst = {});
   // Waits until every write asked for so far is done; rethrows the first failure since the
@@ -32,6 +32,8 @@ class BackgroundWriter {
 
  private:
   void Run();
+  // fdatasync and close every descriptor; throws the first failure once all are closed.
+  static void SyncAll(const std::vector<int>& fds);
 
   std::mutex mutex_;
   std::condition_variable wake_;

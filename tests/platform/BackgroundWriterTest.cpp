@@ -55,6 +55,18 @@ TEST(BackgroundWriter, FlushesTheFilesToFollowAndClosesThem) {
   EXPECT_EQ(ReadFileText(dir.file("list.xml")), "newer");
   EXPECT_EQ(::fcntl(first, F_GETFD), -1);
   EXPECT_EQ(::fcntl(second, F_GETFD), -1);
+
+  // A pipe cannot be flushed and has nothing to lose; a file that fails its flush keeps the list
+  // at its older content, which claims nothing that may be lost.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ::close(pipeEnds[1]);
+  writer.Write(dir.file("list.xml"), "after a pipe", false, {pipeEnds[0]});
+  writer.Flush();
+  EXPECT_EQ(ReadFileText(dir.file("list.xml")), "after a pipe");
+  writer.Write(dir.file("list.xml"), "claims too much", false, {-1});
+  EXPECT_THROW(writer.Flush(), std::system_error);
+  EXPECT_EQ(ReadFileText(dir.file("list.xml")), "after a pipe");
 }
 
 }  // namespace
