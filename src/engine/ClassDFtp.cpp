@@ -97,6 +97,13 @@ void TSDFtp::Launch() {
                [this](TDownThread& done) { ThreadDone(done); });
 }
 
+void TSDFtp::Stop() {
+  TSucker& sucker = *Sucker();
+  sucker.Log("FTP Stop (" + std::to_string(Threads.Count()) + " threads)");
+  TSDownload::Stop();
+  sucker.Log("FTP Stopped (" + std::to_string(Threads.Count()) + " threads)");
+}
+
 bool TSDFtp::AsciiTransfer() const {
   const std::string name = FileNamePart(Filename);
   const auto dot = name.rfind('.');
@@ -110,15 +117,6 @@ bool TSDFtp::AsciiTransfer() const {
     begin = comma + 1;
   }
   return false;
-}
-
-void TSDFtp::Stop() {
-  TSDownload::Stop();
-  TSucker& sucker = *Sucker();
-  sucker.Log("FTP Stop (" + std::to_string(Threads.Count()) + " threads)");
-  StopThreads();
-  sucker.Log("FTP Stopped (" + std::to_string(Threads.Count()) + " threads)");
-  if (Output) Output->Close();
 }
 
 void TSDFtp::ThreadDone(TDownThread& thread) {

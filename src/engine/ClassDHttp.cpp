@@ -52,15 +52,6 @@ void TSDHttp::StartProbe() {
   prober_->Launch(static_cast<int>(Sucker()->Options.ThreadPriority));
 }
 
-void TSDHttp::Stop() {
-  TSDownload::Stop();
-  try {
-    StopThreads();
-    if (Output) Output->Close();
-  } catch (...) {
-  }
-}
-
 void TSDHttp::StopThreads() {
   TSDownload::StopThreads();
   if (prober_) {

@@ -23,7 +23,6 @@ class TSDHttp : public TSDownload {
   const char* TypeName() const override { return "Http"; }
   TCatSucker& Scheduler() const override;
   void Start() override;
-  void Stop() override;
   std::string UrlToFile(const std::string& url) override;
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& SaveToXml(TXuXmlElems& parent) const override;

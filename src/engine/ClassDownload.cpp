@@ -345,6 +345,11 @@ void TSDownload::FailOnFile(const std::system_error& error) {
 void TSDownload::Stop() {
   Speed = 0;
   speed_.Stop();
+  try {
+    StopThreads();
+    if (Output) Output->Close();
+  } catch (...) {
+  }
 }
 
 // ---------------------------------------------------------------- status machine
