@@ -9,7 +9,11 @@ TEST_ARGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench fuzz format clean
+# ccache hits whatever folder the clone lives in (the paths it hashes are made relative).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: all deps configure build run test bench fuzz format clean check-sanitize check-asan check-tsan
 
 all: build
 
@@ -48,8 +52,25 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The tests under AddressSanitizer + UndefinedBehaviorSanitizer (all of them) and under
+# ThreadSanitizer (unit and integration: Qt's own threads are not instrumented), each in a build
+# directory of its own. Any report fails the run.
+SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+
+check-sanitize: check-asan check-tsan
+
+check-asan: deps
+	@[ -f build-asan/build.ninja ] || cmake -S . -B build-asan $(SANITIZE_CONFIG) -DMORVEX_SANITIZE=address
+	cmake --build build-asan -j $(JOBS)
+	tests/sanitize/run-tests.sh build-asan -j $(JOBS) $(TEST_ARGS)
+
+check-tsan: deps
+	@[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan $(SANITIZE_CONFIG) -DMORVEX_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS) --target threaded_tests
+	tests/sanitize/run-tests.sh build-tsan -j $(JOBS) -L 'unit|integration' $(TEST_ARGS)
+
 format:
 	find src tests fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) build-asan build-tsan

@@ -51,6 +51,8 @@ void TOnceRunner::Track(TSDownload& download) {
   t.error = download.ErrorText;
   const uint8_t old = t.status;
   t.status = download.Status;
+  t.blockedBy =
+      t.status == dsWaiting && download.Scheduler().MaxFiles <= 0 ? LimitOption(download) : "";
   if (!terminal_ && old != t.status) {
     if (t.status == dsActive && !t.announced) {
       t.announced = true;
@@ -109,9 +111,16 @@ void TOnceRunner::Queue() {
   EndWhenFinished();
 }
 
+const char* TOnceRunner::LimitOption(const TSDownload& download) const {
+  const TCatSucker* scheduler = &download.Scheduler();
+  if (scheduler == &sucker_.WebScheduler) return "MaxWebFiles";
+  if (scheduler == &sucker_.FtpScheduler) return "MaxFtpFiles";
+  return "MaxNntpFiles";
+}
+
 bool TOnceRunner::Finished() const {
   for (const auto& [id, t] : tracked_) {
-    if (!Ended(t.status) && t.status != dsPaused) return false;
+    if (!Ended(t.status) && t.status != dsPaused && t.blockedBy.empty()) return false;
   }
   return true;
 }
@@ -159,7 +168,7 @@ void TOnceRunner::EndWhenFinished() {
 
 void TOnceRunner::Stop() {
   // --dir applies to this run only.
-  sucker_.Options.DownloadDir = savedDir_;
+  sucker_.SetDownloadDir(savedDir_);
   sucker_.Shutdown();
   sucker_.Loop().quit();
 }
@@ -177,6 +186,9 @@ void TOnceRunner::Report() const {
                    t.error.empty() ? "failed" : t.error.c_str());
     } else if (t.status == dsCancelled) {
       std::fprintf(stderr, "morvex: %s: cancelled\n", t.url.c_str());
+    } else if (!t.blockedBy.empty()) {
+      std::fprintf(stderr, "morvex: %s: not started: %s is 0, so no such download may run\n",
+                   t.url.c_str(), t.blockedBy.c_str());
     }
   }
 }

@@ -26,6 +26,8 @@ class TOnceRunner {
     std::string error;
     int64_t size = 0;
     bool announced = false;
+    // The option that keeps this waiting download from ever starting (its limit is 0).
+    std::string blockedBy;
   };
 
   void Queue();
@@ -36,6 +38,8 @@ class TOnceRunner {
   void Draw();
   void Report() const;
   std::string Line(const Tracked& tracked, TSDownload* live) const;
+  // The option that limits how many downloads of this record's kind run at once.
+  const char* LimitOption(const TSDownload& download) const;
 
   TSucker& sucker_;
   std::vector<std::string> urls_;

@@ -1,49 +1,25 @@
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/HeadlessHost.h"
 #include "app/OnceRunner.h"
+#include "capture/HeadlessHost.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "platform/DisplayProbe.h"
+#include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
 #include "platform/HandOverClient.h"
 #include "platform/MorvexHome.h"
 #include "platform/PlainMainLoop.h"
+#include "platform/QuitSignals.h"
 #include "ui/Desktop.h"
 
 namespace {
-
-void BlockQuitSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
-
-// SIGINT and SIGTERM end the program the way the Exit command does: on the main loop, which
-// stops the transfers and saves everything before it quits.
-void OnQuitSignal(platform::MainLoop& loop, std::function<void()> exit) {
-  std::thread([&loop, exit = std::move(exit)] {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    int sig = 0;
-    sigwait(&set, &sig);
-    loop.post(exit);
-  }).detach();
-}
 
 // A second instance hands its arguments to the first and ends.
 int ForwardToRunning(const std::string& home, const TCommandLine& line) {
@@ -92,7 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "morvex: %s\n%s", e.what(), TCommandLine::Usage());
     return 2;
   }
-  BlockQuitSignals();
+  platform::QuitSignals::Block();
 
   const std::string home = platform::MorvexHome::Resolve(line.home);
   try {
@@ -119,7 +95,7 @@ int main(int argc, char** argv) {
   platform::MainLoop& loop = desktop ? desktop->Loop() : *plainLoop;
   TSucker sucker(home, loop, std::move(instanceLock));
   loop.setExceptionHandler([&sucker](const std::string& className, const std::string& message) {
-    sucker.Log("EXCEPTION: " + className + " => " + message);
+    sucker.Log(platform::ExceptionText(className, message));
   });
   if (!sucker.Start()) {
     std::fprintf(stderr, "morvex: %s\n", Msg().OptionsMissing.c_str());
@@ -132,8 +108,7 @@ int main(int argc, char** argv) {
     if (desktop) ui::TDesktop::ShowError(notice);
   }
   if (desktop) {
-    return desktop->Run(sucker, line.args,
-                        [&loop](std::function<void()> exit) { OnQuitSignal(loop, exit); });
+    return desktop->Run(sucker, line.args);
   }
   THeadlessHost host(sucker);
   host.Start();
@@ -141,13 +116,13 @@ int main(int argc, char** argv) {
 
   if (line.once) {
     TOnceRunner runner(sucker, line.args, line.dir);
-    OnQuitSignal(loop, [&runner] { runner.Stop(); });
+    platform::QuitSignals quit(loop, [&runner] { runner.Stop(); });
     const int status = runner.Run();
     host.Stop();
     return status;
   }
   if (!line.args.empty()) host.Receive(line.args[0]);
-  OnQuitSignal(loop, [&] {
+  platform::QuitSignals quit(loop, [&] {
     host.Stop();
     sucker.Shutdown();
     loop.quit();

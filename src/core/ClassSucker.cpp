@@ -18,6 +18,7 @@
 #include "engine/ClassDownThread.h"
 #include "net/HttpUrl.h"
 #include "platform/AtomicFile.h"
+#include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
 #include "platform/MainLoop.h"
 #include "platform/MorvexHome.h"
@@ -132,7 +133,7 @@ void TSucker::Shutdown() {
     try {
       SaveOptions(OptionsPath(), true);
     } catch (const std::exception& e) {
-      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+      Log(platform::ExceptionText(e));
     }
   }
   shuttingDown_ = true;
@@ -182,7 +183,7 @@ void TSucker::LoadOptions(const std::string& path) {
   try {
     doc.LoadFromFile(path);
   } catch (const std::exception& e) {
-    Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what() + " (" + path + ")");
+    Log(platform::ExceptionText(e) + " (" + path + ")");
     // A section cut short would load as if it were whole: it takes its defaults instead.
     TXuXmlElems& sections = doc.Root().Elems();
     if (doc.LastChildCut()) sections.Delete(sections.Count() - 1);
@@ -232,7 +233,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     live.Assign(elems.Find(name));
     live.Name = name;
   };
-  // 1. Scalars, with the two sections that sit in their run.
+  // Scalars first, with the two sections stored among them.
   try {
     Options.Read(elems, platform::MorvexHome::UserDownloadDir(), [&](const std::string& section) {
       copySection(section == "PopAccounts" ? PopAccounts : Columns);
@@ -240,7 +241,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
   } catch (...) {
   }
   SetDownloadDir(Options.DownloadDir);
-  // 2. Statistics.
+  // Statistics.
   try {
     StatAds = StatPopups = StatSpams = 0;
     if (const TXuXmlElem* stats = elems.Find("Statistics")) {
@@ -250,12 +251,12 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     }
   } catch (...) {
   }
-  // 3. History, only when it is kept.
+  // History, only when it is kept.
   try {
     if (Options.SaveHistory) History.LoadFromXml(elems.Find("History"));
   } catch (...) {
   }
-  // 4, 5. List sections.
+  // List sections: proxies, browser settings, sounds and news hosts, then the filter lists.
   try {
     for (TXuXmlElem* live : {&Proxies, &FtpBrowser, &HttpBrowser, &Sounds, &NntpHosts}) {
       copySection(*live);
@@ -269,13 +270,13 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     Categories.LoadFromXml(elems.Find("HistoryCats"));
   } catch (...) {
   }
-  // 7. Language and the first-launch test.
+  // Language and the first-launch test.
   try {
     Options.Language = elems.ReadString("Language", "English");
     ReadFirstLaunch();
   } catch (...) {
   }
-  // 8, 9. Download lists and projects.
+  // Download lists and projects last, once the options they depend on are in place.
   ApplySchedulerOptions();
   for (const char* name : {"DownloadsWeb", "DownloadsFtp", "DownloadsNntp"}) {
     LoadDownloads(elems.Find(name));
@@ -284,7 +285,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     copySection(Stored("Projects"));
   } catch (...) {
   }
-  // 10.
+  // From here on saves may write the options file and the log follows UseLog.
   optionsLoaded_ = true;
   AddTransferred(0);
   Log(Msg().LogStart + " " + BuildText());
@@ -383,7 +384,7 @@ void TSucker::SaveSoon(bool durable) {
       // Written on the writer's thread: the transfers wait for this one.
       writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), durable, OutputsToSync());
     } catch (const std::exception& e) {
-      Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+      Log(platform::ExceptionText(e));
     }
   });
 }
@@ -394,7 +395,7 @@ void TSucker::SaveNow() {
     writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), false, OutputsToSync());
     writer_.Flush();
   } catch (const std::exception& e) {
-    Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+    Log(platform::ExceptionText(e));
   }
 }
 
@@ -418,6 +419,27 @@ void TSucker::SetRelaunch(bool on) {
 void TSucker::SetLimitHistory(int64_t limit) {
   Options.LimitHistory = limit;
   History.Trim();
+}
+
+void TSucker::ChangeOptions(const std::function<void(TSOptions&)>& change) {
+  const std::string dir = Options.DownloadDir;
+  change(Options);
+  ApplySchedulerOptions();
+  if (Options.DownloadDir != dir) SetDownloadDir(Options.DownloadDir);
+  History.Trim();
+  SaveSoon();
+  OptionsChanged();
+  // A higher MaxFiles lets more downloads start.
+  KickSchedulers();
+}
+
+void TSucker::SetMainGeometry(int64_t left, int64_t top, int64_t width, int64_t height,
+                              int64_t barWidth) {
+  Options.MainLeft = left;
+  Options.MainTop = top;
+  Options.MainWidth = width;
+  Options.MainHeight = height;
+  Options.BarWidth = barWidth;
 }
 
 // ---------------------------------------------------------------- helpers

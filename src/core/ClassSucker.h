@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -81,6 +82,11 @@ class TSucker {
   void SetRelaunch(bool on);
   // Stores the option and trims the history to it at once.
   void SetLimitHistory(int64_t limit);
+  // Changes settings as the window's switches and dialogs do: the schedulers, the download
+  // directory and the history follow at once, the options are saved and the window is told.
+  void ChangeOptions(const std::function<void(TSOptions&)>& change);
+  // The window's place, given while the options are being saved (so no save of its own).
+  void SetMainGeometry(int64_t left, int64_t top, int64_t width, int64_t height, int64_t barWidth);
 
   // --- helpers used everywhere
   int NextId();

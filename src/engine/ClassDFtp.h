@@ -23,6 +23,7 @@ class TSDFtp : public TSDownload {
 
   const char* TypeName() const override { return "Ftp"; }
   TCatSucker& Scheduler() const override;
+  TOrigin Origin() const override { return {"", Level, 0}; }
   void SetUrl(const std::string& url) override;
   void SetSize(int64_t bytes) override;
   void Start() override;

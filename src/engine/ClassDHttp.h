@@ -22,6 +22,7 @@ class TSDHttp : public TSDownload {
 
   const char* TypeName() const override { return "Http"; }
   TCatSucker& Scheduler() const override;
+  TOrigin Origin() const override { return {Referer, LevelIn, LevelOut}; }
   void Start() override;
   std::string UrlToFile(const std::string& url) override;
   bool LoadFromXml(const TXuXmlElem& elem) override;

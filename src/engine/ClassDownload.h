@@ -72,9 +72,18 @@ class TSDownload : public TSObject {
   TSIdList Threads;
   TSParts Parts;
 
+  // Where a record came from, as its history entry keeps it: the page that linked to it and
+  // how deep in the followed links it was found.
+  struct TOrigin {
+    std::string Referer;
+    int32_t LevelIn = 0;
+    int32_t LevelOut = 0;
+  };
+
   // "Http", "Ftp" or "Nntp": the stored type.
   virtual const char* TypeName() const = 0;
   virtual TCatSucker& Scheduler() const = 0;
+  virtual TOrigin Origin() const { return {}; }
 
   virtual std::string GetTimeLeft();
   virtual void SetRemoteDate(double date);

@@ -38,7 +38,7 @@ void TSThreadMeter::Terminate() {
 
 bool TSThreadMeter::SleepFor(std::chrono::milliseconds duration) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return !wake_.wait_for(lock, duration, [this] { return terminated_; });
+  return !wake_.wait_for(lock, duration, [this] { return terminated_.load(); });
 }
 
 void TSThreadMeter::Run() {

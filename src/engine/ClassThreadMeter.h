@@ -64,6 +64,7 @@ class TSThreadMeter {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool terminated_ = false;
+  // Written under mutex_ for the wait, read without it by the loop.
+  std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
 };

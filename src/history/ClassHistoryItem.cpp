@@ -7,8 +7,6 @@
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
 #include "core/XuXml.h"
-#include "engine/ClassDFtp.h"
-#include "engine/ClassDHttp.h"
 #include "engine/ClassDownload.h"
 #include "history/ClassHistoryCategory.h"
 #include "history/DateText.h"
@@ -68,15 +66,10 @@ void TSHistoryItem::FillFromDownload(const TSDownload& download) {
   Project.clear();
   Url = download.Url;
   Status = download.Status;
-  Referer.clear();
-  LevelIn = LevelOut = 0;
-  if (const auto* http = dynamic_cast<const TSDHttp*>(&download)) {
-    Referer = http->Referer;
-    LevelIn = http->LevelIn;
-    LevelOut = http->LevelOut;
-  } else if (const auto* ftp = dynamic_cast<const TSDFtp*>(&download)) {
-    LevelIn = ftp->Level;
-  }
+  const TSDownload::TOrigin origin = download.Origin();
+  Referer = origin.Referer;
+  LevelIn = origin.LevelIn;
+  LevelOut = origin.LevelOut;
   Changed();
 }
 

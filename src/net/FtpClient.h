@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ClassUtils.h"
 #include "net/FtpDataListener.h"
 #include "net/FtpListEntry.h"
 #include "net/HttpReader.h"
+#include "net/ProxySettings.h"
 #include "net/TcpSocket.h"
 
 // An FTP client connection (RFC 959) for downloads and listings. Used by one thread; only

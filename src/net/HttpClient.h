@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ClassUtils.h"
 #include "net/CookieStore.h"
 #include "net/HttpReader.h"
 #include "net/HttpReply.h"
 #include "net/PooledConnection.h"
+#include "net/ProxySettings.h"
 #include "net/TcpSocket.h"
 
 struct THttpUrl;

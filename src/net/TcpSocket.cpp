@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -111,7 +112,10 @@ void TTcpSocket::Adopt(int fd) {
 void TTcpSocket::StartTls(const std::string& serverName, int timeoutMs) {
   ThrowIfClosed();
   tls_ = std::make_unique<TTlsSession>(
-      [this](char* data, size_t size) { return RawRead(data, size, tlsTimeoutMs_); },
+      [this](char* data, size_t size, bool wait) {
+        if (wait) return RawRead(data, size, tlsTimeoutMs_);
+        return static_cast<size_t>(std::max<ssize_t>(Receive(data, size), 0));
+      },
       [this](const char* data, size_t size) { RawWriteAll(data, size, tlsTimeoutMs_); });
   tlsTimeoutMs_ = timeoutMs;
   try {
@@ -137,16 +141,24 @@ void TTcpSocket::WriteAll(const char* data, size_t size, int timeoutMs) {
 }
 
 size_t TTcpSocket::RawRead(char* data, size_t size, int timeoutMs) {
-  ThrowIfClosed();
   const platform::Deadline deadline = DeadlineIn(timeoutMs);
-  for (;;) {
+  // Waiting only when nothing has arrived: a busy connection costs one call per read.
+  ssize_t got;
+  while ((got = Receive(data, size)) < 0)
     if (!platform::WaitReady(fd_, POLLIN, deadline)) throw ENetError("read timed out");
+  return static_cast<size_t>(got);
+}
+
+ssize_t TTcpSocket::Receive(char* data, size_t size) {
+  ThrowIfClosed();
+  for (;;) {
     ssize_t got = recv(fd_, data, size, 0);
-    if (got > 0) return static_cast<size_t>(got);
+    if (got > 0) return got;
     int err = errno;
     ThrowIfShutDown();
     if (got == 0) return 0;
-    if (!Transient(err)) ThrowFor(err);
+    if (err == EAGAIN || err == EWOULDBLOCK) return -1;
+    if (err != EINTR) ThrowFor(err);
   }
 }
 

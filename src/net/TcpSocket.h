@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -45,6 +47,9 @@ class TTcpSocket {
  private:
   void ConnectTo(const struct addrinfo& address, int timeoutMs);
   size_t RawRead(char* data, size_t size, int timeoutMs);
+  // What has arrived, up to size bytes, without waiting: 0 at the end of the stream, -1 when
+  // nothing has arrived.
+  ssize_t Receive(char* data, size_t size);
   void RawWriteAll(const char* data, size_t size, int timeoutMs);
   void ThrowIfShutDown() const;
   void ThrowIfClosed() const;

@@ -5,15 +5,20 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "net/NetError.h"
 
 namespace {
 
-constexpr size_t kReadAhead = 256 * 1024;
+// Raw bytes taken from the transport per read. OpenSSL's own read-ahead is not used: for every
+// record it moves the rest of its buffer to the front (to align the payload), which costs more
+// than the decryption with a large buffer.
+constexpr size_t kInboxSize = 256 * 1024;
 
 // A session of the client context for the CA locations the environment names now: tests and
 // users may point SSL_CERT_FILE elsewhere between downloads, and loading the store once per change
@@ -35,8 +40,6 @@ SSL* NewSession() {
   SSL_CTX_set_verify(created, SSL_VERIFY_PEER, nullptr);
   SSL_CTX_set_default_verify_paths(created);
   SSL_CTX_set_mode(created, SSL_MODE_AUTO_RETRY);
-  // With read-ahead, one raw read takes many records at once.
-  SSL_CTX_set_default_read_buffer_len(created, kReadAhead);
   // Sessions already made hold their own reference to the old context.
   if (context) SSL_CTX_free(context);
   context = created;
@@ -59,7 +62,7 @@ std::string LastErrorText() {
 }  // namespace
 
 TTlsSession::TTlsSession(TRawRead read, TRawWrite write)
-    : read_(std::move(read)), write_(std::move(write)) {
+    : read_(std::move(read)), write_(std::move(write)), inbox_(kInboxSize) {
   ssl_ = NewSession();
   BIO* bio = ssl_ ? BIO_new(RawMethod()) : nullptr;
   if (!bio) {
@@ -69,8 +72,6 @@ TTlsSession::TTlsSession(TRawRead read, TRawWrite write)
   BIO_set_data(bio, this);
   BIO_set_init(bio, 1);
   SSL_set_bio(ssl_, bio, bio);
-  // Whole records per raw read instead of a header and then its body.
-  SSL_set_read_ahead(ssl_, 1);
 }
 
 TTlsSession::~TTlsSession() {
@@ -92,6 +93,7 @@ void TTlsSession::Handshake(const std::string& serverName) {
 }
 
 size_t TTlsSession::Read(char* data, size_t size) {
+  ThrowRawFailure();
   ERR_clear_error();
   size_t got = 0;
   int result = SSL_read_ex(ssl_, data, size, &got);
@@ -99,10 +101,10 @@ size_t TTlsSession::Read(char* data, size_t size) {
     if (SSL_get_error(ssl_, result) == SSL_ERROR_ZERO_RETURN) return 0;
     Fail(result, "read");
   }
-  // A record holds at most 16 KiB: the records already received fill the rest without waiting,
-  // so the caller gets whole buffers as over a plain connection.
+  // A record holds at most 16 KiB: whatever else has arrived fills the rest without waiting, so
+  // the caller gets whole buffers as over a plain connection.
   draining_ = true;
-  while (got < size && SSL_has_pending(ssl_)) {
+  while (got < size) {
     size_t more = 0;
     if (SSL_read_ex(ssl_, data + got, size - got, &more) != 1) break;
     got += more;
@@ -123,12 +125,15 @@ void TTlsSession::WriteAll(const char* data, size_t size) {
   }
 }
 
+void TTlsSession::ThrowRawFailure() {
+  if (!rawFailure_) return;
+  std::exception_ptr failure = rawFailure_;
+  rawFailure_ = nullptr;
+  std::rethrow_exception(failure);
+}
+
 void TTlsSession::Fail(int result, const char* action) {
-  if (rawFailure_) {
-    std::exception_ptr failure = rawFailure_;
-    rawFailure_ = nullptr;
-    std::rethrow_exception(failure);
-  }
+  ThrowRawFailure();
   const long verified = SSL_get_verify_result(ssl_);
   if (verified != X509_V_OK)
     throw ECertificateError(std::string("certificate verify failed: ") +
@@ -144,17 +149,28 @@ void TTlsSession::Fail(int result, const char* action) {
 int TTlsSession::BioRead(BIO* bio, char* data, int size) {
   auto* session = static_cast<TTlsSession*>(BIO_get_data(bio));
   BIO_clear_retry_flags(bio);
-  if (session->draining_) {
-    // Only what is buffered already: an incomplete record waits for the next Read.
-    BIO_set_retry_read(bio);
-    return -1;
+  if (session->inboxStart_ == session->inboxEnd_) {
+    session->inboxStart_ = session->inboxEnd_ = 0;
+    try {
+      session->inboxEnd_ =
+          session->read_(session->inbox_.data(), session->inbox_.size(), !session->draining_);
+    } catch (...) {
+      // Kept for the Read it belongs to; one that was only draining reports it next time.
+      session->rawFailure_ = std::current_exception();
+      return -1;
+    }
+    if (session->inboxEnd_ == 0) {
+      if (!session->draining_) return 0;
+      // Nothing more has arrived: an incomplete record waits for the next Read.
+      BIO_set_retry_read(bio);
+      return -1;
+    }
   }
-  try {
-    return static_cast<int>(session->read_(data, static_cast<size_t>(size)));
-  } catch (...) {
-    session->rawFailure_ = std::current_exception();
-    return -1;
-  }
+  const size_t count =
+      std::min(static_cast<size_t>(size), session->inboxEnd_ - session->inboxStart_);
+  std::memcpy(data, session->inbox_.data() + session->inboxStart_, count);
+  session->inboxStart_ += count;
+  return static_cast<int>(count);
 }
 
 int TTlsSession::BioWrite(BIO* bio, const char* data, int size) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ssl_st;
 struct bio_st;
@@ -16,8 +17,9 @@ struct bio_method_st;
 // the connection was made to; TLS 1.2 at least.
 class TTlsSession {
  public:
-  // Up to size bytes; 0 at the end of the stream. Throws on failure.
-  using TRawRead = std::function<size_t(char* data, size_t size)>;
+  // Up to size bytes; 0 at the end of the stream, or when wait is false and nothing has arrived.
+  // Throws on failure.
+  using TRawRead = std::function<size_t(char* data, size_t size, bool wait)>;
   using TRawWrite = std::function<void(const char* data, size_t size)>;
 
   TTlsSession(TRawRead read, TRawWrite write);
@@ -37,6 +39,8 @@ class TTlsSession {
   static int BioRead(bio_st* bio, char* data, int size);
   static int BioWrite(bio_st* bio, const char* data, int size);
   static long BioControl(bio_st* bio, int command, long number, void* pointer);
+  // Rethrows what the transport threw inside OpenSSL, if anything.
+  void ThrowRawFailure();
   // Turns the result of an SSL call into the exception it stands for.
   [[noreturn]] void Fail(int result, const char* action);
 
@@ -45,5 +49,8 @@ class TTlsSession {
   ssl_st* ssl_ = nullptr;
   std::string serverName_;
   std::exception_ptr rawFailure_;  // what the transport threw inside OpenSSL
-  bool draining_ = false;          // reading only what is buffered: the transport is not asked
+  bool draining_ = false;          // taking only what has arrived: the transport does not wait
+  std::vector<char> inbox_;        // raw bytes read ahead, [inboxStart_, inboxEnd_) not yet used
+  size_t inboxStart_ = 0;
+  size_t inboxEnd_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/DemangledName.h"
+#include "platform/ExceptionText.h"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ namespace {
 std::atomic<MainLoop*> currentLoop{nullptr};
 
 void WriteToStderr(const std::string& className, const std::string& message) {
-  std::string line = "EXCEPTION: " + className + " => " + message + "\n";
+  std::string line = ExceptionText(className, message) + "\n";
   std::fputs(line.c_str(), stderr);
 }
 

@@ -4,8 +4,9 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "app/HeadlessHost.h"
+#include "capture/HeadlessHost.h"
 #include "core/ClassSucker.h"
+#include "platform/QuitSignals.h"
 #include "ui/FormMain.h"
 #include "ui/Guard.h"
 #include "ui/QtMainLoop.h"
@@ -25,8 +26,7 @@ platform::MainLoop& TDesktop::Loop() {
   return *loop_;
 }
 
-int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args,
-                  const std::function<void(std::function<void()> exit)>& onQuitSignal) {
+int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
   TfoMain window(sucker);
   THeadlessHost host(sucker, window.HandOverHandlers());
   Guarded(sucker, [&] { host.Start(); });
@@ -43,7 +43,7 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args,
     }
     loop_->quit();
   };
-  onQuitSignal([&window] { window.Exit(); });
+  platform::QuitSignals quit(*loop_, [&window] { window.Exit(); });
   window.Open();
   loop_->run();
   return 0;

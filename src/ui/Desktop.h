@@ -27,10 +27,8 @@ class TDesktop {
   platform::MainLoop& Loop();
 
   // Opens the main window of a started controller, serves hand-overs (the first of `args` is
-  // handed over at once) and runs until the Exit command. `onQuitSignal` receives the Exit
-  // command, for SIGINT and SIGTERM.
-  int Run(TSucker& sucker, const std::vector<std::string>& args,
-          const std::function<void(std::function<void()> exit)>& onQuitSignal);
+  // handed over at once) and runs until the Exit command, which SIGINT and SIGTERM give too.
+  int Run(TSucker& sucker, const std::vector<std::string>& args);
 
   // A message box, for what ends the program before the window opens.
   static void ShowError(const std::string& text);

@@ -259,22 +259,19 @@ void TfoMain::Connect() {
     });
   }
 
-  TSOptions* o = &sucker_.Options;
-  ConnectToggle(a.ShowGrids, [this, o](bool on) {
-    o->ShowGrids = on;
-    ApplyOptions();
-  });
-  ConnectToggle(a.OutlookBar, [this, o](bool on) {
-    o->ShowBar = on;
-    ApplyOptions();
-  });
-  ConnectToggle(a.Sounds, [o](bool on) { o->NoSound = !on; });
-  ConnectToggle(a.SpeedHttp,
-                [this, o](bool on) { o->WebSpeedLimit = sucker_.WebScheduler.SpeedLimit = on; });
-  ConnectToggle(a.SpeedFtp,
-                [this, o](bool on) { o->FtpSpeedLimit = sucker_.FtpScheduler.SpeedLimit = on; });
-  ConnectToggle(a.SpeedNntp,
-                [this, o](bool on) { o->NntpSpeedLimit = sucker_.NntpScheduler.SpeedLimit = on; });
+  // Each switch sets one option; the controller applies it and the window follows through
+  // OnOptionsChanged.
+  const auto toggle = [this](QAction* action, bool TSOptions::*option, bool inverted = false) {
+    ConnectToggle(action, [this, option, inverted](bool on) {
+      sucker_.ChangeOptions([&](TSOptions& o) { o.*option = on != inverted; });
+    });
+  };
+  toggle(a.ShowGrids, &TSOptions::ShowGrids);
+  toggle(a.OutlookBar, &TSOptions::ShowBar);
+  toggle(a.Sounds, &TSOptions::NoSound, true);
+  toggle(a.SpeedHttp, &TSOptions::WebSpeedLimit);
+  toggle(a.SpeedFtp, &TSOptions::FtpSpeedLimit);
+  toggle(a.SpeedNntp, &TSOptions::NntpSpeedLimit);
   ConnectCommand(a.English, [this] { SetLanguage("English"); });
   ConnectCommand(a.French, [this] { SetLanguage("French"); });
 
@@ -430,13 +427,10 @@ void TfoMain::OnHint(const std::string& text) {
 }
 
 void TfoMain::OnBeforeSave() {
-  TSOptions& o = sucker_.Options;
   const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  o.MainLeft = r.x();
-  o.MainTop = r.y();
-  o.MainWidth = r.width();
-  o.MainHeight = r.height();
-  if (sideBar_->isVisible()) o.BarWidth = splitter_->sizes().value(0, static_cast<int>(o.BarWidth));
+  int64_t bar = sucker_.Options.BarWidth;
+  if (sideBar_->isVisible()) bar = splitter_->sizes().value(0, static_cast<int>(bar));
+  sucker_.SetMainGeometry(r.x(), r.y(), r.width(), r.height(), bar);
 }
 
 void TfoMain::RefreshStatus(bool force) {
@@ -649,7 +643,7 @@ void TfoMain::OpenDownloadDirectory() {
 }
 
 void TfoMain::ResetCounter() {
-  sucker_.Options.DownloadSize = 0;
+  sucker_.ChangeOptions([](TSOptions& o) { o.DownloadSize = 0; });
   RefreshStatus(true);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessHost.h"
+#include "capture/HeadlessHost.h"
 #include "core/VnTranslator.h"
 #include "ui/HistoryFilter.h"
 #include "ui/Prompts.h"

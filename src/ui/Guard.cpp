@@ -1,22 +1,21 @@
 #include "ui/Guard.h"
 
 #include <exception>
-#include <typeinfo>
 
 #include "core/ClassSucker.h"
-#include "platform/DemangledName.h"
+#include "platform/ExceptionText.h"
 
 void Guarded(TSucker& sucker, const std::function<void()>& fn) noexcept {
   try {
     fn();
   } catch (const std::exception& e) {
     try {
-      sucker.Log("EXCEPTION: " + platform::DemangledName(typeid(e)) + " => " + e.what());
+      sucker.Log(platform::ExceptionText(e));
     } catch (...) {
     }
   } catch (...) {
     try {
-      sucker.Log("EXCEPTION: unknown => ");
+      sucker.Log(platform::ExceptionText("unknown", ""));
     } catch (...) {
     }
   }

@@ -96,6 +96,15 @@ TEST_F(OnceTest, ForeignFolderAndServerNamesKeepTheirLetters) {
   }
 }
 
+TEST_F(OnceTest, NoDownloadSlotEndsWithTheReason) {
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n <MaxWebFiles>0</MaxWebFiles>\r\n</Options>\r\n");
+  EXPECT_EQ(Once({server.Url("/files/hello.txt")}), 1);
+  const std::string said = ReadFileText(output);
+  EXPECT_NE(said.find("hello.txt: not started: MaxWebFiles is 0"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(downloads + "/hello.txt"));
+}
+
 TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
   // The second run either names no URL (it finishes the lists) or the same one again (it
   // resumes the listed download instead of adding it twice).

@@ -333,6 +333,29 @@ TEST_F(SuckerTest, TransferredBytesCountTowardsDownloadSize) {
   EXPECT_EQ(sucker.Options.DownloadSize, 5000000100LL);
 }
 
+TEST_F(SuckerTest, ChangedOptionsReachTheSchedulersTheFolderAndTheFile) {
+  Load("<Options>\r\n <MaxWebFiles>6</MaxWebFiles>\r\n</Options>\r\n");
+  int told = 0;
+  sucker.Hooks.OnOptionsChanged = [&] { ++told; };
+  sucker.ChangeOptions([&](TSOptions& o) {
+    o.MaxWebFiles = 2;
+    o.MaxFtpSpeed = 50;
+    o.FtpSpeedLimit = true;
+    o.DownloadDir = home.file("elsewhere");
+  });
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(sucker.WebScheduler.MaxFiles, 2);
+  EXPECT_TRUE(sucker.FtpScheduler.CapApplies());
+  EXPECT_EQ(sucker.FtpScheduler.MaxSpeed, 50);
+  EXPECT_EQ(sucker.Options.DownloadDir, home.file("elsewhere") + "/");
+  EXPECT_TRUE(std::filesystem::is_directory(home.file("elsewhere")));
+  EXPECT_TRUE(loop.pumpUntil(
+      [&] {
+        return ReadFileText(home.file("options.xml")).find("<MaxWebFiles>2<") != std::string::npos;
+      },
+      std::chrono::seconds(10)));
+}
+
 TEST_F(SuckerTest, ShutdownSavesTheOptionsAndLogsTheEnd) {
   Load("<Options>\r\n <MaxWebFiles>6</MaxWebFiles>\r\n</Options>\r\n");
   int beforeSave = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDHttp.h"
@@ -213,17 +214,40 @@ TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
   EXPECT_EQ(record->Status, dsWaiting);
   const int64_t stoppedAt = record->Progress;
   EXPECT_GT(stoppedAt, 0);
+  // nginx logs a request when it notices the closed connection: let the first run's three
+  // requests land before the log is emptied, so what remains is the second run's alone.
+  const std::vector<std::string> partStarts = {"bytes=0-", "bytes=500000-", "bytes=1000000-"};
+  ASSERT_TRUE(loop.pumpUntil(
+      [&] {
+        const std::string log = server.AccessLog();
+        for (const std::string& start : partStarts) {
+          if (log.find("range=\"" + start) == std::string::npos) return false;
+        }
+        return true;
+      },
+      10s))
+      << server.AccessLog();
+  server.ClearAccessLog();
 
   sucker->Options.MaxWebSpeed = 0;
   const std::string id = record->Id;
   sucker->KickSchedulers();
   ASSERT_TRUE(loop.pumpUntil([&] { return !sucker->WebScheduler.Downloads.FindById(id); }, 60s));
   EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
-  // The second run asked only for what was missing, less a small rewind.
+  // The second run asked only for what each part was missing.
   const std::string log = server.AccessLog();
-  const auto secondRun = log.rfind("range=\"bytes=0-");
-  ASSERT_NE(secondRun, std::string::npos);
-  EXPECT_EQ(log.find("range=\"bytes=0-", secondRun + 1), std::string::npos);
+  const std::regex line("\" ([0-9]+) ([0-9]+) range=\"(bytes=[0-9]+-)");
+  int64_t sent = 0;
+  int requests = 0;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+       ++it) {
+    ++requests;
+    sent += std::stoll((*it)[2]);
+    for (const std::string& start : partStarts) EXPECT_NE((*it)[3], start) << log;
+  }
+  EXPECT_GT(requests, 0) << log;
+  // Each range ends on the first byte of the next part, hence one byte more per request.
+  EXPECT_LE(sent, static_cast<int64_t>(data.size()) - stoppedAt + requests) << log;
 }
 
 }  // namespace

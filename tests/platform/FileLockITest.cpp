@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/FileLock.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ int ExitCode(pid_t pid) {
 
 TEST(FileLockAcrossProcesses, HeldLockKeepsOthersOutUntilReleased) {
   TempDir dir;
-  std::string path = dir / "morvex.lock";
+  std::string path = dir.file("morvex.lock");
   platform::FileLock lock(path);
   ASSERT_TRUE(lock.tryLock());
   pid_t refused = Spawn({"flock", "--nonblock", "--conflict-exit-code", "7", path, "true"});
@@ -48,7 +48,7 @@ TEST(FileLockAcrossProcesses, HeldLockKeepsOthersOutUntilReleased) {
 
 TEST(FileLockAcrossProcesses, LockEndsWithItsProcess) {
   TempDir dir;
-  std::string path = dir / "morvex.lock";
+  std::string path = dir.file("morvex.lock");
   pid_t holder = Spawn({"flock", "--no-fork", path, "sleep", "60"});
   ASSERT_GT(holder, 0);
   platform::FileLock lock(path);

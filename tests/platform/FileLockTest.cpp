@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 
 TEST(FileLock, TwoLocksOnOnePathExcludeEachOtherEvenInOneProcess) {
   TempDir dir;
-  std::string path = dir / "morvex.lock";
+  std::string path = dir.file("morvex.lock");
   platform::FileLock first(path);
   platform::FileLock second(path);
   ASSERT_TRUE(first.tryLock());
@@ -38,13 +38,13 @@ TEST(FileLock, TwoLocksOnOnePathExcludeEachOtherEvenInOneProcess) {
 
 TEST(FileLock, LockFileIsNotInheritedByStartedPrograms) {
   TempDir dir;
-  platform::FileLock lock(dir / "loaded.lock");
+  platform::FileLock lock(dir.file("loaded.lock"));
   ASSERT_TRUE(lock.tryLock());
   int found = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     auto target = std::filesystem::read_symlink(entry.path(), error);
-    if (error || target != dir / "loaded.lock") continue;
+    if (error || target != dir.file("loaded.lock")) continue;
     ++found;
     int fd = std::stoi(entry.path().filename().string());
     EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
@@ -54,7 +54,7 @@ TEST(FileLock, LockFileIsNotInheritedByStartedPrograms) {
 
 TEST(FileLock, UnopenableFileThrows) {
   TempDir dir;
-  platform::FileLock lock(dir / "missing/morvex.lock");
+  platform::FileLock lock(dir.file("missing/morvex.lock"));
   EXPECT_THROW(lock.tryLock(), std::system_error);
   EXPECT_FALSE(lock.locked());
 }

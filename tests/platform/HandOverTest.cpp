@@ -11,7 +11,7 @@
 #include "platform/HandOverClient.h"
 #include "platform/HandOverServer.h"
 #include "platform/PostCountingLoop.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 using namespace std::chrono_literals;
 using platform::HandOverClient;
@@ -24,7 +24,7 @@ constexpr auto kBound = 10s;
 
 class HandOverTest : public ::testing::Test {
  protected:
-  HandOverTest() : socketPath_(dir_ / "morvex.sock") {}
+  HandOverTest() : socketPath_(dir_.file("morvex.sock")) {}
 
   std::unique_ptr<HandOverServer> makeServer(const std::string& path,
                                              std::chrono::milliseconds ioTimeout = 5s) {
@@ -100,7 +100,7 @@ TEST_F(HandOverTest, NobodyListeningGivesMinusOne) {
   platform::HandOverAddress address(socketPath_);
   ASSERT_EQ(bind(stale, address.get(), address.size()), 0);
   close(stale);
-  for (const std::string& path : {socketPath_, dir_ / "missing.sock"}) {
+  for (const std::string& path : {socketPath_, dir_.file("missing.sock")}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(HandOverClient::send(path, HandOverMessage::Show, "", 1s), -1);
   }

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 using platform::MorvexHome;
 
@@ -90,15 +90,15 @@ TEST_F(MorvexHomeTest, ResolveTakesTheFirstThatIsSet) {
 }
 
 TEST_F(MorvexHomeTest, EnsureCreatesMissingParentsOrSaysWhyNot) {
-  std::string home = dir_ / "a/b/morvex";
+  std::string home = dir_.file("a/b/morvex");
   MorvexHome::Ensure(home);
   struct stat info {};
   ASSERT_EQ(stat(home.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u) << "only the owner may look into the home";
   EXPECT_NO_THROW(MorvexHome::Ensure(home)) << "an existing home is fine";
-  WriteFile(dir_ / "file", "x");
-  for (const std::string& bad : {dir_ / "file", dir_ / "file/morvex"}) {
+  WriteFile(dir_.file("file"), "x");
+  for (const std::string& bad : {dir_.file("file"), dir_.file("file/morvex")}) {
     SCOPED_TRACE(bad);
     try {
       MorvexHome::Ensure(bad);
@@ -125,8 +125,8 @@ TEST_F(MorvexHomeTest, SeedCopiesTheShippedOptionsOnlyWhenMissing) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string home = dir_ / ("home" + std::to_string(n));
-    std::string resources = dir_ / ("res" + std::to_string(n++));
+    std::string home = dir_.file("home" + std::to_string(n));
+    std::string resources = dir_.file("res" + std::to_string(n++));
     MorvexHome::Ensure(home);
     MorvexHome::Ensure(resources);
     if (c.inHome) WriteFile(home + "/options.xml", *c.inHome);
@@ -174,10 +174,10 @@ TEST_F(MorvexHomeTest, DownloadDirComesFromUserDirsFile) {
       {"relative value is invalid", "XDG_DOWNLOAD_DIR=\"dl\"\n", "{home}/Downloads"},
       {"similar key", "XDG_DOWNLOAD_DIRS=\"/wrong\"\n", "{home}/Downloads"},
   };
-  std::string home = dir_ / "user";
+  std::string home = dir_.file("user");
   setenv("HOME", home.c_str(), 1);
   for (bool viaXdgConfigHome : {false, true}) {
-    std::string config = viaXdgConfigHome ? dir_ / "xdgconfig" : home + "/.config";
+    std::string config = viaXdgConfigHome ? dir_.file("xdgconfig") : home + "/.config";
     if (viaXdgConfigHome) {
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     } else {

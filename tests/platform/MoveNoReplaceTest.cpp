@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/DesktopOpen.h"
-#include "platform/TempDir.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ void CheckMoves(const std::string& fromDir, const std::string& toDir) {
 
 TEST(MoveNoReplace, WithinOneFileSystem) {
   TempDir dir;
-  fs::create_directories(dir / "target");
-  CheckMoves(dir.path(), dir / "target");
+  fs::create_directories(dir.file("target"));
+  CheckMoves(dir.path(), dir.file("target"));
 }
 
 TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
@@ -100,9 +100,9 @@ TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
   fs::create_directories(other);
   CheckMoves(dir.path(), other);
   // A copy cut short leaves nothing in the target directory.
-  Write(dir / "big", std::string(1 << 20, 'x'));
+  Write(dir.file("big"), std::string(1 << 20, 'x'));
   const std::atomic<bool> stop{true};
-  EXPECT_EQ(platform::CopyToUnnamedFile(dir / "big", other, stop), -1);
+  EXPECT_EQ(platform::CopyToUnnamedFile(dir.file("big"), other, stop), -1);
   EXPECT_TRUE(fs::is_empty(other) || !fs::exists(other + "/big"));
   std::error_code ignored;
   fs::remove_all(other, ignored);
@@ -110,7 +110,7 @@ TEST(MoveNoReplace, AcrossFileSystemsByCopying) {
 
 TEST(DesktopOpen, AMissingPathIsNotHandedOver) {
   TempDir dir;
-  EXPECT_FALSE(platform::OpenWithDefaultHandler(dir / "missing.txt"));
+  EXPECT_FALSE(platform::OpenWithDefaultHandler(dir.file("missing.txt")));
   EXPECT_FALSE(platform::OpenWithDefaultHandler(""));
 }
 

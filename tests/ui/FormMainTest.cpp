@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include "app/HeadlessHost.h"
+#include "capture/HeadlessHost.h"
 #include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/XuXml.h"
@@ -375,6 +375,28 @@ TEST_F(FormMainTest, ColumnWidthsAreStoredAndComeBack) {
   OpenWindow();
   EXPECT_EQ(window->HttpList().columnWidth(1), 222);
   EXPECT_EQ(window->HistoryList().columnWidth(1), 133);
+}
+
+TEST_F(FormMainTest, SwitchesGoThroughTheController) {
+  int changed = 0;
+  const auto applied = sucker->Hooks.OnOptionsChanged;
+  sucker->Hooks.OnOptionsChanged = [&] {
+    ++changed;
+    applied();
+  };
+  TMainActions& a = window->Actions();
+  a.SpeedHttp->trigger();
+  EXPECT_TRUE(sucker->Options.WebSpeedLimit);
+  EXPECT_TRUE(sucker->WebScheduler.SpeedLimit);
+  a.SpeedFtp->trigger();
+  EXPECT_TRUE(sucker->FtpScheduler.SpeedLimit);
+  a.Sounds->trigger();
+  EXPECT_EQ(sucker->Options.NoSound, !a.Sounds->isChecked());
+  const bool grids = sucker->Options.ShowGrids;
+  a.ShowGrids->trigger();
+  EXPECT_NE(sucker->Options.ShowGrids, grids);
+  EXPECT_EQ(a.ShowGrids->isChecked(), sucker->Options.ShowGrids);
+  EXPECT_EQ(changed, 4);
 }
 
 TEST_F(FormMainTest, LanguagesReplaceTheCaptionsAndComeBack) {

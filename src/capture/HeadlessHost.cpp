@@ -1,4 +1,4 @@
-#include "app/HeadlessHost.h"
+#include "capture/HeadlessHost.h"
 
 #include "core/ClassSucker.h"
 #include "platform/HandOverMessage.h"
