@@ -92,10 +92,16 @@ void TSDFtp::Launch() {
   auto it = std::find_if(Parts.begin(), Parts.end(), [](const TSPart& p) { return !p.InUse; });
   if (it == Parts.end()) return;
   it->InUse = true;
-  auto* thread = new TSDFtpThread(sucker->NextId(), this, &*it, AsciiTransfer());
-  thread->OnDone = [this](TDownThread& done) { ThreadDone(static_cast<TSDFtpThread&>(done)); };
-  Threads.Add(thread->Id, thread);
-  thread->Launch(3);  // the default priority
+  LaunchThread(new TSDFtpThread(sucker->NextId(), this, &*it, AsciiTransfer()),
+               3,  // the default priority
+               [this](TDownThread& done) { ThreadDone(done); });
+}
+
+void TSDFtp::Stop() {
+  TSucker& sucker = *Sucker();
+  sucker.Log("FTP Stop (" + std::to_string(Threads.Count()) + " threads)");
+  TSDownload::Stop();
+  sucker.Log("FTP Stopped (" + std::to_string(Threads.Count()) + " threads)");
 }
 
 bool TSDFtp::AsciiTransfer() const {
@@ -113,49 +119,14 @@ bool TSDFtp::AsciiTransfer() const {
   return false;
 }
 
-void TSDFtp::Stop() {
-  TSDownload::Stop();
-  TSucker& sucker = *Sucker();
-  sucker.Log("FTP Stop (" + std::to_string(Threads.Count()) + " threads)");
-  StopThreads();
-  sucker.Log("FTP Stopped (" + std::to_string(Threads.Count()) + " threads)");
-  for (TSPart& part : Parts) part.InUse = false;
-  if (Output) Output->Close();
-}
-
-void TSDFtp::StopThreads() {
-  while (Threads.Count() > 0) {
-    auto* thread = static_cast<TSDFtpThread*>(Threads.Thread(0));
-    Threads.Delete(0);
-    thread->Detach();
-    thread->Abort();
-  }
-}
-
-void TSDFtp::ThreadDone(TSDFtpThread& thread) {
-  TSucker& sucker = *Sucker();
-  sucker.Log("FTP Thread Terminated : " + Url, true);
-  Threads.RemoveById(thread.Id);
-  if (thread.Aborted) return;
-  if (TSPart* part = thread.Part()) {
-    // Unlike HTTP nothing is fetched again: the bytes of a stream arrive whole and in order.
-    if (part->Length > 10) {
-      part->InUse = false;
-    } else {
-      Parts.remove_if([part](const TSPart& p) { return &p == part; });
-    }
-  }
-  if (thread.Failed) {
-    ErrorText = thread.LastError.empty() ? "failed" : thread.LastError;
-    SetStatus(dsFailed);
-    return;
-  }
-  if (Parts.empty()) {
+void TSDFtp::ThreadDone(TDownThread& thread) {
+  const TPartsState state = SettlePart(thread);
+  if (state == TPartsState::AllIn) {
     if (Output) Output->Close();
     // Every write moved the file's date: give it the server's once the bytes are all in.
-    if (!IsDirectory() && sucker.Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
+    if (!IsDirectory() && Sucker()->Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
     SetStatus(dsDone);
-  } else if (Status == dsActive) {
+  } else if (state == TPartsState::MoreToFetch) {
     Launch();
   }
 }

@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "engine/ClassDownload.h"
-#include "engine/ClassIdList.h"
-#include "engine/DownloadPart.h"
 
-class TSDFtpThread;
+class TDownThread;
 struct TFtpListEntry;
 
 // A download over FTP: a file, fetched by one thread at a time and resumed from the saved part
@@ -17,8 +15,6 @@ class TSDFtp : public TSDownload {
  public:
   ~TSDFtp() override;
 
-  TSIdList Threads;
-  TSParts Parts;
   int32_t Level = 0;
   std::string Proxy;
   // Credentials written into the URL itself (user:password@host); the URL is kept without.
@@ -48,11 +44,10 @@ class TSDFtp : public TSDownload {
   // Each entry of a listed directory becomes a download of its own, except what is listed
   // already, links back to this directory or a parent, and directories past a depth limit.
   void AddEntries(const std::vector<TFtpListEntry>& entries);
-  void ThreadDone(TSDFtpThread& thread);
+  void ThreadDone(TDownThread& thread);
 
  private:
   void Launch();
-  void StopThreads();
   // Whether `entry` is a link to the directory `base` or one of its parents.
   bool LinkLoopsBack(const std::string& base, const TFtpListEntry& entry) const;
   // Whether the file's extension is one of the option FtpAscii.

@@ -2,7 +2,6 @@
 
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
-#include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "engine/ClassCatSucker.h"
@@ -10,13 +9,8 @@
 #include "engine/ClassUtils.h"
 #include "engine/LineEnds.h"
 #include "net/FtpClient.h"
-#include "platform/DemangledName.h"
 
 namespace {
-
-std::string ErrorText(const std::exception& e) {
-  return platform::DemangledName(typeid(e)) + ": " + e.what();
-}
 
 // The last path segment, a trailing "/" ignored: what the status texts show.
 std::string ShownName(const std::string& url) {
@@ -36,25 +30,12 @@ std::string AfterScheme(const std::string& url) {
 }  // namespace
 
 TSDFtpThread::TSDFtpThread(int id, TSDFtp* record, TSPart* part, bool ascii)
-    : TDownThread(id), record_(record), part_(part), ascii_(ascii) {}
+    : TDownThread(id, record, part), ascii_(ascii) {}
 
 TSDFtpThread::~TSDFtpThread() = default;
 
-TCatSucker* TSDFtpThread::Scheduler() {
-  return Sucker() ? &Sucker()->FtpScheduler : nullptr;
-}
-
-void TSDFtpThread::Detach() {
-  OnDone = nullptr;
-  record_ = nullptr;
-  part_ = nullptr;
-}
-
-void TSDFtpThread::Abort() {
-  TDownThread::Abort();
+void TSDFtpThread::CutConnection() {
   if (TSucker* sucker = Sucker()) sucker->Log("FTP Aborting", true);
-  retriesLeft_ = -1;
-  std::lock_guard<std::mutex> lock(clientMutex_);
   if (!client_) return;
   try {
     client_->Abort();
@@ -64,20 +45,14 @@ void TSDFtpThread::Abort() {
   }
 }
 
-void TSDFtpThread::CommitChunk(std::string_view chunk) {
-  if (!record_ || !part_) return;
-  record_->WriteAt(*part_, position_, chunk);
-  const auto size = static_cast<int64_t>(chunk.size());
-  position_ += size;
-}
-
 bool TSDFtpThread::TakeSettings() {
   bool taken = false;
   OnMain([&] {
-    if (!record_ || !part_) return;
+    TSDFtp* record = RecordAs<TSDFtp>();
+    if (!record || !part_) return;
     TSucker& sucker = *Sucker();
     const TSOptions& options = sucker.Options;
-    url_ = record_->Url;
+    url_ = record->Url;
     const std::string address = AfterScheme(url_);
     const auto slash = address.find('/');
     const THostPort hostPort = TSUtils::SplitHostPort(address.substr(0, slash));
@@ -89,18 +64,18 @@ bool TSDFtpThread::TakeSettings() {
     client_->Passive = options.FtpPassive;
     // Binary until the file itself is fetched: servers refuse SIZE in ASCII mode.
     client_->SetTransferType(false);
-    if (!record_->Login.empty()) {
-      client_->User = record_->Login;
-      client_->Password = record_->Password;
-    } else if (!record_->UrlUser.empty()) {
-      client_->User = record_->UrlUser;
-      client_->Password = record_->UrlPassword;
+    if (!record->Login.empty()) {
+      client_->User = record->Login;
+      client_->Password = record->Password;
+    } else if (!record->UrlUser.empty()) {
+      client_->User = record->UrlUser;
+      client_->Password = record->UrlPassword;
     } else {
       client_->User = "anonymous";
       client_->Password = options.AnonEmail;
     }
-    if (!record_->Proxy.empty()) {
-      TSUtils::ApplyFtpProxy(client_->Proxy, sucker.Proxies, record_->Proxy);
+    if (!record->Proxy.empty()) {
+      TSUtils::ApplyFtpProxy(client_->Proxy, sucker.Proxies, record->Proxy);
     } else {
       TSUtils::ApplyDefaultFtpProxy(client_->Proxy, sucker.Proxies);
     }
@@ -141,48 +116,27 @@ void TSDFtpThread::EnterDirectory() {
 void TSDFtpThread::Execute() {
   remoteDate_ = Now();
   {
-    std::lock_guard<std::mutex> lock(clientMutex_);
+    std::lock_guard<std::mutex> lock(connectionMutex_);
     client_ = std::make_unique<TFtpClient>();
     if (Aborted) client_->Abort();
   }
   if (!TakeSettings()) return;
-  const bool file = !TSDFtp::IsDirectoryUrl(url_);
-  const std::string shown = ShownName(url_);
-  int attempts = 0;
-  bool success = false;
-  try {
-    do {
-      ShowStatus(attempts == 0 ? ReplaceVar(Msg().HintDownloading, "%url%", shown)
-                               : ReplaceVar(ReplaceVar(Msg().HintRestart, "%count%",
-                                                       std::to_string(attempts)),
-                                            "%url%", shown));
-      ++attempts;
-      success = file ? FetchFile() : ListDirectory();
-      LogDetail("TFTP Last Result: " + std::to_string(client_->LastReplyCode()) + " " +
-                client_->LastReplyText());
-      // The file or directory is not there: asking again will not change that.
-      if (client_->LastReplyCode() == 550) retriesLeft_ = 0;
-      if (success) break;
-      if (--retriesLeft_ >= 0 && !Aborted) {
-        ShowStatus(ReplaceVar(
-            ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)),
-                       "%url%", shown),
-            "%retry%", std::to_string(attempts)));
-        Pause(static_cast<int64_t>(errorWait_) * 1000);
-      }
-    } while (retriesLeft_ >= 0 && !Aborted);
-  } catch (const std::exception& e) {
-    LogDetail("TFTP (5) " + ErrorText(e));
-    LastError = e.what();
-  }
-  Failed = !success && !Aborted;
-  ShowStatus("");
+  RunAttempts(ShownName(url_));
   std::unique_ptr<TFtpClient> client;
   {
-    std::lock_guard<std::mutex> lock(clientMutex_);
+    std::lock_guard<std::mutex> lock(connectionMutex_);
     client = std::move(client_);
   }
   if (client->IsConnected()) client->Disconnect();
+}
+
+TDownThread::TAttemptEnd TSDFtpThread::Attempt() {
+  const bool success = TSDFtp::IsDirectoryUrl(url_) ? ListDirectory() : FetchFile();
+  LogDetail("TFTP Last Result: " + std::to_string(client_->LastReplyCode()) + " " +
+            client_->LastReplyText());
+  // The file or directory is not there: asking again will not change that.
+  if (client_->LastReplyCode() == 550) retriesLeft_ = 0;
+  return success ? TAttemptEnd::Complete : TAttemptEnd::Retry;
 }
 
 void TSDFtpThread::RestartFromTheStart() {
@@ -265,7 +219,7 @@ bool TSDFtpThread::ListDirectory() {
       EnterDirectory();
       client_->List("", true);
       OnMain([&] {
-        if (record_) record_->AddEntries(client_->Entries());
+        if (TSDFtp* record = RecordAs<TSDFtp>()) record->AddEntries(client_->Entries());
       });
       return true;
     } catch (const std::exception& e) {

@@ -52,28 +52,13 @@ void TSDHttp::StartProbe() {
   prober_->Launch(static_cast<int>(Sucker()->Options.ThreadPriority));
 }
 
-void TSDHttp::Stop() {
-  TSDownload::Stop();
-  try {
-    StopThreads();
-    if (Output) Output->Close();
-  } catch (...) {
-  }
-}
-
 void TSDHttp::StopThreads() {
-  while (Threads.Count() > 0) {
-    auto* thread = static_cast<TSDHttpThread*>(Threads.Thread(0));
-    Threads.Delete(0);
-    thread->Detach();
-    thread->Abort();
-  }
+  TSDownload::StopThreads();
   if (prober_) {
     prober_->Detach();
     prober_->Abort();
     prober_ = nullptr;
   }
-  for (TSPart& part : Parts) part.InUse = false;
 }
 
 bool TSDHttp::RestartFromZero() {
@@ -194,22 +179,17 @@ void TSDHttp::LaunchThreads() {
     auto it = std::find_if(Parts.begin(), Parts.end(), [](const TSPart& p) { return !p.InUse; });
     if (it == Parts.end()) break;
     it->InUse = true;
-    auto* thread = new TSDHttpThread(sucker->NextId(), this, &*it, Resumable);
-    thread->OnDone = [this](TDownThread& done) { ThreadDone(static_cast<TSDHttpThread&>(done)); };
-    Threads.Add(thread->Id, thread);
-    thread->Launch(static_cast<int>(sucker->Options.ThreadPriority));
+    LaunchThread(new TSDHttpThread(sucker->NextId(), this, &*it, Resumable),
+                 static_cast<int>(sucker->Options.ThreadPriority),
+                 [this](TDownThread& done) { ThreadDone(static_cast<TSDHttpThread&>(done)); });
   }
 }
 
 void TSDHttp::ThreadDone(TSDHttpThread& thread) {
-  TSucker& sucker = *Sucker();
-  sucker.Log("HTTP Thread Terminated : " + Url, true);
-  Threads.RemoveById(thread.Id);
-  if (thread.Aborted) return;
   if (thread.RangesIgnored) {
     // A server that sends the whole file for a range gets one connection from byte 0, as a
     // server without ranges does from the start.
-    sucker.Log("HTTP Ranges ignored, one connection from the start: " + Url, true);
+    Sucker()->Log("HTTP Ranges ignored, one connection from the start: " + Url, true);
     if (!RestartFromZero()) return;
     SetResumable(false);
     Parts.push_back({0, Size, false});
@@ -220,31 +200,19 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
     FollowRedirect(thread.RedirectTarget);
     return;
   }
-  if (TSPart* part = thread.Part()) {
-    if (part->Length > 10) {
-      part->InUse = false;
-      if (part->Start > 1024) {
-        const int64_t back = LastChunk > 1024 && LastChunk < part->Start ? LastChunk : 1024;
-        part->Start -= back;
-        part->Length += back;
-        SetProgress(Progress - back);
-      }
-    } else {
-      Parts.remove_if([part](const TSPart& p) { return &p == part; });
-    }
-  }
   if (!thread.SuggestedName.empty()) ApplySuggestedName(thread.SuggestedName);
-  if (thread.Failed) {
-    ErrorText = thread.LastError.empty() ? "failed" : thread.LastError;
-    SetStatus(dsFailed);
-    return;
-  }
-  if (Parts.empty()) {
+  const TPartsState state = SettlePart(thread);
+  if (state == TPartsState::AllIn) {
     if (Size == 0 && Output) SetSize(Output->Length());
     Terminate(dsDone);
-  } else if (Status == dsActive) {
+  } else if (state == TPartsState::MoreToFetch) {
     LaunchThreads();
   }
+}
+
+int64_t TSDHttp::RefetchBytes(const TSPart& part) const {
+  if (part.Start <= 1024) return 0;
+  return LastChunk > 1024 && LastChunk < part.Start ? LastChunk : 1024;
 }
 
 void TSDHttp::Terminate(uint8_t status) {

@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "engine/ClassDownload.h"
-#include "engine/ClassIdList.h"
-#include "engine/DownloadPart.h"
 
 class TSDHttpThread;
 class TSDHttpSizeThread;
@@ -17,8 +15,6 @@ class TSDHttp : public TSDownload {
  public:
   ~TSDHttp() override;
 
-  TSIdList Threads;
-  TSParts Parts;
   std::string Referer;
   int32_t LevelIn = 0;
   int32_t LevelOut = 0;
@@ -28,7 +24,6 @@ class TSDHttp : public TSDownload {
   TCatSucker& Scheduler() const override;
   TOrigin Origin() const override { return {Referer, LevelIn, LevelOut}; }
   void Start() override;
-  void Stop() override;
   std::string UrlToFile(const std::string& url) override;
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& SaveToXml(TXuXmlElems& parent) const override;
@@ -38,10 +33,14 @@ class TSDHttp : public TSDownload {
   void ProbeDone(TSDHttpSizeThread& probe);
   void ThreadDone(TSDHttpThread& thread);
 
+ protected:
+  void StopThreads() override;
+  // The bytes just before the first missing one may be damaged: they are fetched again.
+  int64_t RefetchBytes(const TSPart& part) const override;
+
  private:
   void StartProbe();
   void LaunchThreads();
-  void StopThreads();
   // Drops every part and what the file holds, for a fetch from byte 0; false when the file
   // could not be emptied (the download has failed then).
   bool RestartFromZero();

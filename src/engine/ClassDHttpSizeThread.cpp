@@ -7,7 +7,6 @@
 #include "engine/ClassDHttp.h"
 #include "net/HttpClient.h"
 #include "net/NetError.h"
-#include "platform/DemangledName.h"
 
 TSDHttpSizeThread::TSDHttpSizeThread(int id, TSDHttp* record)
     : TSDHttpThread(id, record, nullptr, false) {}
@@ -42,7 +41,7 @@ void TSDHttpSizeThread::Execute() {
       } catch (const EHttpError& e) {
         // An error status is an answer too: the transfer decides what it means.
         ReplyReceived = e.Status > 0;
-        LogError("THTTP " + platform::DemangledName(typeid(e)) + ": " + e.what());
+        LogError("THTTP " + ErrorText(e));
         LastError = e.what();
         if (ReplyReceived) break;
         continue;
@@ -61,7 +60,7 @@ void TSDHttpSizeThread::Execute() {
       LastError = e.what();
       break;
     } catch (const std::exception& e) {
-      LogDetail("THTTP " + platform::DemangledName(typeid(e)) + ": " + e.what());
+      LogDetail("THTTP " + ErrorText(e));
       LastError = e.what();
       client_->CloseConnection();
     }

@@ -12,13 +12,8 @@
 #include "net/HttpUrl.h"
 #include "net/NetError.h"
 #include "net/SocketSpool.h"
-#include "platform/DemangledName.h"
 
 namespace {
-
-std::string ErrorText(const std::exception& e) {
-  return platform::DemangledName(typeid(e)) + ": " + e.what();
-}
 
 // Every "&amp;" (any case) as "&": links copied from pages carry it.
 std::string UnescapeAmp(const std::string& url) {
@@ -37,24 +32,11 @@ std::string UnescapeAmp(const std::string& url) {
 }  // namespace
 
 TSDHttpThread::TSDHttpThread(int id, TSDHttp* record, TSPart* part, bool resumable)
-    : TDownThread(id), record_(record), part_(part), resumable_(resumable) {}
+    : TDownThread(id, record, part), resumable_(resumable) {}
 
 TSDHttpThread::~TSDHttpThread() = default;
 
-TCatSucker* TSDHttpThread::Scheduler() {
-  return Sucker() ? &Sucker()->WebScheduler : nullptr;
-}
-
-void TSDHttpThread::Detach() {
-  OnDone = nullptr;
-  record_ = nullptr;
-  part_ = nullptr;
-}
-
-void TSDHttpThread::Abort() {
-  TDownThread::Abort();
-  retries_ = -1;
-  std::lock_guard<std::mutex> lock(clientMutex_);
+void TSDHttpThread::CutConnection() {
   if (client_) client_->Disconnect();
 }
 
@@ -63,17 +45,18 @@ void TSDHttpThread::Connect() {
   client->RecvBufferSize = bufferSize_;
   OnMain([&] {
     TSucker& sucker = *Sucker();
-    if (!record_) return;
+    TSDHttp* record = RecordAs<TSDHttp>();
+    if (!record) return;
     try {
-      if (!record_->Proxy.empty()) {
-        TSUtils::ApplyHttpProxy(client->Proxy, sucker.Proxies, record_->Proxy);
+      if (!record->Proxy.empty()) {
+        TSUtils::ApplyHttpProxy(client->Proxy, sucker.Proxies, record->Proxy);
       } else {
         TSUtils::ApplyDefaultHttpProxy(client->Proxy, sucker.Proxies);
       }
       client->ReadTimeout = static_cast<int>(sucker.Options.HttpTimeOut);
-      client->Username = record_->Login;
-      client->Password = record_->Password;
-      client->Referer = record_->Referer;
+      client->Username = record->Login;
+      client->Password = record->Password;
+      client->Referer = record->Referer;
       client->UserAgent = sucker.Options.UserAgent;
       client->Cookies = sucker.Options.UseCookies ? std::make_shared<TCookieStore>() : nullptr;
       client->FollowRedirects = false;
@@ -81,7 +64,7 @@ void TSDHttpThread::Connect() {
       sucker.Log("THTTP " + ErrorText(e), true);
     }
   });
-  std::lock_guard<std::mutex> lock(clientMutex_);
+  std::lock_guard<std::mutex> lock(connectionMutex_);
   client_ = std::move(client);
   if (Aborted) client_->Disconnect();
 }
@@ -89,7 +72,7 @@ void TSDHttpThread::Connect() {
 void TSDHttpThread::ReleaseConnection() {
   std::unique_ptr<THttpClient> client;
   {
-    std::lock_guard<std::mutex> lock(clientMutex_);
+    std::lock_guard<std::mutex> lock(connectionMutex_);
     client = std::move(client_);
   }
   if (client) SocketSpool().GiveBackWeb(std::move(client));
@@ -102,9 +85,8 @@ std::string TSDHttpThread::DispositionName() const {
 
 void TSDHttpThread::CommitChunk(std::string_view chunk) {
   if (!record_ || !part_) return;
-  record_->WriteAt(*part_, position_, chunk);
+  TDownThread::CommitChunk(chunk);
   const auto size = static_cast<int64_t>(chunk.size());
-  position_ += size;
   remaining_ -= size;
   lastChunk_ = size;
 }
@@ -117,7 +99,8 @@ void TSDHttpThread::Execute() {
     fileName_ = record_->Filename;
     url_ = UnescapeAmp(record_->Url);
     bufferSize_ = sucker.WebScheduler.ReceiveBufferSize(static_cast<int>(sucker.Options.HttpSplit));
-    retries_ = static_cast<int>(sucker.Options.RetryDownload);
+    // The option counts every attempt, the first included.
+    retriesLeft_ = static_cast<int>(sucker.Options.RetryDownload) - 1;
     errorWait_ = static_cast<int>(sucker.Options.ErrorWait);
     start_ = part_->Start;
     remaining_ = part_->Length;
@@ -125,79 +108,64 @@ void TSDHttpThread::Execute() {
   position_ = start_;
   if (url_.empty()) return;
   Connect();
-
-  const std::string shownName = FileNamePart(fileName_);
-  int attempts = 0;
-  bool complete = false;
-  while (!complete && !Aborted) {
-    // The bytes written last may be damaged by the interruption: fetch them again.
-    OnMain([&] {
-      if (lastChunk_ <= 0 || !record_ || !part_) return;
-      if (resumable_) {
-        start_ = position_ - lastChunk_;
-        remaining_ += lastChunk_;
-      } else {
-        lastChunk_ = position_ - start_;
-        remaining_ += position_;
-      }
-      position_ = start_;
-      record_->Rewind(*part_, lastChunk_);
-      lastChunk_ = 0;
-    });
-    if (resumable_) {
-      client_->RangeStart = start_;
-      client_->RangeEnd = remaining_ > 0 ? start_ + remaining_ : 0;
-    } else {
-      client_->RangeStart = client_->RangeEnd = 0;
-    }
-    ShowStatus(attempts == 0
-                   ? ReplaceVar(Msg().HintDownloading, "%url%", shownName)
-                   : ReplaceVar(ReplaceVar(Msg().HintRestart, "%count%", std::to_string(attempts)),
-                                "%url%", shownName));
-    ++attempts;
-    int code = -1;
-    try {
-      bool checked = false;
-      client_->Get(url_, [&](const char* data, size_t n) {
-        // A whole file sent back to a request for its middle would land at the wrong offset.
-        if (!checked && client_->RangeStart > 0 && client_->ResponseCode() != 206) {
-          RangesIgnored = true;
-          throw ENetError("the server ignored the byte range");
-        }
-        checked = true;
-        WriteData(data, n);
-      });
-      Flush();
-      code = client_->ResponseCode();
-    } catch (const std::exception& e) {
-      LogDetail("THTTP (1) " + ErrorText(e));
-      LastError = e.what();
-      Flush();
-      code = client_->ResponseCode();
-      // The record decides what follows: the bytes of this part may no longer fit.
-      if (RangesIgnored) break;
-      if (code >= 300 && code < 400 && !client_->Location().empty() && !Aborted) {
-        RedirectTarget = THttpUrl::Resolve(url_, client_->Location());
-        break;
-      }
-      if (dynamic_cast<const EHopelessError*>(&e)) retries_ = 0;
-    }
-    LogDetail("THTTP Retry=" + std::to_string(retries_.load()) + " Code=" + std::to_string(code));
-    --retries_;
-    const bool statusOk = (code >= 200 && code <= 399) || code == 404;
-    const bool allFetched = remaining_ <= 0 || start_ + remaining_ <= position_;
-    complete = statusOk && allFetched && (retries_ <= 0 || lastChunk_ > 0 || code > 300);
-    if (complete || retries_ <= 0) break;
-    if (Aborted) continue;
-    client_->CloseConnection();
-    ShowStatus(
-        ReplaceVar(ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)),
-                              "%url%", shownName),
-                   "%retry%", std::to_string(attempts)));
-    Pause(static_cast<int64_t>(errorWait_) * 1000);
-  }
-  ShowStatus("");
-  Failed = !complete && !Aborted && !RangesIgnored && RedirectTarget.empty();
+  RunAttempts(FileNamePart(fileName_));
   if (SuggestedName.empty()) SuggestedName = DispositionName();
   ReleaseConnection();
+}
+
+TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
+  // The bytes written last may be damaged by the interruption: fetch them again.
+  OnMain([&] {
+    if (lastChunk_ <= 0 || !record_ || !part_) return;
+    if (resumable_) {
+      start_ = position_ - lastChunk_;
+      remaining_ += lastChunk_;
+    } else {
+      lastChunk_ = position_ - start_;
+      remaining_ += position_;
+    }
+    position_ = start_;
+    record_->Rewind(*part_, lastChunk_);
+    lastChunk_ = 0;
+  });
+  if (resumable_) {
+    client_->RangeStart = start_;
+    client_->RangeEnd = remaining_ > 0 ? start_ + remaining_ : 0;
+  } else {
+    client_->RangeStart = client_->RangeEnd = 0;
+  }
+  int code = -1;
+  try {
+    bool checked = false;
+    client_->Get(url_, [&](const char* data, size_t n) {
+      // A whole file sent back to a request for its middle would land at the wrong offset.
+      if (!checked && client_->RangeStart > 0 && client_->ResponseCode() != 206) {
+        RangesIgnored = true;
+        throw ENetError("the server ignored the byte range");
+      }
+      checked = true;
+      WriteData(data, n);
+    });
+    Flush();
+    code = client_->ResponseCode();
+  } catch (const std::exception& e) {
+    LogDetail("THTTP (1) " + ErrorText(e));
+    LastError = e.what();
+    Flush();
+    code = client_->ResponseCode();
+    // The record decides what follows: the bytes of this part may no longer fit.
+    if (RangesIgnored) return TAttemptEnd::RecordDecides;
+    if (code >= 300 && code < 400 && !client_->Location().empty() && !Aborted) {
+      RedirectTarget = THttpUrl::Resolve(url_, client_->Location());
+      return TAttemptEnd::RecordDecides;
+    }
+    if (dynamic_cast<const EHopelessError*>(&e)) retriesLeft_ = 0;
+  }
+  LogDetail("THTTP Retry=" + std::to_string(retriesLeft_) + " Code=" + std::to_string(code));
+  const bool statusOk = (code >= 200 && code <= 399) || code == 404;
+  const bool allFetched = remaining_ <= 0 || start_ + remaining_ <= position_;
+  if (statusOk && allFetched && (retriesLeft_ <= 0 || lastChunk_ > 0 || code > 300))
+    return TAttemptEnd::Complete;
+  if (retriesLeft_ > 0 && !Aborted) client_->CloseConnection();
+  return TAttemptEnd::Retry;
 }

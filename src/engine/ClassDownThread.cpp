@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
+#include "core/TextVars.h"
 #include "engine/ClassCatSucker.h"
+#include "engine/ClassDownload.h"
 #include "platform/DemangledName.h"
 #include "platform/MainLoop.h"
 
@@ -31,7 +34,8 @@ std::mutex& NotifyLock() {
   return lock;
 }
 
-TDownThread::TDownThread(int id) : Id(id) {}
+TDownThread::TDownThread(int id, TSDownload* record, TSPart* part)
+    : Id(id), record_(record), part_(part), scheduler_(record ? &record->Scheduler() : nullptr) {}
 
 TDownThread::~TDownThread() = default;
 
@@ -50,7 +54,7 @@ void TDownThread::Run(int priority) {
     Execute();
   } catch (const std::exception& e) {
     try {
-      LogError(ClassName() + " " + platform::DemangledName(typeid(e)) + ": " + e.what());
+      LogError(ClassName() + " " + ErrorText(e));
     } catch (...) {
     }
   }
@@ -67,10 +71,59 @@ void TDownThread::Run(int priority) {
 
 void TDownThread::Abort() {
   Aborted = true;
+  retriesLeft_ = -1;
   sleepWake_.notify_all();
+  std::lock_guard<std::mutex> lock(connectionMutex_);
+  CutConnection();
 }
 
-void TDownThread::CommitChunk(std::string_view) {}
+TCatSucker* TDownThread::Scheduler() const {
+  return Sucker() ? scheduler_ : nullptr;
+}
+
+void TDownThread::Detach() {
+  OnDone = nullptr;
+  record_ = nullptr;
+  part_ = nullptr;
+}
+
+std::string TDownThread::ErrorText(const std::exception& e) {
+  return platform::DemangledName(typeid(e)) + ": " + e.what();
+}
+
+void TDownThread::RunAttempts(const std::string& shownName) {
+  bool complete = false;
+  bool decided = false;
+  try {
+    for (int attempts = 0; !Aborted;) {
+      ShowStatus(attempts == 0 ? ReplaceVar(Msg().HintDownloading, "%url%", shownName)
+                               : ReplaceVar(ReplaceVar(Msg().HintRestart, "%count%",
+                                                       std::to_string(attempts)),
+                                            "%url%", shownName));
+      ++attempts;
+      const TAttemptEnd end = Attempt();
+      complete = end == TAttemptEnd::Complete;
+      decided = end == TAttemptEnd::RecordDecides;
+      if (complete || decided || --retriesLeft_ < 0 || Aborted) break;
+      ShowStatus(ReplaceVar(
+          ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)), "%url%",
+                     shownName),
+          "%retry%", std::to_string(attempts)));
+      Pause(static_cast<int64_t>(errorWait_) * 1000);
+    }
+  } catch (const std::exception& e) {
+    LogDetail(ClassName() + " " + ErrorText(e));
+    LastError = e.what();
+  }
+  Failed = !complete && !decided && !Aborted;
+  ShowStatus("");
+}
+
+void TDownThread::CommitChunk(std::string_view chunk) {
+  if (!record_ || !part_) return;
+  record_->WriteAt(*part_, position_, chunk);
+  position_ += static_cast<int64_t>(chunk.size());
+}
 
 void TDownThread::OnMain(const std::function<void()>& fn) {
   platform::MainLoop* loop = platform::MainLoop::current();

@@ -13,6 +13,7 @@
 #include "core/TextVars.h"
 #include "core/XuXml.h"
 #include "engine/ClassCatSucker.h"
+#include "engine/ClassDownThread.h"
 #include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
 #include "platform/DemangledName.h"
@@ -344,6 +345,11 @@ void TSDownload::FailOnFile(const std::system_error& error) {
 void TSDownload::Stop() {
   Speed = 0;
   speed_.Stop();
+  try {
+    StopThreads();
+    if (Output) Output->Close();
+  } catch (...) {
+  }
 }
 
 // ---------------------------------------------------------------- status machine
@@ -462,4 +468,52 @@ std::string TSDownload::LocalPath(const std::string& logPrefix, const std::strin
   if (url == Url && Filename.empty()) Filename = path;
   sucker.Log(logPrefix + url + " => " + path, true);
   return path;
+}
+
+// ---------------------------------------------------------------- transfer threads
+
+void TSDownload::LaunchThread(TDownThread* thread, int priority,
+                              std::function<void(TDownThread&)> ended) {
+  thread->OnDone = [this, ended = std::move(ended)](TDownThread& done) {
+    Sucker()->Log(std::string(TypeName()) + " Thread Terminated : " + Url, true);
+    Threads.RemoveById(done.Id);
+    if (!done.Aborted) ended(done);
+  };
+  Threads.Add(thread->Id, thread);
+  thread->Launch(priority);
+}
+
+void TSDownload::StopThreads() {
+  while (Threads.Count() > 0) {
+    TDownThread* thread = Threads.Thread(0);
+    Threads.Delete(0);
+    thread->Detach();
+    thread->Abort();
+  }
+  for (TSPart& part : Parts) part.InUse = false;
+}
+
+int64_t TSDownload::RefetchBytes(const TSPart&) const {
+  return 0;
+}
+
+TSDownload::TPartsState TSDownload::SettlePart(TDownThread& thread) {
+  if (TSPart* part = thread.Part()) {
+    if (part->Length > 10) {
+      part->InUse = false;
+      const int64_t back = RefetchBytes(*part);
+      part->Start -= back;
+      part->Length += back;
+      if (back > 0) SetProgress(Progress - back);
+    } else {
+      Parts.remove_if([part](const TSPart& p) { return &p == part; });
+    }
+  }
+  if (thread.Failed) {
+    ErrorText = thread.LastError.empty() ? "failed" : thread.LastError;
+    SetStatus(dsFailed);
+    return TPartsState::Failed;
+  }
+  if (Parts.empty()) return TPartsState::AllIn;
+  return Status == dsActive ? TPartsState::MoreToFetch : TPartsState::Inactive;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,12 +10,14 @@
 
 #include "core/RateWindow.h"
 #include "core/SObject.h"
+#include "engine/ClassIdList.h"
 #include "engine/DownloadPart.h"
 #include "engine/OutputFile.h"
 
 class TXuXmlElem;
 class TXuXmlElems;
 class TCatSucker;
+class TDownThread;
 
 // Download status values, as stored.
 enum : uint8_t {
@@ -65,6 +68,9 @@ class TSDownload : public TSObject {
   // Counted in its scheduler's ActiveCount: a record leaves the count exactly once, whether it
   // stops, fails or leaves the list.
   bool CountedActive = false;
+  // The running transfers, and what remains to fetch.
+  TSIdList Threads;
+  TSParts Parts;
 
   // Where a record came from, as its history entry keeps it: the page that linked to it and
   // how deep in the followed links it was found.
@@ -127,6 +133,20 @@ class TSDownload : public TSObject {
   // `avoidCollision` allows. For the record's own URL an empty Filename takes the result.
   std::string LocalPath(const std::string& logPrefix, const std::string& url,
                         const std::string& fileName, bool avoidCollision);
+
+  // Lists the thread and starts it; when it ends (not aborted) and has left Threads, `ended`
+  // runs on the main thread with the thread's part still as the thread left it.
+  void LaunchThread(TDownThread* thread, int priority, std::function<void(TDownThread&)> ended);
+  // Lets every transfer go: each forgets this record and stops; no part stays in use.
+  virtual void StopThreads();
+  // What a thread's end means once its protocol has had its say.
+  enum class TPartsState { Failed, AllIn, MoreToFetch, Inactive };
+  // The part is dropped when fetched, else offered again from RefetchBytes before its first
+  // missing byte; a failed thread fails the download with its error.
+  TPartsState SettlePart(TDownThread& thread);
+  // How many bytes before an unfinished part's start are fetched again: none by default, as a
+  // stream's bytes arrive whole and in order.
+  virtual int64_t RefetchBytes(const TSPart& part) const;
 
  private:
   using Clock = std::chrono::steady_clock;
