@@ -126,26 +126,29 @@ void HandOverServer::serve(int client, std::stop_token stop) {
 
 int HandOverServer::handle(char kind, const std::string& payload, std::stop_token stop) {
   int reply = kHandOverNotTaken;
+  // The text ends at its terminating zero, as a C string would.
+  const std::string text = payload.substr(0, payload.find('\0'));
   try {
-    if (kind == static_cast<char>(HandOverMessage::Show)) {
-      loop_.invoke(
-          [&] {
-            onShow_();
-            reply = kHandOverTaken;
-          },
-          stop);
-    } else {
-      // The text ends at its terminating zero, as a C string would.
-      std::string text = payload.substr(0, payload.find('\0'));
-      loop_.invoke([&] { reply = onCopyData_(text); }, stop);
-    }
+    loop_.invoke(
+        [&] {
+          try {
+            if (kind == static_cast<char>(HandOverMessage::Show)) {
+              onShow_();
+              reply = kHandOverTaken;
+            } else {
+              reply = onCopyData_(text);
+            }
+          } catch (...) {
+            // A handler's failure belongs in the program's own exception report. It is queued
+            // from the main thread, so the exception never crosses to this one.
+            reply = kHandOverNotTaken;
+            loop_.post([error = std::current_exception()] { std::rethrow_exception(error); });
+          }
+        },
+        stop);
   } catch (const LoopStopped&) {
     return kHandOverNotTaken;
   } catch (const InvokeCancelled&) {
-    return kHandOverNotTaken;
-  } catch (...) {
-    // A handler's failure belongs in the program's own exception report.
-    loop_.post([error = std::current_exception()] { std::rethrow_exception(error); });
     return kHandOverNotTaken;
   }
   return reply == kHandOverTaken || reply == kHandOverBlocked ? reply : kHandOverNotTaken;
