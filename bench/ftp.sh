@@ -3,6 +3,7 @@
 # wget and lftp in one run (wall time, user+sys CPU, peak RSS; median of RUNS runs). Writes the
 # section "## FTP: 1 GiB" of bench/RESULTS.md with the exact commands, replacing an older one.
 # Usage: bench/ftp.sh BUILD_DIR   (as root: vsftpd runs only as root)
+#   MORVEX_BASE=PATH adds a row "morvex-base" for another morvex binary.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
@@ -37,14 +38,15 @@ CMD[morvex]="$MORVEX --once --home $WORK/home --dir $WORK/out $URL"
 CMD[curl]="curl -s -o $WORK/out/1g.bin $URL"
 CMD[wget]="wget -q -O $WORK/out/1g.bin $URL"
 CMD[lftp]="lftp -c 'set ftp:ssl-allow no; set xfer:clobber on; get $URL -o $WORK/out/1g.bin'"
-TOOLS="morvex curl wget lftp"
+CMD[morvex-base]="${MORVEX_BASE:-} --once --home $WORK/home --dir $WORK/out $URL"
+TOOLS="morvex ${MORVEX_BASE:+morvex-base} curl wget lftp"
 
 # measure TOOL : prints "wall cpu rss_kb ok" (the run with the median wall time)
 measure() {
   local tool=$1 results=()
   for _ in $(seq "$RUNS"); do
     rm -rf "$WORK/out"; mkdir -p "$WORK/out"
-    [ "$tool" = morvex ] && morvex_home
+    [[ $tool == morvex* ]] && morvex_home
     (cd "$WORK/out" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" bash -c "exec ${CMD[$tool]}" >/dev/null 2>&1) || true
     local got; got=$(sha256sum <"$WORK/out/1g.bin" 2>/dev/null | cut -d' ' -f1 || true)
     read -r wall user sys rss <"$WORK/time"

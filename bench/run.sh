@@ -6,16 +6,17 @@
 #       the ideal 200 MiB / (4 x 20 MiB/s) = 2.5 s
 #   (c) Morvex's own speed cap
 #   (d) the 1 GiB file of (a) over https (Morvex against aria2c, curl and wget)
+#   (s) the 1 GiB file of (a) on one connection (HttpSplit 1) against the same tools on one
 # The tools take turns within each of RUNS rounds, so a load that comes and goes on the machine
 # falls on all of them alike.
 # Usage: bench/run.sh BUILD_DIR [SECTIONS]   (run by `make bench`)
 #   SECTIONS, e.g. "d" or "ad": only those, their tables printed and RESULTS.md left alone.
-#   MORVEX_BASE=PATH adds a row "morvex-base" for another morvex binary to (a) and (d).
+#   MORVEX_BASE=PATH adds a row "morvex-base" for another morvex binary to (a), (d) and (s).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
-SECTIONS=${2:-abcd}
+SECTIONS=${2:-abcds}
 MORVEX=$BUILD/src/app/morvex
 RUNS=${RUNS:-3}
 WORKERS=$(nproc)
@@ -92,6 +93,12 @@ if wanted a; then
   A=$(cat "$WORK/a.txt")
   CMDS_A=$(for tool in $TOOLS_A; do echo "    ${CMD[$tool]}"; done)
 fi
+if wanted s; then
+  # shellcheck disable=SC2086
+  table files/1g.bin "$SUM_1G" 1 $TOOLS_A > "$WORK/s.txt"
+  S=$(cat "$WORK/s.txt")
+  CMDS_S=$(for tool in $TOOLS_A; do echo "    ${CMD[$tool]}"; done)
+fi
 if wanted b; then
   table slow/200m.bin "$SUM_200M" 4 morvex aria2c axel curl wget > "$WORK/b.txt"
   B=$(cat "$WORK/b.txt")
@@ -157,6 +164,19 @@ section_a() {
   against_curl "$A"
   echo
 }
+section_s() {
+  echo "## (s) 1 GiB on one connection (Morvex with HttpSplit 1, aria2c and axel with 1)"
+  echo
+  echo "The transfer thread writes its own bytes: the goal is curl's wall time and CPU."
+  echo
+  base_note
+  against_curl "$S"
+  echo
+  echo "Commands as run (Morvex's home as in (a), HttpSplit 1):"
+  echo
+  echo "$CMDS_S"
+  echo
+}
 section_b() {
   echo "## (b) 200 MiB at limit_rate 20m per connection, 4 parts (ideal 2.5 s)"
   echo
@@ -215,13 +235,14 @@ report() {
   echo "tools taking turns in each run. Produced by \`make bench\` (\`bench/run.sh build\`)."
   echo
   wanted a && section_a
+  wanted s && section_s
   wanted b && section_b
   { wanted a || wanted b; } && commands_ab
   wanted c && section_c
   wanted d && section_d
   return 0
 }
-if [ "$SECTIONS" != abcd ]; then
+if [ "$SECTIONS" != abcds ]; then
   report
   exit 0
 fi
