@@ -139,20 +139,13 @@ TDownThread::TAttemptEnd TSDFtpThread::Attempt() {
   return success ? TAttemptEnd::Complete : TAttemptEnd::Retry;
 }
 
-void TSDFtpThread::RestartFromTheStart() {
-  OnMain([&] {
-    if (!record_ || !part_) return;
-    record_->Rewind(*part_, position_);
-    position_ = 0;
-  });
-}
-
 bool TSDFtpThread::FetchFile() {
   bool success = false;
   try {
     client_->Connect(true);
-    // Line ends change the size of a text: it cannot resume at a byte offset.
-    if (position_ > 0 && (ascii_ || !client_->CanResume())) RestartFromTheStart();
+    // Line ends change the size of a text: it cannot resume at a byte offset. A server that
+    // cannot resume sends the file from its start again.
+    if (position_ > 0 && (ascii_ || !client_->CanResume())) StartOver(0);
     EnterDirectory();
     int64_t reportedSize = client_->Size(fileName_);
     try {

@@ -36,8 +36,6 @@ class TSDFtpThread : public TDownThread {
   void SplitUrlPath(const std::string& path);
   // From the login directory into the one that holds the file (or is listed).
   void EnterDirectory();
-  // Main thread: a server that cannot resume sends the file from its start again.
-  void RestartFromTheStart();
 
   const bool ascii_;
   std::unique_ptr<TFtpClient> client_;  // replaced only under connectionMutex_

@@ -136,8 +136,11 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
   const int64_t split = std::max<int64_t>(1, sucker.Options.HttpSplit);
   Parts.clear();
   if (Size > 0 && Size >= sucker.Options.HttpMinSplit * 1024 && Resumable) {
+    // The last part ends with the file, a few bytes shorter than the others.
     const int64_t length = (Size + split - 1) / split;
-    for (int64_t i = 0; i < split; ++i) Parts.push_back({i * length, length, false});
+    for (int64_t start = 0; start < Size; start += length) {
+      Parts.push_back({start, std::min(length, Size - start), false});
+    }
   } else {
     Parts.push_back({0, Size, false});
   }
@@ -208,11 +211,6 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
   } else if (state == TPartsState::MoreToFetch) {
     LaunchThreads();
   }
-}
-
-int64_t TSDHttp::RefetchBytes(const TSPart& part) const {
-  if (part.Start <= 1024) return 0;
-  return LastChunk > 1024 && LastChunk < part.Start ? LastChunk : 1024;
 }
 
 void TSDHttp::Terminate(uint8_t status) {

@@ -35,8 +35,6 @@ class TSDHttp : public TSDownload {
 
  protected:
   void StopThreads() override;
-  // The bytes just before the first missing one may be damaged: they are fetched again.
-  int64_t RefetchBytes(const TSPart& part) const override;
 
  private:
   void StartProbe();

@@ -83,16 +83,7 @@ std::string TSDHttpThread::DispositionName() const {
   return ContentDispositionName(client_->Header("Content-Disposition"));
 }
 
-void TSDHttpThread::CommitChunk(std::string_view chunk) {
-  if (!record_ || !part_) return;
-  TDownThread::CommitChunk(chunk);
-  const auto size = static_cast<int64_t>(chunk.size());
-  remaining_ -= size;
-  lastChunk_ = size;
-}
-
 void TSDHttpThread::Execute() {
-  lastChunk_ = 0;
   OnMain([&] {
     if (!record_ || !part_) return;
     TSucker& sucker = *Sucker();
@@ -103,7 +94,12 @@ void TSDHttpThread::Execute() {
     retriesLeft_ = static_cast<int>(sucker.Options.RetryDownload) - 1;
     errorWait_ = static_cast<int>(sucker.Options.ErrorWait);
     start_ = part_->Start;
-    remaining_ = part_->Length;
+    // Nothing left past the file's start: the part was all in when the run that fetched it
+    // ended. Below zero is a stream of unknown size.
+    const bool allIn = part_->Length == 0 && part_->Start > 0;
+    end_ = part_->Length > 0 || allIn ? part_->Start + part_->Length : 0;
+    // Parts saved by earlier versions ran a few bytes past the file's end.
+    if (record_->Size > 0 && end_ > record_->Size) end_ = record_->Size;
   });
   position_ = start_;
   if (url_.empty()) return;
@@ -114,26 +110,20 @@ void TSDHttpThread::Execute() {
 }
 
 TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
-  // The bytes written last may be damaged by the interruption: fetch them again.
-  OnMain([&] {
-    if (lastChunk_ <= 0 || !record_ || !part_) return;
-    if (resumable_) {
-      start_ = position_ - lastChunk_;
-      remaining_ += lastChunk_;
-    } else {
-      lastChunk_ = position_ - start_;
-      remaining_ += position_;
-    }
-    position_ = start_;
-    record_->Rewind(*part_, lastChunk_);
-    lastChunk_ = 0;
-  });
+  // A retry goes on from the first byte not yet in the file; without ranges the server sends
+  // from the start again.
+  if (!resumable_ && position_ > start_) StartOver(start_);
+  if (end_ > 0 && position_ >= end_) return TAttemptEnd::Complete;
+  const int64_t attemptStart = position_;
   if (resumable_) {
-    client_->RangeStart = start_;
-    client_->RangeEnd = remaining_ > 0 ? start_ + remaining_ : 0;
+    // The last byte asked for is the part's own last one: the next part's first is not.
+    client_->RangeStart = position_;
+    client_->RangeEnd = end_ > 0 ? end_ - 1 : 0;
   } else {
     client_->RangeStart = client_->RangeEnd = 0;
   }
+  // The server sent past the part's end: its bytes are in, the rest is another part's.
+  struct TPartFilled {};
   int code = -1;
   try {
     bool checked = false;
@@ -144,10 +134,15 @@ TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
         throw ENetError("the server ignored the byte range");
       }
       checked = true;
-      WriteData(data, n);
+      if (!WriteData(data, n) && !Aborted) throw TPartFilled{};
     });
     Flush();
     code = client_->ResponseCode();
+  } catch (const TPartFilled&) {
+    Flush();
+    code = client_->ResponseCode();
+    // The rest of the reply is still on the way: the connection cannot serve another request.
+    client_->CloseConnection();
   } catch (const std::exception& e) {
     LogDetail("THTTP (1) " + ErrorText(e));
     LastError = e.what();
@@ -163,8 +158,9 @@ TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
   }
   LogDetail("THTTP Retry=" + std::to_string(retriesLeft_) + " Code=" + std::to_string(code));
   const bool statusOk = (code >= 200 && code <= 399) || code == 404;
-  const bool allFetched = remaining_ <= 0 || start_ + remaining_ <= position_;
-  if (statusOk && allFetched && (retriesLeft_ <= 0 || lastChunk_ > 0 || code > 300))
+  const bool allFetched = end_ <= 0 || position_ >= end_;
+  const bool gotBytes = position_ > attemptStart;
+  if (statusOk && allFetched && (retriesLeft_ <= 0 || gotBytes || code > 300))
     return TAttemptEnd::Complete;
   if (retriesLeft_ > 0 && !Aborted) client_->CloseConnection();
   return TAttemptEnd::Retry;

@@ -30,7 +30,6 @@ class TSDHttpThread : public TDownThread {
   void Execute() override;
   void CutConnection() override;
   TAttemptEnd Attempt() override;
-  void CommitChunk(std::string_view chunk) override;
 
   // Takes a pooled connection and sets it up from the record and the options.
   void Connect();
@@ -43,7 +42,5 @@ class TSDHttpThread : public TDownThread {
   std::string url_;
   std::string fileName_;
   int bufferSize_ = 8192;
-  int64_t start_ = 0;      // where the current request starts
-  int64_t remaining_ = 0;  // bytes the request still owes (0: up to the end)
-  int64_t lastChunk_ = 0;  // the bytes written last, fetched again after an interruption
+  int64_t start_ = 0;  // where the part started: a stream without ranges restarts there
 };

@@ -4,7 +4,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "core/ClassSucker.h"
@@ -12,6 +14,7 @@
 #include "core/TextVars.h"
 #include "engine/ClassCatSucker.h"
 #include "engine/ClassDownload.h"
+#include "engine/OutputFile.h"
 #include "platform/DemangledName.h"
 #include "platform/MainLoop.h"
 
@@ -35,7 +38,11 @@ std::mutex& NotifyLock() {
 }
 
 TDownThread::TDownThread(int id, TSDownload* record, TSPart* part)
-    : Id(id), record_(record), part_(part), scheduler_(record ? &record->Scheduler() : nullptr) {}
+    : Id(id),
+      record_(record),
+      part_(part),
+      scheduler_(record ? &record->Scheduler() : nullptr),
+      output_(record && part ? record->Output.get() : nullptr) {}
 
 TDownThread::~TDownThread() = default;
 
@@ -61,6 +68,7 @@ void TDownThread::Run(int priority) {
   try {
     std::lock_guard<std::mutex> lock(NotifyLock());
     OnMain([this] {
+      TakeProgress();
       if (OnDone) OnDone(*this);
     });
   } catch (...) {
@@ -82,6 +90,11 @@ TCatSucker* TDownThread::Scheduler() const {
 }
 
 void TDownThread::Detach() {
+  TakeProgress();
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    writable_ = false;
+  }
   OnDone = nullptr;
   record_ = nullptr;
   part_ = nullptr;
@@ -119,12 +132,6 @@ void TDownThread::RunAttempts(const std::string& shownName) {
   ShowStatus("");
 }
 
-void TDownThread::CommitChunk(std::string_view chunk) {
-  if (!record_ || !part_) return;
-  record_->WriteAt(*part_, position_, chunk);
-  position_ += static_cast<int64_t>(chunk.size());
-}
-
 void TDownThread::OnMain(const std::function<void()>& fn) {
   platform::MainLoop* loop = platform::MainLoop::current();
   if (!loop) throw std::runtime_error("no main loop");
@@ -137,28 +144,75 @@ bool TDownThread::Pause(int64_t milliseconds) {
                               [this] { return Aborted.load(); });
 }
 
-void TDownThread::WriteData(const char* data, size_t count) {
-  if (Aborted || count == 0) return;
+bool TDownThread::WriteData(const char* data, size_t count) {
+  if (Aborted) return false;
+  // The bytes after the part's end are the next part's: another thread writes them.
+  const int64_t at = position_ + static_cast<int64_t>(buffer_.size());
+  const size_t room = end_ > 0 ? static_cast<size_t>(std::max<int64_t>(end_ - at, 0)) : count;
+  const bool whole = count <= room;
+  count = std::min(count, room);
+  if (count == 0) return whole;
   if (buffer_.empty() && count >= CommitThreshold()) {
-    // A whole chunk straight from the connection's buffer: no copy on the way.
+    // Straight from the connection's buffer: no copy on the way.
     Throttle(static_cast<int64_t>(count));
-    OnMain([&] { CommitChunk(std::string_view(data, count)); });
-    return;
+    return Store(std::string_view(data, count)) && whole;
   }
   buffer_.append(data, count);
-  if (buffer_.size() < CommitThreshold()) return;
-  Throttle(static_cast<int64_t>(count));
-  Commit();
+  if (buffer_.size() < CommitThreshold()) return whole;
+  Throttle(static_cast<int64_t>(buffer_.size()));
+  const bool stored = Store(buffer_);
+  buffer_.clear();
+  return stored && whole;
 }
 
 void TDownThread::Flush() {
-  if (!buffer_.empty() && !Aborted) Commit();
+  if (!buffer_.empty() && !Aborted) Store(buffer_);
   buffer_.clear();
+  ReportProgress();
 }
 
-void TDownThread::Commit() {
-  OnMain([this] { CommitChunk(buffer_); });
-  buffer_.clear();
+bool TDownThread::Store(std::string_view data) {
+  if (Aborted || !output_) return false;
+  try {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (!writable_ || !output_->WriteAt(position_, data)) return false;
+    unreported_ += static_cast<int64_t>(data.size());
+  } catch (const std::system_error& e) {
+    // Retrying cannot help until the user frees space or fixes the disk: the download fails
+    // at once, and lets this thread go.
+    OnMain([&] {
+      TakeProgress();
+      if (record_) record_->FailOnFile(e);
+    });
+    return false;
+  }
+  position_ += static_cast<int64_t>(data.size());
+  if (Clock::now() - lastReport_ >= kReportEvery) ReportProgress();
+  return true;
+}
+
+void TDownThread::ReportProgress() {
+  if (!output_) return;
+  OnMain([this] { TakeProgress(); });
+  lastReport_ = Clock::now();
+}
+
+void TDownThread::TakeProgress() {
+  int64_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    bytes = unreported_;
+    unreported_ = 0;
+  }
+  if (bytes > 0 && record_ && part_) record_->Advance(*part_, bytes);
+}
+
+void TDownThread::StartOver(int64_t position) {
+  OnMain([&] {
+    TakeProgress();
+    if (record_ && part_) record_->Rewind(*part_, position_ - position);
+  });
+  position_ = position;
 }
 
 void TDownThread::Throttle(int64_t bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -13,11 +14,19 @@
 
 class TCatSucker;
 class TSDownload;
+class TSOutputFile;
 
 // The base of the transfer threads (HTTP parts, the HTTP probe, FTP, news). The thread runs
-// on its own, hands every received chunk to the main thread, where the file is written, and
-// frees itself when it ends; the main thread refers to it only while it is listed by its
-// download. Every call into the main thread blocks the network thread until it has run.
+// on its own, writes the bytes it receives into its part of the record's file itself and
+// hands the main thread only its progress, a few times a second; it frees itself when it ends.
+// The main thread refers to it only while it is listed by its download, and keeps every
+// decision: the record, its parts and the file's lifetime. Every call into the main thread
+// blocks the network thread until it has run.
+//
+// The write gate: a thread writes only while it holds its record (Detach shuts it, waiting
+// for a write in flight) and only into an open file (TSOutputFile waits for the writes before
+// closing or resizing). A part's progress counts only bytes already written, so saved parts
+// never claim bytes that are not in the file.
 class TDownThread : public TSObject {
  public:
   using EndNotice = std::function<void(TDownThread&)>;
@@ -36,7 +45,9 @@ class TDownThread : public TSObject {
   void Launch(int priority);
   // Main thread: stop at once, the connection cut.
   void Abort();
-  // Main thread: forget the record; nothing the thread still sends is applied.
+  // Main thread: forget the record; nothing the thread still sends is applied and it never
+  // writes again (a write in flight is waited for). What it wrote and had not yet reported
+  // still counts for its part.
   void Detach();
   TSPart* Part() const { return part_; }
 
@@ -51,8 +62,6 @@ class TDownThread : public TSObject {
   virtual void Execute() = 0;
   // Closes the connection under connectionMutex_, so a blocked read returns at once.
   virtual void CutConnection() = 0;
-  // Main thread: writes the buffered bytes into the part at position_ and moves on.
-  virtual void CommitChunk(std::string_view chunk);
   // The scheduler whose cap applies to this thread, the record's (it lives as long as the
   // controller); null once the controller is gone.
   TCatSucker* Scheduler() const;
@@ -61,13 +70,18 @@ class TDownThread : public TSObject {
   TRecord* RecordAs() const {
     return static_cast<TRecord*>(record_);
   }
-  // HTTP commits every read at once; FTP and news batch at least this many bytes.
+  // HTTP writes every read at once; FTP and news gather at least this many bytes first.
   virtual size_t CommitThreshold() const { return 0; }
 
-  // Network side of the receive path: buffer, throttle, commit.
-  void WriteData(const char* data, size_t count);
-  // Commits what is left in the buffer, without throttling.
+  // The receive path, on the thread: gather, throttle under a cap, write at position_, and now
+  // and then report the progress. Bytes past end_ are not written: false when some were
+  // dropped so, or when the thread may no longer write (aborted, let go, a write failed; a
+  // failed write has failed the download with the file's reason already).
+  bool WriteData(const char* data, size_t count);
+  // Writes what is gathered, without throttling, and reports all progress.
   void Flush();
+  // The next bytes go to `position` again (a stream that restarts): progress given back.
+  void StartOver(int64_t position);
 
   void ShowStatus(const std::string& text);
   void LogError(const std::string& text);
@@ -98,16 +112,33 @@ class TDownThread : public TSObject {
   // Attempts left after the current one; -1 once aborted.
   std::atomic<int> retriesLeft_{0};
   int errorWait_ = 0;
-  int64_t position_ = 0;  // where the next byte goes in the file
+  int64_t position_ = 0;  // where the next byte goes in the file (the thread's)
+  int64_t end_ = 0;       // where the part ends, exclusive; 0: open (the size is unknown)
   // Guards the protocol's connection object while Abort may cut it.
   std::mutex connectionMutex_;
 
  private:
   void Run(int priority);
+  using Clock = std::chrono::steady_clock;
+
   void Throttle(int64_t bytes);
-  void Commit();
+  // Writes at position_ and moves it on; false when nothing may be written.
+  bool Store(std::string_view data);
+  void ReportProgress();
+  // Main thread: the bytes written since the last report move the part and the record on.
+  void TakeProgress();
+
+  // Progress crosses to the main thread at most this often, not per read.
+  static constexpr auto kReportEvery = std::chrono::milliseconds(200);
 
   TCatSucker* const scheduler_;
+  // The record's file; with writable_ and unreported_ guarded by writeMutex_, which a write
+  // holds while in flight.
+  TSOutputFile* const output_;
+  std::mutex writeMutex_;
+  bool writable_ = true;
+  int64_t unreported_ = 0;  // written, not yet counted for the part
+  Clock::time_point lastReport_{};
   std::string buffer_;
   std::mutex sleepMutex_;
   std::condition_variable sleepWake_;

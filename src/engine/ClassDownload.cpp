@@ -168,7 +168,6 @@ void TSDownload::SetProgress(int64_t bytes) {
 void TSDownload::AddProgress(int64_t delta) {
   SetProgress(Progress + delta);
   Sucker()->AddTransferred(delta);
-  if (delta > 0) LastChunk = delta;
 }
 
 std::string TSDownload::GetTimeLeft() {
@@ -268,7 +267,6 @@ void TSDownload::OpenOutput() {
   sucker.Log("DOWNLOAD Open Output for: " + Url + " as " + Filename, true);
   if (IsNews()) FileClaimed = true;
   const std::string first = Filename;
-  if (!Output) Output = std::make_unique<TSOutputFile>();
   Output->Close();
   // The name goes on record before the file exists: after a kill the record finds its own file
   // again instead of taking it for someone else's.
@@ -315,18 +313,10 @@ void TSDownload::OpenOutput() {
 
 // ---------------------------------------------------------------- writing
 
-void TSDownload::WriteAt(TSPart& part, int64_t position, std::string_view chunk) {
-  if (!Output || !Output->IsOpen()) return;
-  try {
-    Output->WriteAt(position, chunk);
-  } catch (const std::system_error& e) {
-    FailOnFile(e);
-    return;
-  }
-  const auto size = static_cast<int64_t>(chunk.size());
-  part.Start += size;
-  part.Length -= size;
-  AddProgress(size);
+void TSDownload::Advance(TSPart& part, int64_t bytes) {
+  part.Start += bytes;
+  part.Length -= bytes;
+  AddProgress(bytes);
 }
 
 void TSDownload::Rewind(TSPart& part, int64_t bytes) {
@@ -493,18 +483,12 @@ void TSDownload::StopThreads() {
   for (TSPart& part : Parts) part.InUse = false;
 }
 
-int64_t TSDownload::RefetchBytes(const TSPart&) const {
-  return 0;
-}
-
 TSDownload::TPartsState TSDownload::SettlePart(TDownThread& thread) {
   if (TSPart* part = thread.Part()) {
-    if (part->Length > 10) {
+    // A few bytes short after a transfer that ended well is how a server that counts its size
+    // wrongly ends; after a failure every missing byte is still missing.
+    if (part->Length > 10 || (thread.Failed && part->Length > 0)) {
       part->InUse = false;
-      const int64_t back = RefetchBytes(*part);
-      part->Start -= back;
-      part->Length += back;
-      if (back > 0) SetProgress(Progress - back);
     } else {
       Parts.remove_if([part](const TSPart& p) { return &p == part; });
     }

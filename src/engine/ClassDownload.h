@@ -61,10 +61,10 @@ class TSDownload : public TSObject {
   double UpdateReference = 0;
   bool Resumable = false;
   bool FileClaimed = false;
-  int64_t LastChunk = 0;
   // Why the last transfer failed, in a few words ("404 Not Found", "connection refused").
   std::string ErrorText;
-  std::unique_ptr<TSOutputFile> Output;
+  // Never null nor replaced: the transfer threads write through it while it is open.
+  const std::unique_ptr<TSOutputFile> Output = std::make_unique<TSOutputFile>();
   // Counted in its scheduler's ActiveCount: a record leaves the count exactly once, whether it
   // stops, fails or leaves the list.
   bool CountedActive = false;
@@ -106,12 +106,13 @@ class TSDownload : public TSObject {
   virtual void Stop();
   virtual void AddProgress(int64_t delta);
 
-  // Called by the transfer threads on the main thread. A chunk that cannot be written (full
-  // disk, I/O error, size limit) fails the download at once with the system's reason; the part
-  // then still counts those bytes missing.
-  void WriteAt(TSPart& part, int64_t position, std::string_view chunk);
+  // Called for the transfer threads on the main thread: `bytes` written into the file from the
+  // part's start on are no longer missing; `Rewind` gives bytes back to a part that must fetch
+  // them again.
+  void Advance(TSPart& part, int64_t bytes);
   void Rewind(TSPart& part, int64_t bytes);
-  // Ends an active download as failed because its file cannot take the bytes.
+  // Ends an active download as failed because its file cannot take the bytes (full disk, I/O
+  // error, size limit), with the system's reason; the part still counts those bytes missing.
   void FailOnFile(const std::system_error& error);
 
   void BeginUpdate() { updating_ = true; }
@@ -141,12 +142,9 @@ class TSDownload : public TSObject {
   virtual void StopThreads();
   // What a thread's end means once its protocol has had its say.
   enum class TPartsState { Failed, AllIn, MoreToFetch, Inactive };
-  // The part is dropped when fetched, else offered again from RefetchBytes before its first
-  // missing byte; a failed thread fails the download with its error.
+  // The part is dropped when fetched, else offered again from its first missing byte (its
+  // progress counts only bytes in the file); a failed thread fails the download with its error.
   TPartsState SettlePart(TDownThread& thread);
-  // How many bytes before an unfinished part's start are fetched again: none by default, as a
-  // stream's bytes arrive whole and in order.
-  virtual int64_t RefetchBytes(const TSPart& part) const;
 
  private:
   using Clock = std::chrono::steady_clock;

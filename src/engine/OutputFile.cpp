@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 
 #include "core/DateTime.h"
@@ -28,6 +29,7 @@ TSOutputFile::~TSOutputFile() {
 
 void TSOutputFile::Open(const std::string& path, bool create) {
   Close();
+  std::unique_lock<std::shared_mutex> lock(gate_);
   const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) Fail("cannot open", path);
@@ -35,11 +37,14 @@ void TSOutputFile::Open(const std::string& path, bool create) {
 }
 
 void TSOutputFile::Close() {
+  std::unique_lock<std::shared_mutex> lock(gate_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-void TSOutputFile::WriteAt(int64_t offset, std::string_view data) {
+bool TSOutputFile::WriteAt(int64_t offset, std::string_view data) {
+  std::shared_lock<std::shared_mutex> lock(gate_);
+  if (fd_ < 0) return false;
   const char* p = data.data();
   size_t left = data.size();
   while (left > 0) {
@@ -52,6 +57,7 @@ void TSOutputFile::WriteAt(int64_t offset, std::string_view data) {
     left -= static_cast<size_t>(n);
     offset += n;
   }
+  return true;
 }
 
 int TSOutputFile::Duplicate() const {
@@ -70,7 +76,7 @@ void TSOutputFile::Preallocate(int64_t size) {
   // are the answer already.
   const int error = ::posix_fallocate(fd_, 0, size);
   if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
-    Resize(size);
+    SetLength(size);
   } else if (error != 0) {
     errno = error;
     Fail("cannot reserve space for", path_);
@@ -78,6 +84,11 @@ void TSOutputFile::Preallocate(int64_t size) {
 }
 
 void TSOutputFile::Resize(int64_t size) {
+  std::unique_lock<std::shared_mutex> lock(gate_);
+  SetLength(size);
+}
+
+void TSOutputFile::SetLength(int64_t size) {
   if (::ftruncate(fd_, size) != 0) Fail("cannot resize", path_);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
-// The open output file of a download: written at offsets by the transfers, so parts that
-// arrive out of order land in place.
+// The open output file of a download: written at offsets by the transfer threads, so parts
+// that arrive out of order land in place. The main thread opens, resizes and closes it; those
+// wait for the writes in flight, and a write never meets a closed or reused descriptor.
 class TSOutputFile {
  public:
   TSOutputFile() = default;
@@ -18,7 +20,8 @@ class TSOutputFile {
   void Open(const std::string& path, bool create);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
-  void WriteAt(int64_t offset, std::string_view data);  // throws std::system_error
+  // Any thread. False when the file is closed (nothing written); throws std::system_error.
+  bool WriteAt(int64_t offset, std::string_view data);
   int64_t Length() const;
   // Reserves the whole size up front where the file system can, so parts never fragment
   // and a full disk shows at once. Throws std::system_error when the space is not there.
@@ -31,6 +34,11 @@ class TSOutputFile {
   int Duplicate() const;
 
  private:
+  // ftruncate, without the gate: growing needs no writer to wait.
+  void SetLength(int64_t size);
+
+  // Shared by the writes, exclusive to opening, closing and resizing.
+  std::shared_mutex gate_;
   int fd_ = -1;
   std::string path_;
 };

@@ -43,7 +43,7 @@ class OnceTest : public ::testing::Test {
     ChildProcess once(MORVEX_BINARY, args, output);
     return once.wait(timeout);
   }
-  void KillAndResume(bool sameUrl, bool secure);
+  void KillAndResume(bool sameUrl, bool secure, int parts);
   std::vector<int64_t> SavedPartStarts() const {
     const std::string saved = ReadFileText(home + "/options.xml");
     std::vector<int64_t> starts;
@@ -107,20 +107,30 @@ TEST_F(OnceTest, NoDownloadSlotEndsWithTheReason) {
 
 TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
   // The second run either names no URL (it finishes the lists) or the same one again (it
-  // resumes the listed download instead of adding it twice).
+  // resumes the listed download instead of adding it twice). One connection: its thread writes
+  // and reports its progress now and then, and the saved part never runs ahead of the file.
   setenv("SSL_CERT_FILE", server.CaFile().c_str(), 1);
-  const struct { bool sameUrl, secure; } cases[] = {{false, false}, {true, false}, {false, true}};
+  const struct {
+    bool sameUrl, secure;
+    int parts;
+  } cases[] = {{false, false, 2}, {true, false, 2}, {false, true, 2}, {false, false, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sameUrl ? "same URL again" : "no URL") +
-                 (c.secure ? ", https" : ", http"));
-    KillAndResume(c.sameUrl, c.secure);
+                 (c.secure ? ", https, " : ", http, ") + std::to_string(c.parts) + " parts");
+    KillAndResume(c.sameUrl, c.secure, c.parts);
   }
   unsetenv("SSL_CERT_FILE");
 }
 
-void OnceTest::KillAndResume(bool sameUrl, bool secure) {
+void OnceTest::KillAndResume(bool sameUrl, bool secure, int parts) {
   server.ClearAccessLog();
-  const std::string data = RandomBytes(4'000'000);  // about 10 s through two 200 KB/s connections
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n <HttpSplit>" + std::to_string(parts) +
+                    "</HttpSplit>\r\n <HttpMinSplit>1</HttpMinSplit>\r\n"
+                    " <RetryDownload>1</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n"
+                    "</Options>\r\n");
+  // About 10 s through two 200 KB/s connections, 20 s through one.
+  const std::string data = RandomBytes(4'000'000);
   WriteFileText(server.WwwDir() + "/files/big2.bin", data);
   const std::string url =
       secure ? server.SecureUrl("/slow/big2.bin") : server.Url("/slow/big2.bin");
@@ -130,7 +140,8 @@ void OnceTest::KillAndResume(bool sameUrl, bool secure) {
     ASSERT_TRUE(WaitFor(
         [&] {
           const std::vector<int64_t> starts = SavedPartStarts();
-          return starts.size() == 2 && starts[0] > 4096 && starts[1] > 2'000'000 + 4096;
+          return starts.size() == static_cast<size_t>(parts) && starts[0] > 4096 &&
+                 (parts == 1 || starts[1] > 2'000'000 + 4096);
         },
         30s))
         << ReadFileText(home + "/options.xml");

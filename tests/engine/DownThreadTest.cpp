@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/ClassDownload.h"
+#include "engine/OutputFile.h"
 #include "platform/PlainMainLoop.h"
+#include "support/SuckerFixture.h"
 
 using namespace std::chrono_literals;
 
@@ -80,6 +87,64 @@ TEST(DownThreadTest, RetryLoopEndsAsEachAttemptEndingSays) {
     ASSERT_TRUE(loop.pumpUntil([&] { return ended && TDownThread::LiveCount() == 0; }, 10s));
     EXPECT_EQ(attempts, c.attempts);
     EXPECT_EQ(failed, c.failed);
+  }
+}
+
+// Writes a chunk, waits until the test has shut its way into the file, then keeps trying to
+// write: every later chunk must be refused.
+class TGatedWriter : public TDownThread {
+ public:
+  TGatedWriter(TSDownload* record, TSPart* part) : TDownThread(2, record, part) {}
+
+  std::atomic<bool> Wrote{false};
+  std::atomic<bool> Shut{false};
+
+ protected:
+  void Execute() override {
+    const std::string chunk(64 * 1024, 'x');
+    Wrote = WriteData(chunk.data(), chunk.size());
+    for (int i = 0; i < 60000 && !Shut; ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 5; ++i) WriteData(chunk.data(), chunk.size());
+  }
+  void CutConnection() override {}
+  TAttemptEnd Attempt() override { return TAttemptEnd::Complete; }
+};
+
+class WriteGateTest : public SuckerFixture {};
+
+// Once the main thread has let a transfer go, or closed its file, nothing more reaches the file,
+// and the part counts exactly the bytes that did.
+TEST_F(WriteGateTest, NoWriteAfterTheGateCloses) {
+  struct Case {
+    std::string name;
+    std::function<void(TSDownload&, TDownThread&)> shut;
+  };
+  const Case cases[] = {
+      {"let-go.bin", [](TSDownload&, TDownThread& thread) { thread.Detach(); }},
+      {"closed.bin", [](TSDownload& record, TDownThread&) { record.Output->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& name = c.name;
+    TSDownload* record = sucker->AddDownload("http://127.0.0.1:1/" + name);
+    ASSERT_NE(record, nullptr);
+    std::filesystem::create_directories(DownloadDir());
+    record->Filename = DownloadDir() + name;
+    record->OpenOutput();
+    record->Parts.push_back({0, 0, true});
+    TSPart& part = record->Parts.back();
+    auto* thread = new TGatedWriter(record, &part);
+    thread->Launch(3);
+    ASSERT_TRUE(loop.pumpUntil([&] { return thread->Wrote.load(); }, 10s));
+    c.shut(*record, *thread);
+    const auto shutAt = std::filesystem::file_size(record->Filename);
+    thread->Shut = true;
+    // The thread frees itself when it ends: from here on it is awaited through the live count.
+    ASSERT_TRUE(loop.pumpUntil([] { return TDownThread::LiveCount() == 0; }, 10s));
+    EXPECT_EQ(std::filesystem::file_size(record->Filename), shutAt);
+    EXPECT_EQ(shutAt, 64u * 1024);
+    EXPECT_EQ(part.Start, static_cast<int64_t>(shutAt));
+    EXPECT_EQ(record->Progress, static_cast<int64_t>(shutAt));
   }
 }
 

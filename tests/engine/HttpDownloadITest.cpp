@@ -70,9 +70,11 @@ TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {
         .count();
   };
   EXPECT_EQ(seconds(LastFile()), seconds(server.WwwDir() + "/files/three.bin"));
+  // Each part asks for its own bytes only (the end of a range is inclusive): no two transfers
+  // write the same byte.
   const std::string log = server.AccessLog();
-  for (const char* range : {"range=\"bytes=0-1000000\"", "range=\"bytes=1000000-2000000\"",
-                            "range=\"bytes=2000000-3000000\""}) {
+  for (const char* range : {"range=\"bytes=0-999999\"", "range=\"bytes=1000000-1999999\"",
+                            "range=\"bytes=2000000-2999999\""}) {
     EXPECT_NE(log.find(range), std::string::npos) << range << "\n" << log;
   }
 }

@@ -5,6 +5,7 @@
 #include <regex>
 #include <thread>
 
+#include "engine/ClassCatSucker.h"
 #include "engine/ClassDHttp.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryItem.h"
@@ -19,7 +20,9 @@ class RangeServer {
  public:
   // Moved: the faulty replies drop mid-body, every later GET of the file is redirected to
   // another URL serving the same bytes (HEAD still answers, as the probe saw it first).
-  enum class Fault { DropMidBody, Stall, IgnoreRange, Moved };
+  // ShortEnd: a faulty reply to a range that reaches the file's end drops its last 5 bytes,
+  // the other faulty replies stall.
+  enum class Fault { DropMidBody, Stall, IgnoreRange, Moved, ShortEnd };
 
   RangeServer(std::string data, Fault fault, int faulty)
       : data_(std::move(data)),
@@ -69,7 +72,12 @@ class RangeServer {
         c.Close();
         return;
       }
-      if (faulty && fault_ == Fault::Stall) {
+      if (faulty && fault_ == Fault::ShortEnd && to == data_.size() - 1) {
+        c.Send(reply + body.substr(0, body.size() - 5));
+        c.Close();
+        return;
+      }
+      if (faulty && (fault_ == Fault::Stall || fault_ == Fault::ShortEnd)) {
         c.Send(reply + body.substr(0, body.size() / 3));
         c.WaitForClose();
         return;
@@ -132,6 +140,34 @@ TEST_F(HttpFaultsTest, ServerIgnoringRangesGetsOneConnectionFromTheStart) {
   RangeServer server(data, RangeServer::Fault::IgnoreRange, 1'000'000);
   EXPECT_TRUE(SameBytes(Fetch(server.Url()), data));
   EXPECT_LE(server.Gets(), 4);
+}
+
+// A transfer that fails a few bytes short of its part's end leaves those bytes missing: the
+// download fails (while its other part is held up), and resumed it fetches them, so the file
+// is whole.
+TEST_F(HttpFaultsTest, FailedTransferKeepsItsLastFewBytesMissing) {
+  LoadOptions(
+      " <HttpSplit>2</HttpSplit>\r\n <HttpMinSplit>1</HttpMinSplit>\r\n"
+      " <RetryDownload>1</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n");
+  const std::string data = Data();
+  RangeServer server(data, RangeServer::Fault::ShortEnd, 2);
+  std::string id;
+  ASSERT_EQ(Download(server.Url(), [&](TSDownload& d) { id = d.Id; }), dsFailed);
+  TCatSucker& list = sucker->WebScheduler;
+  const auto listed = [&]() -> TSDownload* {
+    for (int i = 0; i < list.Downloads.Count(); ++i) {
+      if (list.Downloads.Item(i).Id == id) return &list.Downloads.Item(i);
+    }
+    return nullptr;
+  };
+  ASSERT_NE(listed(), nullptr);
+  listed()->SetStatus(dsWaiting);
+  sucker->KickSchedulers();
+  // Done records leave the list.
+  ASSERT_TRUE(loop.pumpUntil([&] { return !listed() && TDownThread::LiveCount() == 0; },
+                             std::chrono::seconds(30)))
+      << (listed() ? listed()->ErrorText : "");
+  EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
 }
 
 }  // namespace
