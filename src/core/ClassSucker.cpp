@@ -353,20 +353,29 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   return doc;
 }
 
-std::vector<int> TSucker::OutputsToSync() const {
+std::vector<TSDownload*> TSucker::OpenDownloads() const {
+  std::vector<TSDownload*> open;
+  ForEachDownload([&](TSDownload& d) {
+    if (d.Output->IsOpen()) open.push_back(&d);
+  });
+  return open;
+}
+
+void TSucker::WriteAfterFlush(const std::string& path, bool final, bool durable) {
+  std::string content = BuildOptions(final)->SaveToString();
   // Saved parts claim what was written so far: those bytes reach the disk first, or after a
   // power cut a resumed download would take zeros for data.
+  const std::vector<TSDownload*> open = OpenDownloads();
   std::vector<int> fds;
-  ForEachDownload([&](TSDownload& d) {
-    if (!d.Output || !d.Output->IsOpen()) return;
-    const int fd = d.Output->Duplicate();
+  for (const TSDownload* d : open) {
+    const int fd = d->Output->Duplicate();
     if (fd >= 0) fds.push_back(fd);
-  });
-  return fds;
+  }
+  writer_.Write(path, std::move(content), durable, std::move(fds), claims_.Note(open));
 }
 
 void TSucker::SaveOptions(const std::string& path, bool final) {
-  writer_.Write(path, BuildOptions(final)->SaveToString(), true, OutputsToSync());
+  WriteAfterFlush(path, final, true);
   writer_.Flush();
 }
 
@@ -382,7 +391,7 @@ void TSucker::SaveSoon(bool durable) {
     if (shuttingDown_) return;
     try {
       // Written on the writer's thread: the transfers wait for this one.
-      writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), durable, OutputsToSync());
+      WriteAfterFlush(optionsPath_, false, durable);
     } catch (const std::exception& e) {
       Log(platform::ExceptionText(e));
     }
@@ -391,9 +400,20 @@ void TSucker::SaveSoon(bool durable) {
 
 void TSucker::SaveNow() {
   if (optionsPath_.empty() || shuttingDown_ || !optionsLoaded_) return;
+  // The downloads that stream into open files are saved as far as a flushed save had them:
+  // this save waits for no flush of their data.
+  const std::vector<TSDownload*> open = OpenDownloads();
   try {
-    writer_.Write(optionsPath_, BuildOptions(false)->SaveToString(), false, OutputsToSync());
-    writer_.Flush();
+    claims_.Use(open);
+    std::string content;
+    try {
+      content = BuildOptions(false)->SaveToString();
+    } catch (...) {
+      claims_.Release(open);
+      throw;
+    }
+    claims_.Release(open);
+    writer_.WriteNow(optionsPath_, content, false);
   } catch (const std::exception& e) {
     Log(platform::ExceptionText(e));
   }

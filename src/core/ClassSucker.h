@@ -20,6 +20,7 @@
 #include "core/XuXml.h"
 #include "engine/ClassCatSucker.h"
 #include "engine/ClassThreadMeter.h"
+#include "engine/FlushedClaims.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCats.h"
 
@@ -209,14 +210,17 @@ class TSucker {
   void SavePeriodically();
   // Stops the copies of MoveAcrossDevices and waits for their workers.
   void EndMoves();
-  // Second descriptors of every open download file, for the writer to flush before the lists.
-  std::vector<int> OutputsToSync() const;
+  // The downloads whose files are open: they stream data the lists' saves claim.
+  std::vector<TSDownload*> OpenDownloads() const;
+  // Hands the lists to the writer, to be written once the open files' data is flushed.
+  void WriteAfterFlush(const std::string& path, bool final, bool durable);
   // Copies a damaged options file aside and notes what of it was read whole (`kept`).
   void KeepDamagedOptions(const std::string& path, const TXuXmlElem& kept);
 
   bool shuttingDown_ = false;
   bool savePosted_ = false;
   bool saveDurable_ = false;
+  TSFlushedClaims claims_;
   uint64_t saveTimer_ = 0;
   bool optionsLoaded_ = false;
   bool bulkChange_ = false;

@@ -241,6 +241,6 @@ TXuXmlElem& TSDFtp::SaveToXml(TXuXmlElems& parent) const {
   }
   if (Level != 0) elem.Props().AddInt64("Level", Level);
   if (!Proxy.empty()) elem.Props().Add("Proxy", Proxy);
-  SaveParts(Parts, elem.Elems());
+  SaveParts(PartsToSave(), elem.Elems());
   return elem;
 }

@@ -301,6 +301,6 @@ TXuXmlElem& TSDHttp::SaveToXml(TXuXmlElems& parent) const {
   if (LevelOut != 0) elem.Props().AddInt64("LevelOut", LevelOut);
   if (!Proxy.empty()) elem.Props().Add("Proxy", Proxy);
   if (!Referer.empty()) elem.Elems().AddValue("Referer", Referer);
-  SaveParts(Parts, elem.Elems());
+  SaveParts(PartsToSave(), elem.Elems());
   return elem;
 }

@@ -313,6 +313,10 @@ void TSDownload::OpenOutput() {
 
 // ---------------------------------------------------------------- writing
 
+TSDownload::TClaim TSDownload::Claim() const {
+  return {Parts, Progress, Output->Opening()};
+}
+
 void TSDownload::Advance(TSPart& part, int64_t bytes) {
   part.Start += bytes;
   part.Length -= bytes;
@@ -425,7 +429,8 @@ TXuXmlElem& TSDownload::SaveToXml(TXuXmlElems& parent) const {
   TXuXmlProps& props = elem.Props();
   props.Add("Type", TypeName());
   if (Size != 0) props.AddInt64("Size", Size);
-  if (Progress != 0) props.AddInt64("Progress", Progress);
+  const int64_t progress = savedClaim_ ? savedClaim_->Progress : Progress;
+  if (progress != 0) props.AddInt64("Progress", progress);
   if (Priority != prNormal) props.AddInt64("Priority", Priority);
   props.AddInt64("Status", Status);
   if (RoundRobin != 0) props.AddInt64("RoundRobin", RoundRobin);

@@ -72,6 +72,16 @@ class TSDownload : public TSObject {
   TSIdList Threads;
   TSParts Parts;
 
+  // What a save claims of the record: its parts and progress, for one opening of its file.
+  struct TClaim {
+    TSParts Parts;
+    int64_t Progress = 0;
+    uint64_t Opening = 0;
+  };
+  TClaim Claim() const;
+  // While set, SaveToXml writes this claim instead of the current parts and progress.
+  void SaveClaim(const TClaim* claim) { savedClaim_ = claim; }
+
   // Where a record came from, as its history entry keeps it: the page that linked to it and
   // how deep in the followed links it was found.
   struct TOrigin {
@@ -129,6 +139,8 @@ class TSDownload : public TSObject {
  protected:
   // News jobs name their files themselves and keep out of the history.
   virtual bool IsNews() const { return false; }
+  // What SaveToXml writes as the parts: the current ones or the claim in use.
+  const TSParts& PartsToSave() const { return savedClaim_ ? savedClaim_->Parts : Parts; }
   // The common end of the local-path rules: the directory (this record's own, else the
   // download directory), cleaning, and a "Copy (n) of" name when the file exists and
   // `avoidCollision` allows. For the record's own URL an empty Filename takes the result.
@@ -153,6 +165,7 @@ class TSDownload : public TSObject {
   void EnsureDirectory();
   void EndStatus();
 
+  const TClaim* savedClaim_ = nullptr;
   TSpeedMeter speed_{20, 10};
   bool updating_ = false;
   bool updateNewer_ = false;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 #include <system_error>
 
 #include "core/DateTime.h"
@@ -29,21 +28,22 @@ TSOutputFile::~TSOutputFile() {
 
 void TSOutputFile::Open(const std::string& path, bool create) {
   Close();
-  std::unique_lock<std::shared_mutex> lock(gate_);
+  std::lock_guard<std::mutex> lock(gate_);
   const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0);
   fd_ = ::open(path.c_str(), flags, 0644);
   if (fd_ < 0) Fail("cannot open", path);
   path_ = path;
+  ++openings_;
 }
 
 void TSOutputFile::Close() {
-  std::unique_lock<std::shared_mutex> lock(gate_);
+  std::lock_guard<std::mutex> lock(gate_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
 bool TSOutputFile::WriteAt(int64_t offset, std::string_view data) {
-  std::shared_lock<std::shared_mutex> lock(gate_);
+  std::lock_guard<std::mutex> lock(gate_);
   if (fd_ < 0) return false;
   const char* p = data.data();
   size_t left = data.size();
@@ -84,7 +84,8 @@ void TSOutputFile::Preallocate(int64_t size) {
 }
 
 void TSOutputFile::Resize(int64_t size) {
-  std::unique_lock<std::shared_mutex> lock(gate_);
+  std::lock_guard<std::mutex> lock(gate_);
+  ++openings_;
   SetLength(size);
 }
 

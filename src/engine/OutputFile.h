@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -32,15 +32,19 @@ class TSOutputFile {
   const std::string& Path() const { return path_; }
   // A second descriptor of the open file (the caller closes it), or -1.
   int Duplicate() const;
+  // Changes with every opening and resize: what was known of the bytes before may not hold.
+  uint64_t Opening() const { return openings_; }
 
  private:
   // ftruncate, without the gate: growing needs no writer to wait.
   void SetLength(int64_t size);
 
-  // Shared by the writes, exclusive to opening, closing and resizing.
-  std::shared_mutex gate_;
+  // Held by each write, and to open, close and resize. One write at a time: the kernel takes
+  // the file's lock for each write anyway, and threads that contend for it there spin.
+  std::mutex gate_;
   int fd_ = -1;
   std::string path_;
+  uint64_t openings_ = 0;
 };
 
 // Sets a file's modification time by name; false on failure.

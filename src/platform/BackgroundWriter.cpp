@@ -22,15 +22,29 @@ BackgroundWriter::~BackgroundWriter() {
 }
 
 void BackgroundWriter::Write(const std::string& path, std::string data, bool durable,
-                             std::vector<int> syncFirst) {
+                             std::vector<int> syncFirst, std::function<void()> onFlushed) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Pending& pending = pending_[path];
     pending.data = std::move(data);
     pending.durable = pending.durable || durable;
     pending.syncFirst.insert(pending.syncFirst.end(), syncFirst.begin(), syncFirst.end());
+    if (onFlushed) pending.onFlushed.push_back(std::move(onFlushed));
+    pending.version = ++versions_;
   }
   wake_.notify_all();
+}
+
+void BackgroundWriter::WriteNow(const std::string& path, const std::string& data, bool durable) {
+  std::lock_guard<std::mutex> file(fileMutex_);
+  uint64_t version = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    version = ++versions_;
+  }
+  WriteFileAtomic(path, data, durable, kPrivateFileMode);
+  std::lock_guard<std::mutex> lock(mutex_);
+  written_[path] = version;
 }
 
 void BackgroundWriter::Flush() {
@@ -68,7 +82,18 @@ void BackgroundWriter::Run() {
     lock.unlock();
     try {
       SyncAll(pending.syncFirst);
-      WriteFileAtomic(path, pending.data, pending.durable, kPrivateFileMode);
+      for (const auto& flushed : pending.onFlushed) flushed();
+      std::lock_guard<std::mutex> file(fileMutex_);
+      bool newer = false;
+      {
+        std::lock_guard<std::mutex> check(mutex_);
+        newer = written_[path] > pending.version;
+      }
+      if (!newer) {
+        WriteFileAtomic(path, pending.data, pending.durable, kPrivateFileMode);
+        std::lock_guard<std::mutex> done(mutex_);
+        written_[path] = pending.version;
+      }
     } catch (const std::system_error& e) {
       lock.lock();
       if (failure_.empty()) {

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 #include <thread>
+#include <vector>
 
 #include "core/XuXml.h"
 #include "engine/ClassDFtp.h"
@@ -97,6 +99,43 @@ TEST_F(DownloadTest, CancelAndFailHandleTheFileByWhatArrived) {
       EXPECT_EQ(ReadFileText(path), "users own bytes");
     }
   }
+}
+
+// The save that names a new file before it is created waits for no other download's data to
+// reach the disk: a download whose file is open is saved as far as the last save that flushed
+// its data had it, and as not begun once its file was resized since.
+TEST_F(DownloadTest, SavingANewNameClaimsOnlyFlushedBytesOfOthers) {
+  const auto saved = [&] {
+    const std::string text = ReadFileText(home.file("options.xml"));
+    std::vector<std::string> claims;
+    const std::regex claim("Progress=\"([0-9]+)\"|<Part Start=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), claim);
+         it != std::sregex_iterator(); ++it) {
+      claims.push_back((*it)[0]);
+    }
+    return claims;
+  };
+  fs::create_directories(DownloadDir());
+  TSDownload& streaming = *sucker->AddDownload("http://127.0.0.1:1/streaming.bin");
+  streaming.Filename = DownloadDir() + "streaming.bin";
+  streaming.OpenOutput();
+  streaming.Parts = {{100, 900, true}};
+  streaming.Progress = 100;
+  sucker->SaveOptions(home.file("options.xml"), false);
+  // Written since, not yet flushed.
+  streaming.Parts.front() = {500, 500, true};
+  streaming.Progress = 500;
+  TSDownload& fresh = *sucker->AddDownload("http://127.0.0.1:1/fresh.bin");
+  fresh.Filename = DownloadDir() + "fresh.bin";
+  fresh.OpenOutput();
+  EXPECT_NE(ReadFileText(home.file("options.xml")).find("fresh.bin"), std::string::npos);
+  EXPECT_EQ(saved(), (std::vector<std::string>{"Progress=\"100\"", "<Part Start=\"100\""}));
+  streaming.Output->Resize(0);
+  sucker->SaveNow();
+  EXPECT_EQ(saved(), std::vector<std::string>{});
+  // A save that flushes first claims what is there.
+  sucker->SaveOptions(home.file("options.xml"), false);
+  EXPECT_EQ(saved(), (std::vector<std::string>{"Progress=\"500\"", "<Part Start=\"500\""}));
 }
 
 TEST_F(DownloadTest, CancelNeverReplacesAnExistingIncompleteFile) {

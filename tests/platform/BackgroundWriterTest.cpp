@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -67,6 +68,30 @@ TEST(BackgroundWriter, FlushesTheFilesToFollowAndClosesThem) {
   writer.Write(dir.file("list.xml"), "claims too much", false, {-1});
   EXPECT_THROW(writer.Flush(), std::system_error);
   EXPECT_EQ(ReadFileText(dir.file("list.xml")), "after a pipe");
+}
+
+// Content written at once on the caller's thread is the newest: what was handed over before it
+// never replaces it, whether still pending or being flushed; the calls of the older writes still
+// say when their files were flushed.
+TEST(BackgroundWriter, ContentWrittenAtOnceIsNotReplacedByOlderContent) {
+  TempDir dir;
+  WriteFileText(dir.file("data.bin"), "bytes");
+  platform::BackgroundWriter writer;
+  std::atomic<int> flushed{0};
+  for (int i = 0; i < 50; ++i) {
+    const int fd = ::open(dir.file("data.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    writer.Write(dir.file("list.xml"), "older " + std::to_string(i), false, {fd},
+                 [&] { ++flushed; });
+    writer.WriteNow(dir.file("list.xml"), "at once " + std::to_string(i), false);
+    EXPECT_EQ(ReadFileText(dir.file("list.xml")), "at once " + std::to_string(i));
+  }
+  writer.Flush();
+  EXPECT_EQ(ReadFileText(dir.file("list.xml")), "at once 49");
+  EXPECT_EQ(flushed, 50);
+  writer.Write(dir.file("list.xml"), "newest", false);
+  writer.Flush();
+  EXPECT_EQ(ReadFileText(dir.file("list.xml")), "newest");
 }
 
 }  // namespace
