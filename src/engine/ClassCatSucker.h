@@ -44,7 +44,7 @@ class TCatSucker {
 
   static int BufferSize(int64_t cap, int threads);
   // What a transfer of this protocol reads at once: small reads under a cap keep its pauses
-  // short; without one, large reads spare a crossing to the main thread per 8 KB.
+  // short; without one, large reads spare system calls (a read and a write per 8 KB).
   int ReceiveBufferSize(int threads) const;
   static constexpr int kUncappedBufferSize = 256 * 1024;
 

@@ -175,7 +175,14 @@ bool TDownThread::Store(std::string_view data) {
   if (Aborted || !output_) return false;
   try {
     std::lock_guard<std::mutex> lock(writeMutex_);
-    if (!writable_ || !output_->WriteAt(position_, data)) return false;
+    if (!writable_) return false;
+    if (!output_->WriteAt(position_, data)) {
+      // The record has closed its file (it ended while this part still ran): this thread has
+      // nothing left to do, as if it had been let go.
+      Aborted = true;
+      retriesLeft_ = -1;
+      return false;
+    }
     unreported_ += static_cast<int64_t>(data.size());
   } catch (const std::system_error& e) {
     // Retrying cannot help until the user frees space or fixes the disk: the download fails

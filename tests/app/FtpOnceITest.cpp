@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <regex>
 
@@ -150,6 +156,24 @@ TEST_F(FtpOnceTest, FailuresEndWithAOneLineReason) {
     const std::string said = ReadFileText(output);
     EXPECT_NE(said.find("morvex: " + c.shown + ": " + c.reason + "\n"), std::string::npos) << said;
   }
+}
+
+// The transfer thread writes the file itself: a full disk under it fails the download with the
+// system's reason, never as done.
+TEST_F(FtpOnceTest, FullDiskFailsTheDownloadWithTheSystemsReason) {
+  // vsftpd itself needs root, as does the mount.
+  ASSERT_EQ(geteuid(), 0u) << "a full file system needs root to mount a small tmpfs";
+  FtpServer server(MORVEX_TEST_SERVERS);
+  WriteFileText(server.AnonDir() + "/three.bin", RandomBytes(3'000'000));
+  fs::create_directories(downloads);
+  ASSERT_EQ(mount("tmpfs", downloads.c_str(), "tmpfs", 0, "size=1m"), 0) << strerror(errno);
+  const std::unique_ptr<const char, void (*)(const char*)> unmount(
+      downloads.c_str(), [](const char* path) { umount2(path, MNT_DETACH); });
+  EXPECT_EQ(Once({server.Url("/three.bin")}), 1);
+  const std::string said = ReadFileText(output);
+  EXPECT_NE(said.find("morvex: " + server.Url("/three.bin") + ": No space left on device\n"),
+            std::string::npos)
+      << said;
 }
 
 }  // namespace

@@ -110,7 +110,11 @@ class TGatedWriter : public TDownThread {
   TAttemptEnd Attempt() override { return TAttemptEnd::Complete; }
 };
 
-class WriteGateTest : public SuckerFixture {};
+class WriteGateTest : public SuckerFixture {
+ protected:
+  // The records here are written by the test's own threads: the scheduler never starts them.
+  void SetUp() override { LoadOptions(" <MaxWebFiles>0</MaxWebFiles>\r\n"); }
+};
 
 // Once the main thread has let a transfer go, or closed its file, nothing more reaches the file,
 // and the part counts exactly the bytes that did.
