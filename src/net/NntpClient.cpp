@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/Md5.h"
 #include "net/NetLimits.h"
 #include "net/NntpError.h"
 
@@ -26,12 +27,19 @@ void TNntpClient::ThrowIfAborted() const {
   if (aborted_) throw EConnectionClosed();
 }
 
-std::string TNntpClient::PoolKey(const std::string& host, int port, bool tls) {
-  return (tls ? "nntps://" : "nntp://") + LowerCase(host) + ":" + std::to_string(port);
+std::string TNntpClient::PoolKey(const std::string& host, int port, bool tls,
+                                 const std::string& user, const std::string& password) {
+  // The password only as a digest: the key is kept in memory, never shown.
+  return (tls ? "nntps://" : "nntp://") + user + ":" + TMd5::HexDigest(password) + "@" +
+         LowerCase(host) + ":" + std::to_string(port);
 }
 
 std::string TNntpClient::PoolHost() const {
-  return PoolKey(Host, Port, Tls);
+  return PoolKey(Host, Port, Tls, User, Password);
+}
+
+std::string TNntpClient::Address() const {
+  return Host + ":" + std::to_string(Port);
 }
 
 bool TNntpClient::IsOpen() {

@@ -58,10 +58,13 @@ class TNntpClient : public TPooledConnection {
   void Abort();
 
   bool IsOpen() override;
-  // Host, port and TLS: a connection serves only an entry that names all three alike.
+  // Host, port, TLS and login: a connection serves only an entry that names them all alike.
   std::string PoolHost() const override;
   // What PoolHost() gives for these settings: the key to take a pooled connection by.
-  static std::string PoolKey(const std::string& host, int port, bool tls);
+  static std::string PoolKey(const std::string& host, int port, bool tls, const std::string& user,
+                             const std::string& password);
+  // "host:port", for the log.
+  std::string Address() const;
   const std::string& LastReplyText() const { return lastText_; }
   int LastReplyCode() const { return lastCode_; }
 
