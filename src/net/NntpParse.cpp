@@ -7,6 +7,7 @@
 
 #include "core/DateTime.h"
 #include "core/StrUtils.h"
+#include "net/DateFields.h"
 
 namespace {
 
@@ -22,30 +23,11 @@ std::vector<std::string_view> Tokens(std::string_view text, std::string_view sep
   return tokens;
 }
 
-bool Digits(std::string_view text, int& value) {
-  if (text.empty() || text.size() > 4) return false;
-  value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
-
-int MonthNumber(std::string_view name) {
-  static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-  if (name.size() < 3) return 0;
-  for (int i = 0; i < 12; ++i)
-    if (StartsWithNoCase(name, kMonths[i])) return i + 1;
-  return 0;
-}
-
 // Minutes east of Greenwich for a zone; false when the zone is unknown.
 bool ZoneOffset(std::string_view zone, int& minutes) {
   if (zone.size() == 5 && (zone[0] == '+' || zone[0] == '-')) {
     int hhmm;
-    if (!Digits(zone.substr(1), hhmm) || hhmm % 100 > 59) return false;
+    if (!SmallNumber(zone.substr(1), hhmm) || hhmm % 100 > 59) return false;
     minutes = (hhmm / 100 * 60 + hhmm % 100) * (zone[0] == '-' ? -1 : 1);
     return true;
   }
@@ -134,11 +116,11 @@ bool ParseNntpDate(std::string_view text, time_t& result) {
   if (tokens.size() < 5) return false;
   int day, year, hour, minute, second = 0;
   const int month = MonthNumber(tokens[1]);
-  if (!Digits(tokens[0], day) || month == 0 || !Digits(tokens[2], year) ||
-      !Digits(tokens[3], hour) || !Digits(tokens[4], minute))
+  if (!SmallNumber(tokens[0], day) || month == 0 || !SmallNumber(tokens[2], year) ||
+      !SmallNumber(tokens[3], hour) || !SmallNumber(tokens[4], minute))
     return false;
   size_t next = 5;
-  if (tokens.size() > next && Digits(tokens[next], second)) ++next;
+  if (tokens.size() > next && SmallNumber(tokens[next], second)) ++next;
   int offset = 0;
   // No zone at all reads as Greenwich; an unknown one too (RFC 5322, 4.3: "-0000").
   if (tokens.size() > next && !ZoneOffset(tokens[next], offset)) offset = 0;

@@ -45,18 +45,6 @@ install_inn() {
   [ -x "$BIN/innd" ] || { echo "inn2 could not be installed" >&2; exit 1; }
 }
 
-write_tls() {
-  local tls=$DIR/tls
-  mkdir -p "$tls"
-  printf 'subjectAltName=IP:127.0.0.1\n' >"$tls/san.ext"
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
-    -subj /CN=Morvex-News-CA -keyout "$tls/ca.key" -out "$DIR/ca.pem" 2>/dev/null
-  openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
-    -subj /CN=127.0.0.1 -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
-  openssl x509 -req -in "$tls/server.csr" -CA "$DIR/ca.pem" -CAkey "$tls/ca.key" \
-    -CAcreateserial -days 2 -extfile "$tls/san.ext" -out "$tls/server.pem" 2>/dev/null
-}
-
 write_config() {
   local port=$1
   mkdir -p "$DIR"/{etc,db,run,log,tmp,http,spool/{articles,overview,incoming,outgoing,archive}}
@@ -184,7 +172,7 @@ start() {
   need_package openssl openssl
   mkdir -p "$DIR"
   chmod 755 "$DIR"
-  write_tls
+  signed_certificate "$DIR/ca.pem" "$DIR/tls" IP:127.0.0.1
   export INNCONF=$DIR/etc/inn.conf
   local attempt port auth tls pid
   for attempt in $(seq 1 5); do

@@ -1,0 +1,23 @@
+#include "net/DateFields.h"
+
+#include <cctype>
+
+#include "core/StrUtils.h"
+
+int MonthNumber(std::string_view name) {
+  static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                        "jul", "aug", "sep", "oct", "nov", "dec"};
+  for (int i = 0; i < 12; ++i)
+    if (StartsWithNoCase(name, kMonths[i])) return i + 1;
+  return 0;
+}
+
+bool SmallNumber(std::string_view text, int& value) {
+  if (text.empty() || text.size() > 4) return false;
+  value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
