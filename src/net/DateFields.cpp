@@ -21,3 +21,18 @@ bool SmallNumber(std::string_view text, int& value) {
   }
   return true;
 }
+
+bool GreenwichTime(int year, int month, int day, int hour, int minute, int second, time_t& result) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 ||
+      year < 1900)
+    return false;
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_sec = second;
+  result = timegm(&parts);
+  return true;
+}

@@ -45,16 +45,5 @@ bool ParseHttpDate(std::string_view text, time_t& result) {
          SmallNumber(tokens[6], second);
     if (ok && tokens[3].size() == 2) year += year < 70 ? 2000 : 1900;
   }
-  if (!ok || month == 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 ||
-      year < 1900)
-    return false;
-  std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  result = timegm(&parts);
-  return true;
+  return ok && GreenwichTime(year, month, day, hour, minute, second, result);
 }

@@ -126,15 +126,8 @@ bool ParseNntpDate(std::string_view text, time_t& result) {
   if (tokens.size() > next && !ZoneOffset(tokens[next], offset)) offset = 0;
   if (tokens[2].size() == 2) year += year < 50 ? 2000 : 1900;
   if (tokens[2].size() == 3) year += 1900;
-  if (day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 || year < 1900) return false;
-  std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  result = timegm(&parts) - static_cast<time_t>(offset) * 60;
+  if (!GreenwichTime(year, month, day, hour, minute, second, result)) return false;
+  result -= static_cast<time_t>(offset) * 60;
   return true;
 }
 
