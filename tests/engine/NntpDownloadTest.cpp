@@ -102,4 +102,21 @@ TEST_F(NntpFakeDownloadTest, ThePooledConnectionGoesStraightToTheGroup) {
   EXPECT_EQ(ReadFileText(SpoolFile("alt.two", 3)), "body 3\r\n");
 }
 
+TEST_F(NntpFakeDownloadTest, AScanWithNothingNewAsksNoOverview) {
+  NntpFakeServer server("200 hi\r\n", Articles([](int, int) { return ".\r\n"; }));
+  UseServer(server.Port(), 3);
+  std::vector<TNntpOverview> seen;
+  EXPECT_EQ(Download("news://alt.scan/",
+                     [&](TSDownload& d) {
+                       auto& job = static_cast<TSDNntp&>(d);
+                       job.FirstWanted = 4;  // the group's newest is 3
+                       job.OnHeaders = [&](const std::vector<TNntpOverview>& records) {
+                         seen.insert(seen.end(), records.begin(), records.end());
+                       };
+                     }),
+            dsDone);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(server.Commands(), (std::vector<std::string>{"MODE READER", "Group alt.scan"}));
+}
+
 }  // namespace
