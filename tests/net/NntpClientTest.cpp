@@ -218,4 +218,28 @@ TEST(NntpClientTest, StallsDropsAndAbortsEndTheCall) {
   }
 }
 
+TEST(NntpClientTlsTest, AbortBreaksAHandshakeThatNeverEnds) {
+  std::atomic<bool> accepted{false};
+  // Takes the connection and never answers the TLS hello.
+  FakeServer server([&](FakeConnection& c) {
+    accepted = true;
+    c.WaitForClose();
+  });
+  TNntpClient client;
+  client.Host = "127.0.0.1";
+  client.Port = server.Port();
+  client.Tls = true;
+  client.ReadTimeout = 0;  // only the abort can end it
+  std::thread aborter([&] {
+    for (int i = 0; i < 500 && !accepted; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The client is in its handshake by now or gets there with the connection already cut.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.Abort();
+  });
+  EXPECT_THROW(client.Connect(), ENetError);
+  aborter.join();
+  EXPECT_FALSE(client.IsOpen());
+}
+
 }  // namespace
