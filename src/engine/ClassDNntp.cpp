@@ -12,13 +12,6 @@
 #include "net/NntpParse.h"
 #include "news/SpoolLayout.h"
 
-namespace {
-
-// Why a job cannot run at all.
-const char* const kNoServer = "No news server configured";
-
-}  // namespace
-
 TSDNntp::~TSDNntp() {
   StopThreads();
 }

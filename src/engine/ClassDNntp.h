@@ -26,6 +26,9 @@ class TSDNntp : public TSDownload {
 
   ~TSDNntp() override;
 
+  // Why a job without a server entry fails.
+  static constexpr const char* kNoServer = "No news server configured";
+
   int64_t ArticleNumber = 0;
   std::string Server;
   // The first article a group scan reads (the news project sets it after the last one its

@@ -44,7 +44,7 @@ bool TSDNntpThread::TakeSettings() {
     if (!server) {
       // The entry went since the job started.
       Failed = true;
-      LastError = "No news server configured";
+      LastError = TSDNntp::kNoServer;
       return;
     }
     server_ = *server;
@@ -149,7 +149,7 @@ TDownThread::TAttemptEnd TSDNntpThread::Attempt() {
 
 TSDNntpThread::TFound TSDNntpThread::FetchArticle() {
   const int64_t number = NntpNumber(article_);
-  if (number <= 0 && article_ != "0") {
+  if (number <= 0) {
     retriesLeft_ = 0;
     throw EAttemptFailed("bad URL, no article number: " + url_);
   }
