@@ -16,10 +16,12 @@ namespace {
 class NntpFakeDownloadTest : public SuckerFixture {
  protected:
   void UseServer(int port, int retries) {
-    LoadOptions(" <NntpHosts MaxId=\"1\">\r\n  <Host Id=\"7\" Address=\"127.0.0.1\" Port=\"" +
-                std::to_string(port) +
-                "\"/>\r\n </NntpHosts>\r\n <ErrorWait>0</ErrorWait>\r\n <NntpRetry>" +
-                std::to_string(retries) + "</NntpRetry>\r\n <NntpTimeOut>5000</NntpTimeOut>\r\n");
+    LoadOptions(
+        " <NntpHosts MaxId=\"1\">\r\n  <Host Id=\"7\" Address=\"127.0.0.1\" Port=\"" +
+        std::to_string(port) +
+        "\"/>\r\n </NntpHosts>\r\n <ErrorWait>0</ErrorWait>\r\n <NntpRetry>" +
+        std::to_string(retries) +
+        "</NntpRetry>\r\n <NntpTimeOut>5000</NntpTimeOut>\r\n <NntpCycling>0</NntpCycling>\r\n");
   }
   std::string SpoolFile(const std::string& group, int number) const {
     return home.path() + "/Spool/0/7/" + group + "/" + std::to_string(number);
