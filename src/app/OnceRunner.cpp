@@ -58,8 +58,13 @@ void TOnceRunner::Track(TSDownload& download) {
       t.announced = true;
       std::printf("downloading %s\n", t.url.c_str());
     } else if (t.status == dsDone) {
-      std::printf("done %s (%s)\n", download.Filename.c_str(),
-                  TSucker::FormatSizeOrZero(download.Progress).c_str());
+      // A name of its own (a news article's subject) says what the file holds.
+      const std::string named =
+          download.Name.empty() || download.Name == FileNamePart(download.Filename)
+              ? ""
+              : " " + download.Name;
+      std::printf("done %s (%s)%s\n", download.Filename.c_str(),
+                  TSucker::FormatSizeOrZero(download.Progress).c_str(), named.c_str());
     } else if (t.status == dsFailed) {
       std::printf("failed %s: %s\n", t.url.c_str(), t.error.c_str());
     }
@@ -128,9 +133,12 @@ bool TOnceRunner::Finished() const {
 std::string TOnceRunner::Line(const Tracked& t, TSDownload* live) const {
   char text[512];
   if (live && live->Status == dsActive) {
-    std::snprintf(text, sizeof text, "%-40.40s %3d%% %10s/s %10s %s", t.name.c_str(),
+    const std::string size =
+        live->Size > 0 ? " of " + TSucker::FormatSizeOrZero(live->Size) : std::string();
+    std::snprintf(text, sizeof text, "%-40.40s %3d%% %10s/s %10s%s %s", t.name.c_str(),
                   live->GetPercent(), TSucker::FormatSizeOrZero(live->GetSpeed()).c_str(),
-                  TSucker::FormatSizeOrZero(live->Progress).c_str(), live->GetTimeLeft().c_str());
+                  TSucker::FormatSizeOrZero(live->Progress).c_str(), size.c_str(),
+                  live->GetTimeLeft().c_str());
   } else if (t.status == dsFailed) {
     std::snprintf(text, sizeof text, "%-40.40s failed: %s", t.name.c_str(), t.error.c_str());
   } else {

@@ -1,34 +1,139 @@
 #include "engine/ClassDNntp.h"
 
+#include <unistd.h>
+
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
+#include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "core/XuXml.h"
+#include "engine/ClassDNntpThread.h"
 #include "engine/FileChecks.h"
+#include "net/NntpParse.h"
+#include "news/SpoolLayout.h"
+
+TSDNntp::~TSDNntp() {
+  StopThreads();
+}
 
 TCatSucker& TSDNntp::Scheduler() const {
   return Sucker()->NntpScheduler;
 }
 
-void TSDNntp::Start() {
-  Sucker()->Log("NNTP Execute: " + Url, true);
-  TSDownload::Start();
-  if (!IsGroupScan()) OpenOutput();
-  SetStatus(dsActive);
+TSDNntp::TTarget TSDNntp::Interpret(const std::string& url) {
+  std::string rest = url;
+  if (StartsWithNoCase(rest, "news://")) rest.erase(0, 7);
+  const auto slash = rest.find('/');
+  if (slash == std::string::npos) return {rest, ""};
+  return {rest.substr(0, slash), rest.substr(slash + 1)};
 }
+
+std::optional<TNewsServer> TSDNntp::ChooseServer() const {
+  // A job of a news project also looks for its start point's server: that comes with projects.
+  return TNewsServer::Choose(Sucker()->NntpHosts, Server, "");
+}
+
+// ---------------------------------------------------------------- starting and stopping
+
+void TSDNntp::Start() {
+  TSucker& sucker = *Sucker();
+  sucker.Log("NNTP Execute: " + Url, true);
+  stopped_ = false;
+  if (IsGroupScan()) {
+    // No file: the records go to the project.
+    sucker.Log(Msg().LogDownload + Url);
+    SetProgress(0);
+  } else {
+    TSDownload::Start();
+  }
+  SetStatus(dsActive);
+  if (Status != dsActive) return;
+  if (!ChooseServer()) {
+    // Nothing could ever start it: a job left active would wait forever.
+    ErrorText = kNoServer;
+    sucker.Log("NNTP " + std::string(kNoServer) + ": " + Url);
+    SetStatus(dsFailed);
+    return;
+  }
+  if (!IsGroupScan()) {
+    try {
+      article_.Open(Filename);
+    } catch (const std::system_error& e) {
+      FailOnFile(e);
+      return;
+    }
+  }
+  LaunchThread(new TSDNntpThread(sucker.NextId(), this), 3,  // the default priority
+               [this](TDownThread& done) { ThreadDone(done); });
+}
+
+void TSDNntp::Stop() {
+  stopped_ = true;
+  TSDownload::Stop();
+  article_.Close();
+}
+
+// ---------------------------------------------------------------- what the thread reports
+
+void TSDNntp::ReceiveData(std::string_view chunk) {
+  if (stopped_ || !article_.IsOpen()) return;
+  try {
+    article_.Append(chunk);
+  } catch (const std::system_error& e) {
+    FailOnFile(e);
+    return;
+  }
+  AddProgress(static_cast<int64_t>(chunk.size()));
+}
+
+void TSDNntp::RestartArticle() {
+  if (stopped_ || !article_.IsOpen()) return;
+  try {
+    article_.Restart();
+  } catch (const std::system_error& e) {
+    FailOnFile(e);
+    return;
+  }
+  SetProgress(0);
+}
+
+void TSDNntp::ThreadDone(TDownThread& thread) {
+  TSucker* sucker = Sucker();
+  if (!sucker || stopped_) return;
+  sucker->Log("NNTP Thread Terminate: " + Url, true);
+  const bool fetched = article_.Length() > 0;
+  if (article_.IsOpen()) {
+    if (!article_.Close() && !thread.Failed) {
+      thread.Failed = true;
+      thread.LastError = "cannot write " + Filename;
+    }
+    // An article the server no longer has leaves nothing behind.
+    if (!fetched) ::unlink(Filename.c_str());
+  }
+  if (SettlePart(thread) != TPartsState::AllIn) return;
+  if (fetched && OnArticleFetched) OnArticleFetched(Filename);
+  SetStatus(dsDone);
+}
+
+// ---------------------------------------------------------------- local name and storage
 
 std::string TSDNntp::UrlToFile(const std::string& url) {
   TSucker& sucker = *Sucker();
   sucker.Log("NNTP UrlToFile: " + url, true);
-  const std::string spaced = ReplaceVar(url, "%20", " ");
   if (url == Url && !Filename.empty()) return Filename;
-  const auto slash = spaced.rfind('/');
-  const std::string segment = slash == std::string::npos ? spaced : spaced.substr(slash + 1);
+  const TTarget target = Interpret(ReplaceVar(url, "%20", " "));
+  // A group scan writes no file.
+  if (target.Article.empty()) return {};
+  const std::optional<TNewsServer> server = ChooseServer();
   const std::string spool = sucker.SpoolDir();
-  std::string path = spool + segment;
+  // Numbers count per server and group: they name the file only together (project 0: none).
+  std::string path = TSpoolLayout::ArticlePath(spool, 0, server ? server->Id : "", target.Group,
+                                               NntpNumber(target.Article));
   if (sucker.Options.AvoidCollisions && FileReadOnly(path)) {
-    for (int n = 1;; ++n) {
-      const std::string copy = spool + FormatD(Msg().CopyOf, n) + segment;
+    const std::string dir = DirectoryPart(path);
+    const std::string name = FileNamePart(path);
+    for (int n = 1; n < 10000; ++n) {
+      const std::string copy = dir + FormatD(Msg().CopyOf, n) + name;
       if (!FileExists(copy)) {
         path = copy;
         break;
@@ -48,8 +153,8 @@ bool TSDNntp::LoadFromXml(const TXuXmlElem& elem) {
     ArticleNumber = 0;
     const auto slash = Url.rfind('/');
     if (slash != std::string::npos && slash + 1 > 10) {
-      const int64_t number = xuxml::TextToInt64(Url.substr(slash + 1));
-      ArticleNumber = number < 0 ? 0 : static_cast<int32_t>(number);
+      const int64_t number = NntpNumber(Url.substr(slash + 1));
+      ArticleNumber = number < 0 ? 0 : number;
     }
     return true;
   } catch (...) {

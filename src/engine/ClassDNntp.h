@@ -1,24 +1,68 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/ClassDownload.h"
+#include "engine/NewsServer.h"
+#include "net/NntpParse.h"
+#include "news/SpoolArticleWriter.h"
 
-// A news job: a group scan when the URL ends with "/", else one article's download.
+class TDownThread;
+
+// A news job: a group scan when the URL ends with "/", else one article's download into the
+// spool directory. Its thread (TSDNntpThread) does the network work; what it learns comes back
+// through the calls below, on the main thread.
 class TSDNntp : public TSDownload {
  public:
-  int32_t ArticleNumber = 0;
+  // What a news URL names: "news://group/article".
+  struct TTarget {
+    std::string Group;
+    std::string Article;  // empty for a group scan
+  };
+
+  ~TSDNntp() override;
+
+  // Why a job without a server entry fails.
+  static constexpr const char* kNoServer = "No news server configured";
+
+  int64_t ArticleNumber = 0;
   std::string Server;
+  // The first article a group scan reads (the news project sets it after the last one its
+  // start point saw); 0 reads from the group's lowest.
+  int64_t FirstWanted = 0;
+  // Each batch of a group scan's overview records, for the news project that owns the job.
+  std::function<void(const std::vector<TNntpOverview>& records)> OnHeaders;
+  // A standalone article, fetched: its file, for binary extraction.
+  std::function<void(const std::string& file)> OnArticleFetched;
 
   const char* TypeName() const override { return "Nntp"; }
   TCatSucker& Scheduler() const override;
   void Start() override;
+  void Stop() override;
   std::string UrlToFile(const std::string& url) override;
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& SaveToXml(TXuXmlElems& parent) const override;
 
   bool IsGroupScan() const { return !Url.empty() && Url.back() == '/'; }
+  static TTarget Interpret(const std::string& url);
+  // The server entry this job uses; none without entries.
+  std::optional<TNewsServer> ChooseServer() const;
+
+  // Called by the thread on the main thread.
+  // Appends to the article file; a write failure (a full disk) fails the job with its reason.
+  void ReceiveData(std::string_view chunk);
+  // Empties the article file before a new attempt sends the body again.
+  void RestartArticle();
+  void ThreadDone(TDownThread& thread);
 
  protected:
   bool IsNews() const override { return true; }
+
+ private:
+  bool stopped_ = false;
+  TSpoolArticleWriter article_;
 };

@@ -172,7 +172,12 @@ void TDownThread::Flush() {
 }
 
 bool TDownThread::Store(std::string_view data) {
-  if (Aborted || !output_) return false;
+  if (Aborted) return false;
+  if (!output_) {
+    OnMain([&] { CommitChunk(data); });
+    position_ += static_cast<int64_t>(data.size());
+    return true;
+  }
   try {
     std::lock_guard<std::mutex> lock(writeMutex_);
     if (!writable_) return false;

@@ -70,13 +70,17 @@ class TDownThread : public TSObject {
   TRecord* RecordAs() const {
     return static_cast<TRecord*>(record_);
   }
+  // Main thread: a thread without a part (a news article, appended to its spool file) writes
+  // nothing itself; its bytes come here, in order. The others never call it.
+  virtual void CommitChunk(std::string_view) {}
   // HTTP writes every read at once; FTP and news gather at least this many bytes first.
   virtual size_t CommitThreshold() const { return 0; }
 
   // The receive path, on the thread: gather, throttle under a cap, write at position_, and now
-  // and then report the progress. Bytes past end_ are not written: false when some were
-  // dropped so, or when the thread may no longer write (aborted, let go, a write failed; a
-  // failed write has failed the download with the file's reason already).
+  // and then report the progress (without a part: hand the bytes to CommitChunk). Bytes past end_
+  // are not written: false when some were dropped so, or when the thread may no longer write
+  // (aborted, let go, a write failed; a failed write has failed the download with the file's reason
+  // already).
   bool WriteData(const char* data, size_t count);
   // Writes what is gathered, without throttling, and reports all progress.
   void Flush();

@@ -4,27 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/StrUtils.h"
+#include "net/DateFields.h"
 
 namespace {
-
-int MonthNumber(const std::string& name) {
-  static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                        "jul", "aug", "sep", "oct", "nov", "dec"};
-  for (int i = 0; i < 12; ++i)
-    if (StartsWithNoCase(name, kMonths[i])) return i + 1;
-  return 0;
-}
-
-bool ToNumber(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 4) return false;
-  value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
 
 std::vector<std::string> Tokens(std::string_view text) {
   std::vector<std::string> tokens;
@@ -52,25 +34,16 @@ bool ParseHttpDate(std::string_view text, time_t& result) {
   if (MonthNumber(tokens[1]) != 0) {
     // asctime: Sun Nov  6 08:49:37 1994
     month = MonthNumber(tokens[1]);
-    ok = ToNumber(tokens[2], day) && ToNumber(tokens[3], hour) && ToNumber(tokens[4], minute) &&
-         ToNumber(tokens[5], second) && ToNumber(tokens[6], year);
+    ok = SmallNumber(tokens[2], day) && SmallNumber(tokens[3], hour) &&
+         SmallNumber(tokens[4], minute) && SmallNumber(tokens[5], second) &&
+         SmallNumber(tokens[6], year);
   } else {
     // Sun, 06 Nov 1994 08:49:37 GMT and Sunday, 06-Nov-94 08:49:37 GMT
     month = MonthNumber(tokens[2]);
-    ok = ToNumber(tokens[1], day) && ToNumber(tokens[3], year) && ToNumber(tokens[4], hour) &&
-         ToNumber(tokens[5], minute) && ToNumber(tokens[6], second);
+    ok = SmallNumber(tokens[1], day) && SmallNumber(tokens[3], year) &&
+         SmallNumber(tokens[4], hour) && SmallNumber(tokens[5], minute) &&
+         SmallNumber(tokens[6], second);
     if (ok && tokens[3].size() == 2) year += year < 70 ? 2000 : 1900;
   }
-  if (!ok || month == 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 ||
-      year < 1900)
-    return false;
-  std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  result = timegm(&parts);
-  return true;
+  return ok && GreenwichTime(year, month, day, hour, minute, second, result);
 }

@@ -15,6 +15,12 @@ class EConnectionClosed : public ENetError {
   EConnectionClosed() : ENetError("connection closed") {}
 };
 
+// A wait for the peer that passed its time-out.
+class ETimedOut : public ENetError {
+ public:
+  using ENetError::ENetError;
+};
+
 // A failure that asking again cannot mend.
 class EHopelessError : public ENetError {
  public:

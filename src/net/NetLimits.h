@@ -25,6 +25,9 @@ constexpr size_t kMaxListEntries = 100000;
 constexpr size_t kMaxCookieBytes = 4096;
 constexpr size_t kMaxCookiesPerDomain = 50;
 constexpr size_t kMaxCookies = 3000;
+// One news article's body, and the lines of one group listing ("LIST", "NEWGROUPS").
+constexpr size_t kMaxArticleBytes = 128 * 1024 * 1024;
+constexpr size_t kMaxGroupLines = 2000000;
 // Idle connections the pool keeps, each holding a descriptor.
 constexpr size_t kMaxPooledConnections = 32;
 

@@ -145,7 +145,7 @@ size_t TTcpSocket::RawRead(char* data, size_t size, int timeoutMs) {
   // Waiting only when nothing has arrived: a busy connection costs one call per read.
   ssize_t got;
   while ((got = Receive(data, size)) < 0)
-    if (!platform::WaitReady(fd_, POLLIN, deadline)) throw ENetError("read timed out");
+    if (!platform::WaitReady(fd_, POLLIN, deadline)) throw ETimedOut("read timed out");
   return static_cast<size_t>(got);
 }
 

@@ -42,3 +42,17 @@ stop_server() {
   stop_pid "$(cat "$DIR/server.pid")"
   rm -f "$DIR/server.pid"
 }
+
+# signed_certificate CA_PEM TLS_DIR SAN: a throw-away CA (CA_PEM, its key in TLS_DIR) and a
+# server certificate it signed for SAN (TLS_DIR/server.pem, .key). EC keys: quick to make.
+signed_certificate() {
+  local ca=$1 tls=$2 san=$3
+  mkdir -p "$tls"
+  printf 'subjectAltName=%s\n' "$san" >"$tls/san.ext"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj /CN=Morvex-Test-CA -keyout "$tls/ca.key" -out "$ca" 2>/dev/null
+  openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+    -subj /CN=127.0.0.1 -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
+  openssl x509 -req -in "$tls/server.csr" -CA "$ca" -CAkey "$tls/ca.key" \
+    -CAcreateserial -days 2 -extfile "$tls/san.ext" -out "$tls/server.pem" 2>/dev/null
+}

@@ -39,14 +39,7 @@ write_content() {
 # A CA, a server certificate it signed, and a self-signed one: EC keys, quick to make.
 write_certificates() {
   local tls=$DIR/tls
-  mkdir -p "$tls"
-  printf 'subjectAltName=IP:127.0.0.1,IP:127.0.0.2,DNS:localhost\n' >"$tls/san.ext"
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
-    -subj /CN=Morvex-Test-CA -keyout "$tls/ca.key" -out "$DIR/ca.pem" 2>/dev/null
-  openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
-    -subj /CN=127.0.0.1 -keyout "$tls/server.key" -out "$tls/server.csr" 2>/dev/null
-  openssl x509 -req -in "$tls/server.csr" -CA "$DIR/ca.pem" -CAkey "$tls/ca.key" \
-    -CAcreateserial -days 2 -extfile "$tls/san.ext" -out "$tls/server.pem" 2>/dev/null
+  signed_certificate "$DIR/ca.pem" "$tls" "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost"
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
     -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
     -keyout "$tls/self.key" -out "$tls/self.pem" 2>/dev/null

@@ -46,6 +46,22 @@ std::string FakeConnection::ReadRequest() {
   }
 }
 
+bool FakeConnection::ReadLine(std::string& line) {
+  for (;;) {
+    const size_t end = pending_.find("\r\n");
+    if (end != std::string::npos) {
+      line = pending_.substr(0, end);
+      pending_.erase(0, end + 2);
+      return true;
+    }
+    char buffer[4096];
+    if (!WaitReadable()) return false;
+    ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    pending_.append(buffer, static_cast<size_t>(got));
+  }
+}
+
 bool FakeConnection::Send(const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {

@@ -14,6 +14,8 @@ class FakeConnection {
   FakeConnection(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
   // The request head up to and with its empty line; empty when the client closed first.
   std::string ReadRequest();
+  // One line without its CR LF; false when the client closed first.
+  bool ReadLine(std::string& line);
   // False when the client is gone.
   bool Send(const std::string& data);
   // The socket, for a handler that relays the connection elsewhere.

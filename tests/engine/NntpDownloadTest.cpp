@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ClassDNntp.h"
+#include "net/NntpFakeServer.h"
+#include "support/SuckerFixture.h"
+
+namespace {
+
+// Replies INN never gives: a refused greeting, a connection dropped inside a body, and the
+// exact commands a pooled connection receives.
+class NntpFakeDownloadTest : public SuckerFixture {
+ protected:
+  void UseServer(int port, int retries) {
+    LoadOptions(
+        " <NntpHosts MaxId=\"1\">\r\n  <Host Id=\"7\" Address=\"127.0.0.1\" Port=\"" +
+        std::to_string(port) +
+        "\"/>\r\n </NntpHosts>\r\n <ErrorWait>0</ErrorWait>\r\n <NntpRetry>" +
+        std::to_string(retries) +
+        "</NntpRetry>\r\n <NntpTimeOut>5000</NntpTimeOut>\r\n <NntpCycling>0</NntpCycling>\r\n");
+  }
+  std::string SpoolFile(const std::string& group, int number) const {
+    return home.path() + "/Spool/0/7/" + group + "/" + std::to_string(number);
+  }
+};
+
+// Answers like a reader server with articles 1 to 3 in every group; body(n, attempt) is what
+// BODY sends.
+NntpFakeServer::Script Articles(std::function<std::string(int article, int attempt)> body) {
+  auto selected = std::make_shared<int>(0);
+  auto attempts = std::make_shared<std::map<int, int>>();
+  return [=](const std::string& command) -> std::string {
+    if (command == "MODE READER") return "200 reader\r\n";
+    if (command.rfind("Group ", 0) == 0) return "211 3 1 3 " + command.substr(6) + "\r\n";
+    if (command.rfind("STAT ", 0) == 0) {
+      *selected = std::stoi(command.substr(5));
+      return "223 " + std::to_string(*selected) + " <m> status\r\n";
+    }
+    if (command.rfind("XOVER ", 0) == 0)
+      return "224 overview\r\n" + std::to_string(*selected) + "\tsubject " +
+             std::to_string(*selected) + "\tme\tdate\t<m>\t\t40\t2\r\n.\r\n";
+    if (command == "BODY") return "222 body\r\n" + body(*selected, ++(*attempts)[*selected]);
+    return "500 what?\r\n";
+  };
+}
+
+TEST_F(NntpFakeDownloadTest, RetriesAFailingServerWithNumberedWaits) {
+  int port;
+  {
+    // Nothing listens here any more: every connection is refused.
+    FakeServer gone([](FakeConnection&) {});
+    port = gone.Port();
+  }
+  UseServer(port, 3);
+  std::vector<std::string> hints;
+  sucker->Hooks.OnHint = [&](const std::string& text) {
+    if (!text.empty()) hints.push_back(text);
+  };
+  EXPECT_EQ(Download("news://alt.test/1"), dsFailed);
+  EXPECT_EQ(error, "connection refused");
+  const std::string url = "news://alt.test/1";
+  EXPECT_EQ(hints,
+            (std::vector<std::string>{
+                "Downloading " + url, "Waiting 0 seconds before retrying " + url + " (Retry 1)",
+                "Retrying (1) " + url, "Waiting 0 seconds before retrying " + url + " (Retry 2)",
+                "Retrying (2) " + url, "Failed " + url}))
+      << hints.size();
+}
+
+TEST_F(NntpFakeDownloadTest, ARefusingGreetingIsNotRetried) {
+  NntpFakeServer server("502 you are banned\r\n", [](const std::string&) { return "500 x\r\n"; });
+  UseServer(server.Port(), 5);
+  EXPECT_EQ(Download("news://alt.test/1"), dsFailed);
+  EXPECT_EQ(error, "Connection explicitly refused by NNTP server. (502 you are banned)");
+  EXPECT_EQ(server.Accepted(), 1);
+}
+
+TEST_F(NntpFakeDownloadTest, ABodyCutShortIsFetchedAgainFromItsStart) {
+  NntpFakeServer server("200 hi\r\n", Articles([](int, int attempt) -> std::string {
+                          if (attempt == 1) return "first line\r\nsecond li<drop>";
+                          return "first line\r\nsecond line\r\n.\r\n";
+                        }));
+  UseServer(server.Port(), 3);
+  EXPECT_EQ(Download("news://alt.test/2"), dsDone) << error;
+  EXPECT_EQ(ReadFileText(SpoolFile("alt.test", 2)), "first line\r\nsecond line\r\n");
+  EXPECT_EQ(server.Accepted(), 2);
+}
+
+TEST_F(NntpFakeDownloadTest, ThePooledConnectionGoesStraightToTheGroup) {
+  NntpFakeServer server("200 hi\r\n", Articles([](int article, int) {
+                          return "body " + std::to_string(article) + "\r\n.\r\n";
+                        }));
+  UseServer(server.Port(), 3);
+  EXPECT_EQ(Download("news://alt.one/1"), dsDone) << error;
+  EXPECT_EQ(Download("news://alt.two/3"), dsDone) << error;
+  EXPECT_EQ(server.Accepted(), 1);
+  EXPECT_EQ(server.Commands(),
+            (std::vector<std::string>{"MODE READER", "Group alt.one", "STAT 1", "XOVER 1-1", "BODY",
+                                      "Group alt.two", "STAT 3", "XOVER 3-3", "BODY"}));
+  EXPECT_EQ(ReadFileText(SpoolFile("alt.two", 3)), "body 3\r\n");
+}
+
+TEST_F(NntpFakeDownloadTest, AScanWithNothingNewAsksNoOverview) {
+  NntpFakeServer server("200 hi\r\n", Articles([](int, int) { return ".\r\n"; }));
+  UseServer(server.Port(), 3);
+  std::vector<TNntpOverview> seen;
+  EXPECT_EQ(Download("news://alt.scan/",
+                     [&](TSDownload& d) {
+                       auto& job = static_cast<TSDNntp&>(d);
+                       job.FirstWanted = 4;  // the group's newest is 3
+                       job.OnHeaders = [&](const std::vector<TNntpOverview>& records) {
+                         seen.insert(seen.end(), records.begin(), records.end());
+                       };
+                     }),
+            dsDone);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(server.Commands(), (std::vector<std::string>{"MODE READER", "Group alt.scan"}));
+}
+
+}  // namespace
