@@ -7,6 +7,8 @@
 
 #include "app/CommandLine.h"
 #include "app/OnceRunner.h"
+#include "capture/ClassCapture.h"
+#include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
@@ -46,6 +48,20 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   return 0;
 }
 
+// Hands TEXT to the instance running with the home and prints its reply; never starts one.
+int SendToRunning(const std::string& home, const std::string& text) {
+  using platform::HandOverClient;
+  // The instance may be asking its user (the add dialog) before it answers.
+  const int reply = HandOverClient::send(home + "/morvex.sock", HandOverClient::Message::CopyData,
+                                         text, std::chrono::seconds(5), std::chrono::hours(1));
+  if (reply < 0) {
+    std::printf("morvex: no running Morvex answered for %s\n", home.c_str());
+    return 1;
+  }
+  std::printf("%d\n", reply);
+  return 0;
+}
+
 // The window needs a display; --headless and --once never open it.
 bool WantsDesktop(const TCommandLine& line) {
   auto set = [](const char* name) {
@@ -71,6 +87,7 @@ int main(int argc, char** argv) {
   platform::QuitSignals::Block();
 
   const std::string home = platform::MorvexHome::Resolve(line.home);
+  if (line.send) return SendToRunning(home, line.args[0]);
   try {
     platform::MorvexHome::Ensure(home);
   } catch (const std::exception& e) {
@@ -110,7 +127,9 @@ int main(int argc, char** argv) {
   if (desktop) {
     return desktop->Run(sucker, line.args);
   }
-  THeadlessHost host(sucker);
+  THeadlessDialogs dialogs(sucker);
+  TSCapture capture(sucker, dialogs);
+  THeadlessHost host(sucker, capture);
   host.Start();
   sucker.SignalLoaded();
 

@@ -28,7 +28,7 @@ platform::MainLoop& TDesktop::Loop() {
 
 int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
   TfoMain window(sucker);
-  THeadlessHost host(sucker, window.HandOverHandlers());
+  THeadlessHost host(sucker, window.Capture(), window.HandOverHandlers());
   Guarded(sucker, [&] { host.Start(); });
   if (!args.empty()) host.Receive(args[0]);
   sucker.SignalLoaded();

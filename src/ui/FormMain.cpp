@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "capture/HeadlessDialogs.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
@@ -72,6 +73,8 @@ bool OpenPath(const std::string& path) {
 TfoMain::TfoMain(TSucker& sucker)
     : sucker_(sucker),
       actions_(std::make_unique<TMainActions>(*this)),
+      captureDialogs_(std::make_unique<THeadlessDialogs>(sucker)),
+      capture_(std::make_unique<TSCapture>(sucker, *captureDialogs_)),
       caption_(QStringLiteral("Morvex")),
       sound_(std::make_unique<TSoundPlayer>()) {
   setObjectName(QStringLiteral("foMain"));
@@ -314,6 +317,7 @@ void TfoMain::Subscribe() {
   };
   o.PlaySoundFile = [this](const std::string& path) { sound_->Play(path); };
   o.Minimize = [this] { Minimize(); };
+  o.Restore = [this] { Restore(); };
 }
 
 void TfoMain::Unsubscribe() {
@@ -324,6 +328,7 @@ void TfoMain::Unsubscribe() {
   o.ShowHintWindow = nullptr;
   o.PlaySoundFile = nullptr;
   o.Minimize = nullptr;
+  o.Restore = nullptr;
 }
 
 void TfoMain::Populate() {
@@ -550,7 +555,12 @@ void TfoMain::BuildRecentMenu() {
 // ---------------------------------------------------------------- hand-over
 
 THeadlessHost::THandlers TfoMain::HandOverHandlers() {
-  return {[this] { ShowRequested(); }, [this](TSDownload& d) { ShowListOf(d); }};
+  return {[this] { ShowRequested(); }, [this](const std::string& url) { ShowListOfUrl(url); }};
+}
+
+void TfoMain::SetCaptureDialogs(std::unique_ptr<TCaptureDialogs> dialogs) {
+  capture_->SetDialogs(*dialogs);
+  captureDialogs_ = std::move(dialogs);
 }
 
 void TfoMain::ShowRequested() {
@@ -559,6 +569,10 @@ void TfoMain::ShowRequested() {
 
 void TfoMain::ShowListOf(const TSDownload& download) {
   ShowPage(&ListOf(download));
+}
+
+void TfoMain::ShowListOfUrl(const std::string& url) {
+  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
 }
 
 // ---------------------------------------------------------------- download commands
@@ -635,7 +649,7 @@ void TfoMain::QuickDownload() {
   if (url.empty()) return;
   sucker_.AddDownload(url);
   sucker_.KickSchedulers();
-  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
+  ShowListOfUrl(url);
 }
 
 void TfoMain::OpenDownloadDirectory() {

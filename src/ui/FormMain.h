@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/ClassCapture.h"
 #include "capture/HeadlessHost.h"
 #include "core/VnTranslator.h"
 #include "ui/HistoryFilter.h"
@@ -62,10 +63,17 @@ class TfoMain : public QMainWindow {
   // StartMinimized and MinimizeTray ask (hidden in the tray, minimised or normal).
   void Open();
 
+  // The capture rules, asking through the window's dialogs.
+  TSCapture& Capture() { return *capture_; }
+  // Replaces the capture dialogs (tests answer instead of the user).
+  void SetCaptureDialogs(std::unique_ptr<TCaptureDialogs> dialogs);
+
   // --- the hand-over receiver's side: another instance asked to be shown, or a URL was taken
   THeadlessHost::THandlers HandOverHandlers();
   void ShowRequested();
   void ShowListOf(const TSDownload& download);
+  // The HTTP list, or the FTP one for an ftp URL.
+  void ShowListOfUrl(const std::string& url);
 
   // --- commands
   void StartSelected();
@@ -136,6 +144,8 @@ class TfoMain : public QMainWindow {
 
   TSucker& sucker_;
   std::unique_ptr<TMainActions> actions_;
+  std::unique_ptr<TCaptureDialogs> captureDialogs_;
+  std::unique_ptr<TSCapture> capture_;
   TVnTranslator translator_;
   QString caption_;
   bool loaded_ = false;
