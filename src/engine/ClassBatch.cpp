@@ -27,6 +27,12 @@ char32_t FirstCodePoint(const std::string& text) {
   return code;
 }
 
+// Ascending, by code point (minmax of temporaries would dangle).
+std::pair<char32_t, char32_t> CharRange(const TBatchSegment& s) {
+  const char32_t first = FirstCodePoint(s.FirstChar), last = FirstCodePoint(s.LastChar);
+  return {std::min(first, last), std::max(first, last)};
+}
+
 std::string Utf8(char32_t code) {
   std::string out;
   if (code < 0x80) {
@@ -63,7 +69,7 @@ uint64_t Span(const TBatchSegment& s) {
     case TBatchSegment::TKind::Text:
       return 1;
     case TBatchSegment::TKind::Characters: {
-      const auto [low, high] = std::minmax(FirstCodePoint(s.FirstChar), FirstCodePoint(s.LastChar));
+      const auto [low, high] = CharRange(s);
       return uint64_t(high) - low + 1;
     }
     case TBatchSegment::TKind::Numbers: {
@@ -83,7 +89,7 @@ std::vector<std::string> Values(const TBatchSegment& s) {
       values.push_back(s.Text);
       break;
     case TBatchSegment::TKind::Characters: {
-      const auto [low, high] = std::minmax(FirstCodePoint(s.FirstChar), FirstCodePoint(s.LastChar));
+      const auto [low, high] = CharRange(s);
       for (char32_t c = low; c <= high; ++c) values.push_back(Utf8(c));
       break;
     }

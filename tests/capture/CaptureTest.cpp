@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture/ClassCapture.h"
+#include "capture/HeadlessDialogs.h"
 #include "engine/ClassDHttp.h"
 #include "support/SuckerFixture.h"
 
@@ -389,6 +390,26 @@ TEST(PastedLines, UrlsComeFromUrlLinesAndAnchors) {
             (std::vector<std::string>{"http://127.0.0.1/a.zip", "FTP://127.0.0.1/b.zip",
                                       "https://127.0.0.1/c d.zip", "http://127.0.0.1/e.zip",
                                       "http://127.0.0.1/f.zip"}));
+}
+
+struct HeadlessLinksCase {
+  int links;
+  size_t added;
+};
+
+TEST_F(CaptureTest, HeadlessAllLinksAddsThemUnlessTheUserWouldHaveBeenAsked) {
+  THeadlessDialogs headless(*sucker);
+  TSCapture unattended(*sucker, headless);
+  const HeadlessLinksCase cases[] = {{3, 3}, {99, 99}, {100, 0}, {150, 0}};
+  for (const HeadlessLinksCase& c : cases) {
+    SCOPED_TRACE(c.links);
+    Reset();
+    std::string text = "$\"http://127.0.0.1:1/page.html\"";
+    for (int i = 0; i < c.links; ++i) text += ",http://127.0.0.1:1/f" + std::to_string(i) + ".bin";
+    EXPECT_EQ(unattended.HandleCapture(text), 1);
+    EXPECT_EQ(Listed().size(), c.added);
+  }
+  EXPECT_NE(Log().find("You are going to add 150 downloads"), std::string::npos);
 }
 
 }  // namespace
