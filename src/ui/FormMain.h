@@ -28,6 +28,8 @@ class THistoryList;
 class TSideBar;
 class TSoundPlayer;
 class TSpeedGraphView;
+class TfoDrop;
+class TUrlDrop;
 struct TMainActions;
 
 // The main window: the download lists of the three protocols, the projects and the history,
@@ -82,6 +84,13 @@ class TfoMain : public QMainWindow {
   void SetPriority(uint16_t priority);
   void ShowProperties();
   void QuickDownload();
+  // Every URL line and anchor of the clipboard's text is offered (AddPrompt).
+  void PasteUrls();
+  // The same for pasted or dropped text; the list of the last URL is shown.
+  void OfferText(const std::string& text);
+  void DownloadBatch();
+  // The drop window while DropVisible is on (null before the window opens, and while off).
+  TfoDrop* DropWindow() const { return dropWindow_.get(); }
   void OpenDownloadDirectory();
   void ResetCounter();
   void HistoryExecute();
@@ -120,6 +129,8 @@ class TfoMain : public QMainWindow {
   void ApplyOptions();
   void ApplyLanguage();
   void UpdateTitle();
+  void ShowDropWindow(bool on);
+  void ClipboardChanged();
 
   void OnDownloadChanged(TSDownload& download);
   void OnDownloadRemoved(TSDownload& download);
@@ -171,4 +182,6 @@ class TfoMain : public QMainWindow {
   QString trayHint_;
   Clock::time_point trayHintTime_{};
   std::unique_ptr<TSoundPlayer> sound_;
+  std::unique_ptr<TfoDrop> dropWindow_;
+  TUrlDrop* listDrop_ = nullptr;
 };
