@@ -8,6 +8,7 @@ int AddInBulk(TSucker& sucker, const std::vector<std::pair<std::string, std::str
   sucker.SetBulkChange(true);
   try {
     for (const auto& [url, referer] : urls) {
+      if (sucker.ShuttingDown()) break;
       created += sucker.AddDownload(url, referer) != nullptr;
       if (step) step();
     }

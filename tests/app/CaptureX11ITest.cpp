@@ -20,6 +20,11 @@ using namespace std::chrono_literals;
 class CaptureX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    Prepare("<MonitorPrompt>0</MonitorPrompt><MonitorCtrl>-1</MonitorCtrl>");
+  }
+
+  // `monitoring` holds the options that differ between the tests.
+  void Prepare(const std::string& monitoring) {
     setenv("HOME", dir.path().c_str(), 1);
     setenv("DISPLAY", xvfb.Display().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", xvfb.RuntimeDir().c_str(), 1);
@@ -27,15 +32,16 @@ class CaptureX11Test : public ::testing::Test {
     unsetenv("WAYLAND_DISPLAY");
     fs::create_directories(home);
     fs::create_directories(downloads);
-    WriteFileText(
-        home + "/options.xml",
-        "<Options Version=\"1.0\">\r\n <DownloadDir>" + downloads +
-            "/</DownloadDir>\r\n <MonitorPrompt>0</MonitorPrompt>\r\n"
-            " <MonitorClipboard>-1</MonitorClipboard>\r\n <MonitorCtrl>-1</MonitorCtrl>\r\n"
-            " <MonitorExt>.zip</MonitorExt>\r\n <DropVisible>0</DropVisible>\r\n"
-            " <HintsDisabled>-1</HintsDisabled>\r\n</Options>\r\n");
+    WriteFileText(home + "/options.xml",
+                  "<Options Version=\"1.0\">\r\n <DownloadDir>" + downloads +
+                      "/</DownloadDir>\r\n " + monitoring +
+                      "\r\n"
+                      " <MonitorClipboard>-1</MonitorClipboard>\r\n"
+                      " <MonitorExt>.zip</MonitorExt>\r\n <DropVisible>0</DropVisible>\r\n"
+                      " <HintsDisabled>-1</HintsDisabled>\r\n</Options>\r\n");
     std::mt19937 random(5);
-    for (const char* name : {"copied.zip", "capital.zip", "clicked.zip", "held.zip"}) {
+    for (const char* name :
+         {"copied.zip", "capital.zip", "clicked.zip", "held.zip", "asked.zip", "left.zip"}) {
       std::string bytes(100'000, '\0');
       for (char& c : bytes) c = static_cast<char>(random());
       WriteFileText(server.WwwDir() + "/files/" + name, bytes);
@@ -94,7 +100,12 @@ class CaptureX11Test : public ::testing::Test {
 
 TEST_F(CaptureX11Test, CopiedLinksAreCapturedAndCtrlDecidesClicks) {
   ChildProcess morvex(MORVEX_BINARY, {"--home", home}, dir.file("morvex.out"));
-  ASSERT_TRUE(WaitFor([&] { return Log().find("Application Launched") != std::string::npos; }, 30s))
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Log().find("Application Launched") != std::string::npos &&
+               fs::exists(home + "/morvex.sock");
+      },
+      30s))
       << Log() << ReadFileText(dir.file("morvex.out"));
 
   // A capitalised scheme is not a copied link; the copy after it is, and arrives.
@@ -115,6 +126,55 @@ TEST_F(CaptureX11Test, CopiedLinksAreCapturedAndCtrlDecidesClicks) {
 
   morvex.signal(SIGTERM);
   EXPECT_EQ(morvex.wait(30s), 0) << ReadFileText(dir.file("morvex.out"));
+}
+
+class CaptureDialogX11Test : public CaptureX11Test {
+ protected:
+  void SetUp() override {
+    Prepare("<MonitorPrompt>-1</MonitorPrompt><MonitorCtrl>0</MonitorCtrl>");
+  }
+
+  // The add dialog's window, once it is on the screen; empty while it is not.
+  std::string AddDialog() {
+    ChildProcess search(
+        "/usr/bin/env",
+        {"xdotool", "search", "--onlyvisible", "--name", "Download a file with Morvex"},
+        dir.file("search.out"));
+    return search.wait(10s) == 0 ? ReadFileText(dir.file("search.out")) : std::string();
+  }
+};
+
+TEST_F(CaptureDialogX11Test, TheSenderWaitsForTheAddDialogAndAnExitAnswersIt) {
+  ChildProcess morvex(MORVEX_BINARY, {"--home", home}, dir.file("morvex.out"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Log().find("Application Launched") != std::string::npos &&
+               fs::exists(home + "/morvex.sock");
+      },
+      30s))
+      << Log() << ReadFileText(dir.file("morvex.out"));
+
+  ChildProcess asked(MORVEX_BINARY, {"--send", "--home", home, Url("asked.zip")},
+                     dir.file("asked.out"));
+  std::string window;
+  ASSERT_TRUE(WaitFor([&] { return !(window = AddDialog()).empty(); }, 30s))
+      << Log() << ReadFileText(dir.file("search.out")) << ReadFileText(dir.file("asked.out"));
+  EXPECT_FALSE(asked.wait(0ms)) << "the sender did not wait for the answer";
+  window = window.substr(0, window.find('\n'));
+  Run({"xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", "Return"});
+  EXPECT_EQ(asked.wait(30s), 0);
+  EXPECT_EQ(ReadFileText(dir.file("asked.out")), "1\n");
+  EXPECT_TRUE(WaitFor([&] { return Arrived("asked.zip"); }, 30s)) << Log();
+
+  // Ended while the dialog still asks: the question counts as cancelled, the sender hears 0.
+  ChildProcess left(MORVEX_BINARY, {"--send", "--home", home, Url("left.zip")},
+                    dir.file("left.out"));
+  ASSERT_TRUE(WaitFor([&] { return !AddDialog().empty(); }, 30s));
+  morvex.signal(SIGTERM);
+  EXPECT_EQ(left.wait(30s), 0);
+  EXPECT_EQ(ReadFileText(dir.file("left.out")), "0\n");
+  EXPECT_EQ(morvex.wait(30s), 0) << ReadFileText(dir.file("morvex.out"));
+  EXPECT_FALSE(fs::exists(downloads + "/left.zip"));
 }
 
 }  // namespace

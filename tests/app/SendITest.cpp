@@ -87,7 +87,12 @@ TEST_F(SendTest, WithoutARunningInstanceSendSaysSoAndStartsNone) {
 
 TEST_F(SendTest, RepliesFollowTheRulesAndTakenFilesArriveIntact) {
   ChildProcess morvex(MORVEX_BINARY, {"--headless", "--home", home});
-  ASSERT_TRUE(WaitFor([&] { return Log().find("Application Launched") != std::string::npos; }, 20s))
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Log().find("Application Launched") != std::string::npos &&
+               fs::exists(home + "/morvex.sock");
+      },
+      20s))
       << Log();
 
   struct Case {
