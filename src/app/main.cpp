@@ -23,7 +23,18 @@
 
 namespace {
 
-// A second instance hands its arguments to the first and ends.
+// The instance may be asking its user (the add dialog) before it answers a hand-over.
+constexpr auto kAnswerWait = std::chrono::hours(1);
+
+// "#" and the URL as comma text: downloaded whatever the monitoring rules say.
+std::string DownloadRequest(const std::string& url) {
+  std::string quoted = "#\"";
+  for (char c : url) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// A second instance hands its arguments to the first and ends. Its URL meets the capture
+// rules, as a browser's click would; those of --once are meant to be downloaded.
 int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   using platform::HandOverClient;
   const std::string socket = home + "/morvex.sock";
@@ -32,8 +43,9 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   const size_t count = line.once ? line.args.size() : std::min<size_t>(1, line.args.size());
   int failures = 0;
   for (size_t i = 0; i < count; ++i) {
+    const std::string text = line.once ? DownloadRequest(line.args[i]) : line.args[i];
     const int reply =
-        HandOverClient::send(socket, HandOverClient::Message::CopyData, line.args[i], timeout);
+        HandOverClient::send(socket, HandOverClient::Message::CopyData, text, timeout, kAnswerWait);
     if (reply < 0) {
       std::fprintf(stderr, "morvex: another Morvex holds %s but does not answer\n", home.c_str());
       return line.once ? 1 : 0;
@@ -51,9 +63,8 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
 // Hands TEXT to the instance running with the home and prints its reply; never starts one.
 int SendToRunning(const std::string& home, const std::string& text) {
   using platform::HandOverClient;
-  // The instance may be asking its user (the add dialog) before it answers.
   const int reply = HandOverClient::send(home + "/morvex.sock", HandOverClient::Message::CopyData,
-                                         text, std::chrono::seconds(5), std::chrono::hours(1));
+                                         text, std::chrono::seconds(5), kAnswerWait);
   if (reply < 0) {
     std::printf("morvex: no running Morvex answered for %s\n", home.c_str());
     return 1;

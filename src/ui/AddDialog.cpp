@@ -1,6 +1,5 @@
 #include "ui/AddDialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -10,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "ui/Attention.h"
 
 namespace {
 
@@ -82,10 +83,7 @@ TfoAddDownload::TfoAddDownload(const TAddRequest& request, QWidget* parent) : QD
 
 void TfoAddDownload::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Where the desktop lets a window come forward (X11) it does; Wayland only shows the alert.
-  raise();
-  activateWindow();
-  QApplication::alert(this);
+  ComeForward(this);
 }
 
 void TfoAddDownload::Finish(TAddAnswer answer) {

@@ -688,6 +688,8 @@ void TfoMain::ClipboardChanged() {
   // Watched only while the option is on; another program's copy shows at once on X11, on
   // Wayland once Morvex has the focus.
   if (!sucker_.Options.MonitorClipboard) return;
+  // Our own copies (Copy URL in the history) are not new links.
+  if (QGuiApplication::clipboard()->ownsClipboard()) return;
   const QString text = QGuiApplication::clipboard()->text();
   if (!text.isEmpty()) capture_->ClipboardChanged(text.toStdString());
 }

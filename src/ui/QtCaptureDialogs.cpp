@@ -5,6 +5,7 @@
 #include "ui/AddDialog.h"
 #include "ui/AddFilterWindow.h"
 #include "ui/AddUrlsWindow.h"
+#include "ui/Attention.h"
 #include "ui/RepeatDialog.h"
 
 TQtCaptureDialogs::TQtCaptureDialogs(TSucker& sucker, TAddFilter addFilter, QWidget* owner)
@@ -34,5 +35,5 @@ void TQtCaptureDialogs::OfferFilter(const std::string& imageUrl, const std::stri
 void TQtCaptureDialogs::OfferUrls(const std::string& text) {
   auto* window = new TfoAddUrls(sucker_, text, owner_);
   window->show();
-  window->raise();
+  ComeForward(window);
 }

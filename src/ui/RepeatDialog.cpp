@@ -7,6 +7,7 @@
 
 #include "core/Messages.h"
 #include "core/TextVars.h"
+#include "ui/Attention.h"
 
 namespace {
 
@@ -55,4 +56,9 @@ TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent) 
   };
   connect(Ok, &QPushButton::clicked, this, accept);
   connect(Choices, &QListWidget::itemDoubleClicked, this, accept);
+}
+
+void TfoRepeat::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ComeForward(this);
 }

@@ -21,6 +21,9 @@ class TfoRepeat : public QDialog {
   QListWidget* Choices;
   QPushButton* Ok;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   std::vector<TRepeatChoice> values_;
   TRepeatChoice choice_ = TRepeatChoice::Nothing;

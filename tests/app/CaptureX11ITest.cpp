@@ -2,9 +2,9 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 
+#include "support/Bytes.h"
 #include "support/NginxServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -39,12 +39,10 @@ class CaptureX11Test : public ::testing::Test {
                       " <MonitorClipboard>-1</MonitorClipboard>\r\n"
                       " <MonitorExt>.zip</MonitorExt>\r\n <DropVisible>0</DropVisible>\r\n"
                       " <HintsDisabled>-1</HintsDisabled>\r\n</Options>\r\n");
-    std::mt19937 random(5);
+    unsigned seed = 5;
     for (const char* name :
          {"copied.zip", "capital.zip", "clicked.zip", "held.zip", "asked.zip", "left.zip"}) {
-      std::string bytes(100'000, '\0');
-      for (char& c : bytes) c = static_cast<char>(random());
-      WriteFileText(server.WwwDir() + "/files/" + name, bytes);
+      WriteFileText(server.WwwDir() + "/files/" + name, RandomBytes(100'000, ++seed));
     }
   }
   void TearDown() override {
@@ -52,6 +50,19 @@ class CaptureX11Test : public ::testing::Test {
   }
 
   std::string Url(const std::string& name) const { return server.Url("/files/" + name); }
+  // Morvex with its window, once it serves hand-overs; null (after a failure) when it does not.
+  std::unique_ptr<ChildProcess> StartWindow() {
+    auto morvex = std::make_unique<ChildProcess>(
+        MORVEX_BINARY, std::vector<std::string>{"--home", home}, dir.file("morvex.out"));
+    const bool serving = WaitFor(
+        [&] {
+          return Log().find("Application Launched") != std::string::npos &&
+                 fs::exists(home + "/morvex.sock");
+        },
+        30s);
+    EXPECT_TRUE(serving) << Log() << ReadFileText(dir.file("morvex.out"));
+    return serving ? std::move(morvex) : nullptr;
+  }
   std::string Log() const { return ReadFileText(home + "/morvex.log"); }
   bool Arrived(const std::string& name) const {
     const std::string local = downloads + "/" + name;
@@ -99,14 +110,8 @@ class CaptureX11Test : public ::testing::Test {
 };
 
 TEST_F(CaptureX11Test, CopiedLinksAreCapturedAndCtrlDecidesClicks) {
-  ChildProcess morvex(MORVEX_BINARY, {"--home", home}, dir.file("morvex.out"));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return Log().find("Application Launched") != std::string::npos &&
-               fs::exists(home + "/morvex.sock");
-      },
-      30s))
-      << Log() << ReadFileText(dir.file("morvex.out"));
+  auto morvex = StartWindow();
+  ASSERT_TRUE(morvex);
 
   // A capitalised scheme is not a copied link; the copy after it is, and arrives.
   // The clipboard changes reach Morvex in order, so once the second has arrived the first has
@@ -124,8 +129,8 @@ TEST_F(CaptureX11Test, CopiedLinksAreCapturedAndCtrlDecidesClicks) {
   EXPECT_TRUE(WaitFor([&] { return Arrived("held.zip"); }, 30s)) << Log();
   EXPECT_FALSE(fs::exists(downloads + "/clicked.zip"));
 
-  morvex.signal(SIGTERM);
-  EXPECT_EQ(morvex.wait(30s), 0) << ReadFileText(dir.file("morvex.out"));
+  morvex->signal(SIGTERM);
+  EXPECT_EQ(morvex->wait(30s), 0) << ReadFileText(dir.file("morvex.out"));
 }
 
 class CaptureDialogX11Test : public CaptureX11Test {
@@ -145,14 +150,8 @@ class CaptureDialogX11Test : public CaptureX11Test {
 };
 
 TEST_F(CaptureDialogX11Test, TheSenderWaitsForTheAddDialogAndAnExitAnswersIt) {
-  ChildProcess morvex(MORVEX_BINARY, {"--home", home}, dir.file("morvex.out"));
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return Log().find("Application Launched") != std::string::npos &&
-               fs::exists(home + "/morvex.sock");
-      },
-      30s))
-      << Log() << ReadFileText(dir.file("morvex.out"));
+  auto morvex = StartWindow();
+  ASSERT_TRUE(morvex);
 
   ChildProcess asked(MORVEX_BINARY, {"--send", "--home", home, Url("asked.zip")},
                      dir.file("asked.out"));
@@ -170,10 +169,10 @@ TEST_F(CaptureDialogX11Test, TheSenderWaitsForTheAddDialogAndAnExitAnswersIt) {
   ChildProcess left(MORVEX_BINARY, {"--send", "--home", home, Url("left.zip")},
                     dir.file("left.out"));
   ASSERT_TRUE(WaitFor([&] { return !AddDialog().empty(); }, 30s));
-  morvex.signal(SIGTERM);
+  morvex->signal(SIGTERM);
   EXPECT_EQ(left.wait(30s), 0);
   EXPECT_EQ(ReadFileText(dir.file("left.out")), "0\n");
-  EXPECT_EQ(morvex.wait(30s), 0) << ReadFileText(dir.file("morvex.out"));
+  EXPECT_EQ(morvex->wait(30s), 0) << ReadFileText(dir.file("morvex.out"));
   EXPECT_FALSE(fs::exists(downloads + "/left.zip"));
 }
 

@@ -264,7 +264,18 @@ TEST_F(CaptureWindowsTest, AddUrlsConfirmsManyLinksAndAddsTheTickedOnesWithTheRe
   few->AskText = [](const QString&, const QString&) { return QStringLiteral(".ZIP"); };
   few->CheckContaining->trigger();
   EXPECT_EQ(few->List->topLevelItem(1)->checkState(0), Qt::Unchecked);
+  // While Ok adds, the interface runs: the window neither closes nor takes a second Ok.
+  bool checked = false;
+  QTimer::singleShot(0, few, [&] {
+    EXPECT_TRUE(few->Busy());
+    few->close();
+    EXPECT_TRUE(few->isVisible());
+    EXPECT_FALSE(few->Ok->isEnabled());
+    EXPECT_FALSE(few->CheckAll->isEnabled());
+    checked = true;
+  });
   few->Ok->click();
+  EXPECT_TRUE(checked);
   EXPECT_EQ(Listed(),
             (std::vector<std::string>{"http://127.0.0.1:1/a.zip", "http://127.0.0.1:1/c.zip"}));
   EXPECT_EQ(static_cast<TSDHttp&>(sucker->WebScheduler.Downloads.Item(0)).Referer,
