@@ -46,6 +46,11 @@ std::string ProposedFile(TSucker& sucker, const std::string& url) {
 
 }  // namespace
 
+TSDownload* TSCapture::ListedDownload(const std::string& url) const {
+  TSDownload* listed = sucker_.WebScheduler.Downloads.FindByUrl(url);
+  return listed ? listed : sucker_.FtpScheduler.Downloads.FindByUrl(url);
+}
+
 TSCapture::TSCapture(TSucker& sucker, TCaptureDialogs& dialogs)
     : sucker_(sucker), dialogs_(&dialogs) {}
 
@@ -102,11 +107,11 @@ int TSCapture::HandleCapture(const std::string& text) {
   bool update = false;
   if (result == 1) {
     std::optional<TRepeatChoice> choice;
-    TSDownload* listed = nullptr;
+    std::string listedId;
     if (sucker_.History.Contains(url)) {
       choice = dialogs_->AskRepeat(TRepeatForm::History, url);
-    } else if ((listed = sucker_.WebScheduler.Downloads.FindByUrl(url)) ||
-               (listed = sucker_.FtpScheduler.Downloads.FindByUrl(url))) {
+    } else if (const TSDownload* listed = ListedDownload(url)) {
+      listedId = listed->Id;
       choice = dialogs_->AskRepeat(TRepeatForm::Queue, url);
     }
     if (choice) {
@@ -115,7 +120,10 @@ int TSCapture::HandleCapture(const std::string& text) {
           result = 0;
           break;
         case TRepeatChoice::Priority:
-          if (listed) listed->SetPriority(TSDownload::NextPriority(listed->Priority));
+          // Found again: the download may have ended while the question was open.
+          if (TSDownload* listed = sucker_.FindDownload(listedId)) {
+            listed->SetPriority(TSDownload::NextPriority(listed->Priority));
+          }
           handled = true;
           break;
         case TRepeatChoice::Update:

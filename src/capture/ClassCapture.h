@@ -39,6 +39,8 @@ class TSCapture {
   // Step 4: the result of the monitoring rules for a plain URL.
   int MonitorRules(const std::string& url);
   bool RecentlyCaptured(const std::string& text) const;
+  // The web or FTP download of the URL (news is not searched); null when none.
+  TSDownload* ListedDownload(const std::string& url) const;
   void RememberCapture(const std::string& url);
   // Step 8: adds the taken URL; false when no record came of it.
   bool Take(const std::string& url, const std::string& referer, const TAddRequest* dialog,
