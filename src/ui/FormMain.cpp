@@ -263,7 +263,9 @@ void TfoMain::Connect() {
       for (const TSHistoryItem* entry : HistorySelectionOrComplain()) {
         lines << QString::fromStdString(referer ? entry->Referer : entry->Url);
       }
-      if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+      if (lines.isEmpty()) return;
+      ownCopy_ = lines.join(QLatin1Char('\n'));
+      QGuiApplication::clipboard()->setText(ownCopy_);
     });
   }
 
@@ -688,10 +690,9 @@ void TfoMain::ClipboardChanged() {
   // Watched only while the option is on; another program's copy shows at once on X11, on
   // Wayland once Morvex has the focus.
   if (!sucker_.Options.MonitorClipboard) return;
-  // Our own copies (Copy URL in the history) are not new links.
-  if (QGuiApplication::clipboard()->ownsClipboard()) return;
   const QString text = QGuiApplication::clipboard()->text();
-  if (!text.isEmpty()) capture_->ClipboardChanged(text.toStdString());
+  // Our own copies (Copy URL in the history) are not new links.
+  if (!text.isEmpty() && text != ownCopy_) capture_->ClipboardChanged(text.toStdString());
 }
 
 void TfoMain::ShowDropWindow(bool on) {

@@ -184,4 +184,6 @@ class TfoMain : public QMainWindow {
   std::unique_ptr<TSoundPlayer> sound_;
   std::unique_ptr<TfoDrop> dropWindow_;
   TUrlDrop* listDrop_ = nullptr;
+  // What the window itself last put on the clipboard.
+  QString ownCopy_;
 };

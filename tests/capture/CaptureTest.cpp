@@ -412,4 +412,21 @@ TEST_F(CaptureTest, HeadlessAllLinksAddsThemUnlessTheUserWouldHaveBeenAsked) {
   EXPECT_NE(Log().find("You are going to add 150 downloads"), std::string::npos);
 }
 
+TEST_F(CaptureTest, ACaptureAsksTheWindowBackWithAutoRestore) {
+  int restored = 0;
+  sucker->Outputs.Restore = [&] { ++restored; };
+  for (bool autoRestore : {false, true}) {
+    Reset();
+    sucker->Options.MonitorPrompt = false;
+    sucker->Options.AutoRestore = autoRestore;
+    EXPECT_EQ(capture.HandleCapture("http://127.0.0.1:1/a.zip"), 1);
+    // Posted calls run in order: once this one has run, a restore would have too.
+    bool drained = false;
+    loop.post([&] { drained = true; });
+    ASSERT_TRUE(loop.pumpUntil([&] { return drained; }, std::chrono::seconds(10)));
+  }
+  EXPECT_EQ(restored, 1);
+  sucker->Outputs.Restore = nullptr;
+}
+
 }  // namespace

@@ -329,4 +329,36 @@ TEST_F(CaptureWindowsTest, TheBatchWindowCountsFirstAndRefusesTooMany) {
             (std::vector<std::string>{"http://127.0.0.1:1/img001", "http://127.0.0.1:1/img002"}));
 }
 
+TEST_F(CaptureWindowsTest, DropsOnTheDropWindowAreOfferedAndOurOwnCopiesAreNot) {
+  sucker->ChangeOptions([](TSOptions& o) {
+    o.DropVisible = true;
+    o.MonitorPrompt = false;
+    o.MonitorClipboard = true;
+  });
+  window->Open();
+  ASSERT_NE(window->DropWindow(), nullptr);
+  QMimeData data;
+  data.setText(QStringLiteral("http://127.0.0.1:1/f/dropped.zip"));
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->DropWindow(), &enter);
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->DropWindow(), &drop);
+  EXPECT_EQ(Listed(), std::vector<std::string>{"http://127.0.0.1:1/f/dropped.zip"});
+
+  // Copy URL in the history puts a monitored link on the clipboard: it is not captured again.
+  TSHistoryItem& entry = sucker->History.Add();
+  entry.Url = "http://127.0.0.1:1/f/own.zip";
+  window->ShowHistory({THistoryFilter::TKind::All});
+  ASSERT_EQ(window->HistoryList().topLevelItemCount(), 1);
+  window->HistoryList().topLevelItem(0)->setSelected(true);
+  window->Actions().HCopyUrl->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:1/f/own.zip"));
+  EXPECT_EQ(Listed().size(), 1u);
+  // Another program's copy is.
+  QGuiApplication::clipboard()->setText(QStringLiteral("http://127.0.0.1:1/f/theirs.zip"));
+  QApplication::processEvents();
+  EXPECT_EQ(Listed().size(), 2u);
+}
+
 }  // namespace
