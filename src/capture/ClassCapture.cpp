@@ -37,11 +37,31 @@ std::string ReplaceUrlVar(const std::string& text, const std::string& value) {
   return result + text.substr(from);
 }
 
-// What the add dialog proposes to save the URL as: a name without a file part is a page.
-std::string ProposedFile(TSucker& sucker, const std::string& url) {
-  std::string name = TSUtils::UrlFileName(url);
-  if (name.empty()) name = "index.htm";
-  return sucker.DownloadDir() + name;
+// What the add dialog proposes: without a file name given, the download directory and the
+// URL's name (a name without a file part is a page).
+TAddRequest Proposal(TSucker& sucker, const std::string& url, const std::string& referer,
+                     const std::string& filename) {
+  TAddRequest request;
+  request.Url = url;
+  request.Referer = referer;
+  request.Filename = filename;
+  if (filename.empty()) {
+    std::string name = TSUtils::UrlFileName(url);
+    if (name.empty()) name = "index.htm";
+    request.Filename = sucker.DownloadDir() + name;
+  }
+  request.Priority = static_cast<uint16_t>(sucker.Options.DownloadPriority);
+  return request;
+}
+
+// What the user chose in the add dialog, given to the record it made.
+void ApplyAnswer(TSDownload& record, const TAddRequest& answer) {
+  record.Filename = answer.Filename;
+  record.FileClaimed = true;
+  record.Login = answer.Login;
+  record.Password = answer.Password;
+  record.SetPriority(answer.Priority);
+  if (!answer.AutoStart) record.SetStatus(dsPaused);
 }
 
 }  // namespace
@@ -145,10 +165,7 @@ int TSCapture::HandleCapture(const std::string& text) {
 
   std::optional<TAddRequest> dialog;
   if (result == 1 && !handled && sucker_.Options.MonitorPrompt) {
-    TAddRequest request{url,     ProposedFile(sucker_, url),
-                        referer, {},
-                        {},      static_cast<uint16_t>(sucker_.Options.DownloadPriority),
-                        true};
+    TAddRequest request = Proposal(sucker_, url, referer, "");
     switch (dialogs_->AskAdd(request)) {
       case TAddAnswer::Ok:
         dialog = request;
@@ -202,13 +219,7 @@ bool TSCapture::Take(const std::string& url, const std::string& referer, const T
   // Only a queued download counts as captured: a refused URL clicked again must reach the
   // rules again rather than be blocked as a repeat.
   RememberCapture(url);
-  if (dialog) {
-    record->Filename = dialog->Filename;
-    record->FileClaimed = true;
-    record->Login = dialog->Login;
-    record->Password = dialog->Password;
-    record->SetPriority(dialog->Priority);
-  }
+  if (dialog) ApplyAnswer(*record, *dialog);
   if (update) {
     if (const TSHistoryItem* entry = sucker_.History.FindByUrl(url)) {
       record->UpdateReference = entry->Date;
@@ -219,7 +230,6 @@ bool TSCapture::Take(const std::string& url, const std::string& referer, const T
   if (auto* http = dynamic_cast<TSDHttp*>(record)) {
     http->Referer = dialog ? dialog->Referer : referer;
   }
-  if (dialog && !dialog->AutoStart) record->SetStatus(dsPaused);
   sucker_.NotifyUser(Msg().HintAdded,
                      ReplaceUrlVar(Msg().HintCaptured, FileNamePart(record->Filename)));
   sucker_.PlaySound("DownAdded");
@@ -245,17 +255,10 @@ TSDownload* TSCapture::AddPrompt(const std::string& url, const std::string& refe
     }
     return record;
   }
-  TAddRequest request{url, filename.empty() ? ProposedFile(sucker_, url) : filename, referer, {},
-                      {},  static_cast<uint16_t>(sucker_.Options.DownloadPriority),  true};
+  TAddRequest request = Proposal(sucker_, url, referer, filename);
   if (dialogs_->AskAdd(request) != TAddAnswer::Ok) return nullptr;
   TSDownload* record = sucker_.AddDownload(url, request.Referer);
-  if (!record) return nullptr;
-  record->SetPriority(request.Priority);
-  record->Filename = request.Filename;
-  record->FileClaimed = true;
-  record->Login = request.Login;
-  record->Password = request.Password;
-  if (!request.AutoStart) record->SetStatus(dsPaused);
+  if (record) ApplyAnswer(*record, request);
   return record;
 }
 

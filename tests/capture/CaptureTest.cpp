@@ -429,4 +429,14 @@ TEST_F(CaptureTest, ACaptureAsksTheWindowBackWithAutoRestore) {
   sucker->Outputs.Restore = nullptr;
 }
 
+TEST_F(CaptureTest, AProposedNameWithoutAFilePartIsAPage) {
+  std::string proposed;
+  dialogs.add = [&](TAddRequest& r) {
+    proposed = r.Filename;
+    return TAddAnswer::Cancel;
+  };
+  EXPECT_EQ(capture.HandleCapture("#\"http://127.0.0.1:1/dir/\""), 0);
+  EXPECT_EQ(proposed, DownloadDir() + "index.htm");
+}
+
 }  // namespace
