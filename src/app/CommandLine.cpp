@@ -33,6 +33,8 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
       line.headless = true;
     } else if (arg == "--once") {
       line.once = true;
+    } else if (arg == "--send") {
+      line.send = true;
     } else if (arg == "--") {
       line.args.insert(line.args.end(), argv.begin() + static_cast<long>(i) + 1, argv.end());
       break;
@@ -46,10 +48,17 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
     throw std::invalid_argument("give one URL or project file at most (or use --once)");
   }
   if (!line.once && !line.dir.empty()) throw std::invalid_argument("--dir goes with --once");
+  if (line.send && (line.once || line.headless)) {
+    throw std::invalid_argument("--send goes with --home only");
+  }
+  if (line.send && line.args.size() != 1) {
+    throw std::invalid_argument("--send needs the text to hand over");
+  }
   return line;
 }
 
 const char* TCommandLine::Usage() {
   return "usage: morvex [--home DIR] [--headless] [URL | PROJECT.mpf]\n"
-         "       morvex --once [--home DIR] [--dir DIR] [URL...]\n";
+         "       morvex --once [--home DIR] [--dir DIR] [URL...]\n"
+         "       morvex --send [--home DIR] TEXT\n";
 }

@@ -5,10 +5,12 @@
 
 // morvex [--home DIR] [--headless] [ARG]
 // morvex --once [--home DIR] [--dir DIR] [URL...]
+// morvex --send [--home DIR] TEXT
 struct TCommandLine {
   std::string home;
   bool headless = false;
   bool once = false;
+  bool send = false;
   std::string dir;
   std::vector<std::string> args;
 

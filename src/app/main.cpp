@@ -7,6 +7,8 @@
 
 #include "app/CommandLine.h"
 #include "app/OnceRunner.h"
+#include "capture/ClassCapture.h"
+#include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
@@ -21,7 +23,18 @@
 
 namespace {
 
-// A second instance hands its arguments to the first and ends.
+// The instance may be asking its user (the add dialog) before it answers a hand-over.
+constexpr auto kAnswerWait = std::chrono::hours(1);
+
+// "#" and the URL as comma text: downloaded whatever the monitoring rules say.
+std::string DownloadRequest(const std::string& url) {
+  std::string quoted = "#\"";
+  for (char c : url) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// A second instance hands its arguments to the first and ends. Its URL meets the capture
+// rules, as a browser's click would; those of --once are meant to be downloaded.
 int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   using platform::HandOverClient;
   const std::string socket = home + "/morvex.sock";
@@ -30,8 +43,9 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   const size_t count = line.once ? line.args.size() : std::min<size_t>(1, line.args.size());
   int failures = 0;
   for (size_t i = 0; i < count; ++i) {
+    const std::string text = line.once ? DownloadRequest(line.args[i]) : line.args[i];
     const int reply =
-        HandOverClient::send(socket, HandOverClient::Message::CopyData, line.args[i], timeout);
+        HandOverClient::send(socket, HandOverClient::Message::CopyData, text, timeout, kAnswerWait);
     if (reply < 0) {
       std::fprintf(stderr, "morvex: another Morvex holds %s but does not answer\n", home.c_str());
       return line.once ? 1 : 0;
@@ -43,6 +57,19 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
                 count - static_cast<size_t>(failures));
     return failures == 0 ? 0 : 1;
   }
+  return 0;
+}
+
+// Hands TEXT to the instance running with the home and prints its reply; never starts one.
+int SendToRunning(const std::string& home, const std::string& text) {
+  using platform::HandOverClient;
+  const int reply = HandOverClient::send(home + "/morvex.sock", HandOverClient::Message::CopyData,
+                                         text, std::chrono::seconds(5), kAnswerWait);
+  if (reply < 0) {
+    std::printf("morvex: no running Morvex answered for %s\n", home.c_str());
+    return 1;
+  }
+  std::printf("%d\n", reply);
   return 0;
 }
 
@@ -71,6 +98,7 @@ int main(int argc, char** argv) {
   platform::QuitSignals::Block();
 
   const std::string home = platform::MorvexHome::Resolve(line.home);
+  if (line.send) return SendToRunning(home, line.args[0]);
   try {
     platform::MorvexHome::Ensure(home);
   } catch (const std::exception& e) {
@@ -110,7 +138,9 @@ int main(int argc, char** argv) {
   if (desktop) {
     return desktop->Run(sucker, line.args);
   }
-  THeadlessHost host(sucker);
+  THeadlessDialogs dialogs(sucker);
+  TSCapture capture(sucker, dialogs);
+  THeadlessHost host(sucker, capture);
   host.Start();
   sucker.SignalLoaded();
 

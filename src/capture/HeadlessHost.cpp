@@ -1,11 +1,13 @@
 #include "capture/HeadlessHost.h"
 
+#include "capture/ClassCapture.h"
 #include "core/ClassSucker.h"
+#include "platform/ExceptionText.h"
 #include "platform/HandOverMessage.h"
 #include "platform/HandOverServer.h"
 
-THeadlessHost::THeadlessHost(TSucker& sucker, THandlers handlers)
-    : sucker_(sucker), handlers_(std::move(handlers)) {}
+THeadlessHost::THeadlessHost(TSucker& sucker, TSCapture& capture, THandlers handlers)
+    : sucker_(sucker), capture_(capture), handlers_(std::move(handlers)) {}
 
 THeadlessHost::~THeadlessHost() {
   Stop();
@@ -19,6 +21,10 @@ void THeadlessHost::Start() {
         if (handlers_.Show) handlers_.Show();
       },
       [this](const std::string& text) { return Receive(text); });
+  server_->setRefusalHandler([&sucker = sucker_](uint64_t size) {
+    sucker.Log("Hand-over refused: " + std::to_string(size) + " bytes, more than " +
+               std::to_string(platform::kHandOverMaxPayload));
+  });
   server_->start();
 }
 
@@ -28,9 +34,15 @@ void THeadlessHost::Stop() {
 }
 
 int THeadlessHost::Receive(const std::string& text) {
-  sucker_.Log("Intercepted " + text, true);
-  TSDownload* record = sucker_.AddDownload(text);
-  if (record && handlers_.Taken) handlers_.Taken(*record);
-  sucker_.KickSchedulers();
-  return record ? platform::kHandOverTaken : platform::kHandOverNotTaken;
+  int result = platform::kHandOverNotTaken;
+  try {
+    result = capture_.HandleCapture(text);
+  } catch (const std::exception& e) {
+    sucker_.Log(platform::ExceptionText(e));
+    return platform::kHandOverNotTaken;
+  }
+  if (result == platform::kHandOverTaken && TSCapture::IsCapturable(text) && handlers_.Taken) {
+    handlers_.Taken(text);
+  }
+  return result;
 }

@@ -5,23 +5,24 @@
 #include <string>
 
 class TSucker;
-class TSDownload;
+class TSCapture;
 namespace platform {
 class HandOverServer;
 }
 
-// Receives what other instances and the browser helper hand over. Without a display it stands
-// in for the main window and subscribes to nothing; the window gives it its own handlers.
+// Receives what other instances and the browser helper hand over, and lets the capture rules
+// decide. Without a display it stands in for the main window and subscribes to nothing; the
+// window gives it its own handlers.
 class THeadlessHost {
  public:
   struct THandlers {
     // Another instance asked to be shown; without a handler the request is only logged.
     std::function<void()> Show;
-    // A handed-over URL became this download.
-    std::function<void(TSDownload&)> Taken;
+    // A handed-over http(s) or ftp URL was taken: the window shows the list it went to.
+    std::function<void(const std::string& url)> Taken;
   };
 
-  explicit THeadlessHost(TSucker& sucker, THandlers handlers = {});
+  THeadlessHost(TSucker& sucker, TSCapture& capture, THandlers handlers = {});
   ~THeadlessHost();
   void Start();
   void Stop();
@@ -30,6 +31,7 @@ class THeadlessHost {
 
  private:
   TSucker& sucker_;
+  TSCapture& capture_;
   THandlers handlers_;
   std::unique_ptr<platform::HandOverServer> server_;
 };

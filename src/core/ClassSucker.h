@@ -148,6 +148,10 @@ class TSucker {
   int32_t StatPopups = 0;
   int32_t StatSpams = 0;
 
+  // --- capture: the last URL taken from the browser or the clipboard, and when
+  std::string LastCapturedUrl;
+  std::chrono::steady_clock::time_point LastCaptureTime{};
+
   // --- texts
   TVnVarClass& Messages() { return messages_; }
   bool SetLanguage(const std::string& name);

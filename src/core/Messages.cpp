@@ -148,6 +148,9 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("HtmlLinks", &HtmlLinks);
   table.Register("HtmlEmpty", &HtmlEmpty);
   table.Register("OptionsDamaged", &OptionsDamaged);
+  table.Register("FilterEmpty", &FilterEmpty);
+  table.Register("FilterTooWide", &FilterTooWide);
+  table.Register("BatchTooMany", &BatchTooMany);
 }
 
 TSMessages& Msg() {

@@ -191,6 +191,11 @@ struct TSMessages {
   std::string OptionsDamaged =
       "The options file was damaged. The settings before the damage are kept, and these lists: "
       "%kept%. Everything after has its default. The damaged file is saved as %file%.";
+  std::string FilterEmpty = "Enter the address of the banners to filter.";
+  std::string FilterTooWide =
+      "This pattern would filter every image: keep some fixed text of the address beyond the * "
+      "wildcard.";
+  std::string BatchTooMany = "This batch makes %d addresses, more than 100000: narrow its ranges.";
 
   // Binds every member to its key, in the order of the keys.
   void RegisterAll(TVnVarClass& table);

@@ -28,6 +28,8 @@ struct TSuckerOutputs {
   std::function<void(const std::string& path)> PlaySoundFile;
   std::function<void(bool on)> SetTrayIcon;
   std::function<void()> Minimize;
+  // Brings the window back from the tray or the task bar (AutoRestore after a capture).
+  std::function<void()> Restore;
   // Opens a file or folder with the desktop's default handler; when empty, xdg-open does.
   std::function<bool(const std::string& path)> OpenFile;
 };

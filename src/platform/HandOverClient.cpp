@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <thread>
@@ -62,14 +63,22 @@ bool Write(int fd, const std::string& data, Deadline deadline) {
 
 int HandOverClient::send(const std::string& socketPath, Message kind, const std::string& text,
                          std::chrono::milliseconds timeout) {
-  Deadline deadline = std::chrono::steady_clock::now() + timeout;
+  return send(socketPath, kind, text, timeout, timeout);
+}
+
+int HandOverClient::send(const std::string& socketPath, Message kind, const std::string& text,
+                         std::chrono::milliseconds timeout,
+                         std::chrono::milliseconds replyTimeout) {
+  const auto start = std::chrono::steady_clock::now();
+  Deadline deadline = start + timeout;
   HandOverAddress address(socketPath);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   int reply = -1;
   unsigned char byte = 0;
   if (Connect(fd, address, deadline) && PeerIsSameUser(fd) &&
-      Write(fd, Frame(kind, text), deadline) && ReadFully(fd, &byte, 1, deadline)) {
+      Write(fd, Frame(kind, text), deadline) &&
+      ReadFully(fd, &byte, 1, std::max(deadline, start + replyTimeout))) {
     reply = byte;
   }
   close(fd);

@@ -16,6 +16,10 @@ class HandOverClient {
   // server answers within timeout.
   static int send(const std::string& socketPath, Message kind, const std::string& text,
                   std::chrono::milliseconds timeout);
+  // The same, with the request delivered within `timeout` and then the reply awaited up to
+  // `replyTimeout`: the running instance may be asking its user first.
+  static int send(const std::string& socketPath, Message kind, const std::string& text,
+                  std::chrono::milliseconds timeout, std::chrono::milliseconds replyTimeout);
 };
 
 }  // namespace platform

@@ -14,8 +14,9 @@ inline constexpr int kHandOverNotTaken = 0;
 inline constexpr int kHandOverTaken = 1;
 inline constexpr int kHandOverBlocked = 2;
 
-// Larger requests are answered kHandOverNotTaken without being read.
-inline constexpr size_t kHandOverMaxPayload = 64 * 1024;
+// Larger requests are answered kHandOverNotTaken without being read. A page's links ("$") can
+// make a long text.
+inline constexpr size_t kHandOverMaxPayload = 4 * 1024 * 1024;
 
 inline constexpr size_t kHandOverHeaderSize = 5;
 

@@ -31,6 +31,10 @@ HandOverServer::~HandOverServer() {
   stop();
 }
 
+void HandOverServer::setRefusalHandler(std::function<void(uint64_t size)> onRefused) {
+  onRefused_ = std::move(onRefused);
+}
+
 void HandOverServer::start() {
   if (listenFd_ >= 0) return;
   HandOverAddress address(socketPath_);
@@ -119,6 +123,8 @@ void HandOverServer::serve(int client, std::stop_token stop) {
     std::string payload(length, '\0');
     if (!ReadFully(client, payload.data(), length, deadline)) return;
     reply = handle(kind, payload, stop);
+  } else if (known && onRefused_) {
+    loop_.post([report = onRefused_, length] { report(length); });
   }
   char byte = static_cast<char>(reply);
   ::send(client, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <stop_token>
@@ -29,6 +30,9 @@ class HandOverServer {
   HandOverServer(const HandOverServer&) = delete;
   HandOverServer& operator=(const HandOverServer&) = delete;
 
+  // Told, on the main thread, the size of each request refused for its size.
+  void setRefusalHandler(std::function<void(uint64_t size)> onRefused);
+
   // Listens and starts serving. Throws std::system_error when the socket cannot be set up.
   void start();
   // Stops serving and removes the socket file. A handler that has already started on the main
@@ -45,6 +49,7 @@ class HandOverServer {
   MainLoop& loop_;
   std::function<void()> onShow_;
   std::function<int(const std::string&)> onCopyData_;
+  std::function<void(uint64_t)> onRefused_;
   std::chrono::milliseconds ioTimeout_;
   int listenFd_ = -1;
   dev_t socketDevice_ = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "capture/HeadlessHost.h"
 #include "core/ClassSucker.h"
@@ -28,19 +29,29 @@ platform::MainLoop& TDesktop::Loop() {
 
 int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
   TfoMain window(sucker);
-  THeadlessHost host(sucker, window.HandOverHandlers());
+  THeadlessHost host(sucker, window.Capture(), window.HandOverHandlers());
   Guarded(sucker, [&] { host.Start(); });
   if (!args.empty()) host.Receive(args[0]);
   sucker.SignalLoaded();
   window.ExitRequested = [&] {
-    host.Stop();
-    sucker.Shutdown();
     // A question left open (SIGTERM while a dialog waits) would hold its event loop, and the
-    // program, until someone answers it: it counts as cancelled.
+    // program, until someone answers it: it counts as cancelled. A hand-over may be waiting
+    // for that answer further down the stack, and stopping the receiver waits for the
+    // hand-over: the rest of the exit runs once the questions have returned.
+    bool asking = false;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* dialog = qobject_cast<QDialog*>(widget);
-      if (dialog && dialog->isVisible()) dialog->reject();
+      if (dialog && dialog->isVisible()) {
+        dialog->reject();
+        asking = true;
+      }
     }
+    if (asking) {
+      QTimer::singleShot(0, &window, [&window] { window.ExitRequested(); });
+      return;
+    }
+    host.Stop();
+    sucker.Shutdown();
     loop_->quit();
   };
   platform::QuitSignals quit(*loop_, [&window] { window.Exit(); });

@@ -27,8 +27,10 @@
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
 #include "platform/DesktopOpen.h"
+#include "ui/BatchWindow.h"
 #include "ui/ColumnWidths.h"
 #include "ui/DownloadList.h"
+#include "ui/DropWindow.h"
 #include "ui/Guard.h"
 #include "ui/HintWindow.h"
 #include "ui/HistoryList.h"
@@ -38,9 +40,11 @@
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
 #include "ui/PropertiesDialog.h"
+#include "ui/QtCaptureDialogs.h"
 #include "ui/SideBar.h"
 #include "ui/SoundPlayer.h"
 #include "ui/SpeedGraphView.h"
+#include "ui/UrlDrop.h"
 #include "ui/WindowRect.h"
 #include "ui/WindowTranslator.h"
 
@@ -72,6 +76,10 @@ bool OpenPath(const std::string& path) {
 TfoMain::TfoMain(TSucker& sucker)
     : sucker_(sucker),
       actions_(std::make_unique<TMainActions>(*this)),
+      captureDialogs_(std::make_unique<TQtCaptureDialogs>(
+          sucker, [this](const std::string& pattern) { return capture_->AddFilter(pattern); },
+          this)),
+      capture_(std::make_unique<TSCapture>(sucker, *captureDialogs_)),
       caption_(QStringLiteral("Morvex")),
       sound_(std::make_unique<TSoundPlayer>()) {
   setObjectName(QStringLiteral("foMain"));
@@ -255,7 +263,9 @@ void TfoMain::Connect() {
       for (const TSHistoryItem* entry : HistorySelectionOrComplain()) {
         lines << QString::fromStdString(referer ? entry->Referer : entry->Url);
       }
-      if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+      if (lines.isEmpty()) return;
+      ownCopy_ = lines.join(QLatin1Char('\n'));
+      QGuiApplication::clipboard()->setText(ownCopy_);
     });
   }
 
@@ -266,6 +276,19 @@ void TfoMain::Connect() {
       sucker_.ChangeOptions([&](TSOptions& o) { o.*option = on != inverted; });
     });
   };
+  toggle(a.MonitorClicks, &TSOptions::MonitorDisabled, true);
+  toggle(a.FilterBanners, &TSOptions::Filtering);
+  toggle(a.DropTarget, &TSOptions::DropVisible);
+  ConnectCommand(a.PasteUrls, [this] { PasteUrls(); });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          [this] { Guarded(sucker_, [this] { ClipboardChanged(); }); });
+  // The lists take the drop window's drops too.
+  listDrop_ = new TUrlDrop(
+      [this](const std::string& text) { Guarded(sucker_, [&] { OfferText(text); }); }, this);
+  for (TDownloadList* list : {httpList_, ftpList_, nntpList_}) listDrop_->Watch(list->viewport());
+  listDrop_->Watch(projectList_->viewport());
+  listDrop_->Watch(historyList_->viewport());
+  ConnectCommand(a.DownloadBatch, [this] { DownloadBatch(); });
   toggle(a.ShowGrids, &TSOptions::ShowGrids);
   toggle(a.OutlookBar, &TSOptions::ShowBar);
   toggle(a.Sounds, &TSOptions::NoSound, true);
@@ -314,6 +337,7 @@ void TfoMain::Subscribe() {
   };
   o.PlaySoundFile = [this](const std::string& path) { sound_->Play(path); };
   o.Minimize = [this] { Minimize(); };
+  o.Restore = [this] { Restore(); };
 }
 
 void TfoMain::Unsubscribe() {
@@ -324,6 +348,7 @@ void TfoMain::Unsubscribe() {
   o.ShowHintWindow = nullptr;
   o.PlaySoundFile = nullptr;
   o.Minimize = nullptr;
+  o.Restore = nullptr;
 }
 
 void TfoMain::Populate() {
@@ -364,6 +389,10 @@ void TfoMain::ApplyOptions() {
   const TSOptions& o = sucker_.Options;
   TMainActions& a = *actions_;
   a.ShowGrids->setChecked(o.ShowGrids);
+  a.MonitorClicks->setChecked(!o.MonitorDisabled);
+  a.FilterBanners->setChecked(o.Filtering);
+  a.DropTarget->setChecked(o.DropVisible);
+  if (loaded_) ShowDropWindow(o.DropVisible);
   for (TDownloadList* list : {httpList_, ftpList_, nntpList_}) list->SetGrid(o.ShowGrids);
   historyList_->SetGrid(o.ShowGrids);
   a.OutlookBar->setChecked(o.ShowBar);
@@ -407,6 +436,7 @@ void TfoMain::Open() {
   } else {
     show();
   }
+  ShowDropWindow(o.DropVisible);
   if (sucker_.FirstLaunch()) {
     sucker_.Balloon(Msg().HintFirstTitle, Msg().HintFirstText, 5000);
   }
@@ -550,7 +580,12 @@ void TfoMain::BuildRecentMenu() {
 // ---------------------------------------------------------------- hand-over
 
 THeadlessHost::THandlers TfoMain::HandOverHandlers() {
-  return {[this] { ShowRequested(); }, [this](TSDownload& d) { ShowListOf(d); }};
+  return {[this] { ShowRequested(); }, [this](const std::string& url) { ShowListOfUrl(url); }};
+}
+
+void TfoMain::SetCaptureDialogs(std::unique_ptr<TCaptureDialogs> dialogs) {
+  capture_->SetDialogs(*dialogs);
+  captureDialogs_ = std::move(dialogs);
 }
 
 void TfoMain::ShowRequested() {
@@ -559,6 +594,10 @@ void TfoMain::ShowRequested() {
 
 void TfoMain::ShowListOf(const TSDownload& download) {
   ShowPage(&ListOf(download));
+}
+
+void TfoMain::ShowListOfUrl(const std::string& url) {
+  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
 }
 
 // ---------------------------------------------------------------- download commands
@@ -635,7 +674,43 @@ void TfoMain::QuickDownload() {
   if (url.empty()) return;
   sucker_.AddDownload(url);
   sucker_.KickSchedulers();
-  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
+  ShowListOfUrl(url);
+}
+
+void TfoMain::PasteUrls() {
+  OfferText(QGuiApplication::clipboard()->text().toStdString());
+}
+
+void TfoMain::OfferText(const std::string& text) {
+  const std::string last = capture_->OfferLines(text);
+  if (!last.empty()) ShowListOfUrl(last);
+}
+
+void TfoMain::ClipboardChanged() {
+  // Watched only while the option is on; another program's copy shows at once on X11, on
+  // Wayland once Morvex has the focus.
+  if (!sucker_.Options.MonitorClipboard) return;
+  const QString text = QGuiApplication::clipboard()->text();
+  // Our own copies (Copy URL in the history) are not new links.
+  if (!text.isEmpty() && text != ownCopy_) capture_->ClipboardChanged(text.toStdString());
+}
+
+void TfoMain::ShowDropWindow(bool on) {
+  if (!on) {
+    dropWindow_.reset();
+    return;
+  }
+  if (!dropWindow_) {
+    dropWindow_ = std::make_unique<TfoDrop>(
+        sucker_, [this](const std::string& text) { Guarded(sucker_, [&] { OfferText(text); }); });
+  }
+  dropWindow_->ApplyOptions();
+  dropWindow_->show();
+}
+
+void TfoMain::DownloadBatch() {
+  TfoBatch batch(sucker_, this);
+  batch.exec();
 }
 
 void TfoMain::OpenDownloadDirectory() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/ClassCapture.h"
 #include "capture/HeadlessHost.h"
 #include "core/VnTranslator.h"
 #include "ui/HistoryFilter.h"
@@ -27,6 +28,8 @@ class THistoryList;
 class TSideBar;
 class TSoundPlayer;
 class TSpeedGraphView;
+class TfoDrop;
+class TUrlDrop;
 struct TMainActions;
 
 // The main window: the download lists of the three protocols, the projects and the history,
@@ -62,10 +65,17 @@ class TfoMain : public QMainWindow {
   // StartMinimized and MinimizeTray ask (hidden in the tray, minimised or normal).
   void Open();
 
+  // The capture rules, asking through the window's dialogs.
+  TSCapture& Capture() { return *capture_; }
+  // Replaces the capture dialogs (tests answer instead of the user).
+  void SetCaptureDialogs(std::unique_ptr<TCaptureDialogs> dialogs);
+
   // --- the hand-over receiver's side: another instance asked to be shown, or a URL was taken
   THeadlessHost::THandlers HandOverHandlers();
   void ShowRequested();
   void ShowListOf(const TSDownload& download);
+  // The HTTP list, or the FTP one for an ftp URL.
+  void ShowListOfUrl(const std::string& url);
 
   // --- commands
   void StartSelected();
@@ -74,6 +84,13 @@ class TfoMain : public QMainWindow {
   void SetPriority(uint16_t priority);
   void ShowProperties();
   void QuickDownload();
+  // Every URL line and anchor of the clipboard's text is offered (AddPrompt).
+  void PasteUrls();
+  // The same for pasted or dropped text; the list of the last URL is shown.
+  void OfferText(const std::string& text);
+  void DownloadBatch();
+  // The drop window while DropVisible is on (null before the window opens, and while off).
+  TfoDrop* DropWindow() const { return dropWindow_.get(); }
   void OpenDownloadDirectory();
   void ResetCounter();
   void HistoryExecute();
@@ -112,6 +129,8 @@ class TfoMain : public QMainWindow {
   void ApplyOptions();
   void ApplyLanguage();
   void UpdateTitle();
+  void ShowDropWindow(bool on);
+  void ClipboardChanged();
 
   void OnDownloadChanged(TSDownload& download);
   void OnDownloadRemoved(TSDownload& download);
@@ -136,6 +155,8 @@ class TfoMain : public QMainWindow {
 
   TSucker& sucker_;
   std::unique_ptr<TMainActions> actions_;
+  std::unique_ptr<TCaptureDialogs> captureDialogs_;
+  std::unique_ptr<TSCapture> capture_;
   TVnTranslator translator_;
   QString caption_;
   bool loaded_ = false;
@@ -161,4 +182,8 @@ class TfoMain : public QMainWindow {
   QString trayHint_;
   Clock::time_point trayHintTime_{};
   std::unique_ptr<TSoundPlayer> sound_;
+  std::unique_ptr<TfoDrop> dropWindow_;
+  TUrlDrop* listDrop_ = nullptr;
+  // What the window itself last put on the clipboard.
+  QString ownCopy_;
 };

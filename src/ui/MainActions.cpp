@@ -73,6 +73,12 @@ TMainActions::TMainActions(QMainWindow& w) {
   QuickDown = Make(&w, "actQuickDown", "&Quick Download...", QStyle::SP_ArrowDown);
   BrowseDownload =
       Make(&w, "actBrowseDownload", "Open &Download Directory...", QStyle::SP_DirOpenIcon);
+  MonitorClicks = Check(&w, "actMonitorClicks", "&Monitor Clicks");
+  FilterBanners = Check(&w, "actFilterBanners", "&Filter Banners");
+  DropTarget = Check(&w, "actDropTarget", "&Drop Target");
+  PasteUrls = Make(&w, "actPasteUrls", "&Paste URL(s)", QStyle::SP_DialogOpenButton);
+  PasteUrls->setShortcut(QKeySequence::Paste);
+  DownloadBatch = Make(&w, "actDownloadBatch", "Download &Batch...");
   Reset = Make(&w, "actReset", "&Reset Counter");
   Minimize = Make(&w, "actMinimize", "&Minimize");
   Restore = Make(&w, "actRestore", "&Restore");
@@ -109,7 +115,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   ExportXml = Make(&w, "actExportXml", "As an &XML File...");
 
   QMenu* file = TopMenu(w, "mnuFile", "&File");
-  file->addAction(QuickDown);
+  file->addActions({QuickDown, PasteUrls, DownloadBatch});
   QMenu* import = SubMenu(*file, "mnuImport", "&Import");
   import->addActions({ImportGetright, ImportList, ImportXml});
   Export = SubMenu(*file, "mnuExport", "&Export");
@@ -128,6 +134,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   downloads->addActions({Properties, SelectAll});
   downloads->addSeparator();
   downloads->addActions({SpeedHttp, SpeedFtp, SpeedNntp});
+  downloads->addSeparator();
+  downloads->addActions({MonitorClicks, FilterBanners, DropTarget});
 
   QMenu* history = TopMenu(w, "mnuHistory", "&History");
   history->addActions({HistoryToday, HistoryWeek, HistoryMonth, HistoryAll});
@@ -146,7 +154,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   ToolBar = w.addToolBar(QString());
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  ToolBar->addAction(QuickDown);
+  ToolBar->addActions({QuickDown, PasteUrls});
   ToolBar->addSeparator();
   ToolBar->addActions({DownloadPlay, DownloadPause, DownloadStop});
   ToolBar->addSeparator();

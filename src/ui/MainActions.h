@@ -25,6 +25,8 @@ struct TMainActions {
   QAction *PriorityIdle, *PriorityBelowNormal, *PriorityNormal, *PriorityAboveNormal,
       *PriorityTopMost;
   QAction *Properties, *SelectAll, *QuickDown, *BrowseDownload, *Reset;
+  // Capture: the monitoring switches, the drop window, pasting and batches.
+  QAction *MonitorClicks, *FilterBanners, *DropTarget, *PasteUrls, *DownloadBatch;
   QAction *Minimize, *Restore, *FileExit;
 
   QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,

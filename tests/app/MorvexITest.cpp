@@ -43,9 +43,9 @@ TEST_F(MorvexProcessTest, SecondInstanceHandsItsUrlToTheFirst) {
   ChildProcess first(MORVEX_BINARY, {"--headless", "--home", home});
   ASSERT_TRUE(WaitFor([&] { return LogHas("Application Launched"); }, 20s)) << Log();
 
-  ChildProcess second(MORVEX_BINARY, {"--home", home, "http://127.0.0.1:1/x"});
+  ChildProcess second(MORVEX_BINARY, {"--home", home, "http://127.0.0.1:1/x.zip"});
   EXPECT_EQ(second.wait(2s), 0);
-  EXPECT_TRUE(WaitFor([&] { return LogHas("http://127.0.0.1:1/x"); }, 5s)) << Log();
+  EXPECT_TRUE(WaitFor([&] { return LogHas("http://127.0.0.1:1/x.zip"); }, 5s)) << Log();
 
   ChildProcess third(MORVEX_BINARY, {"--home", home});
   EXPECT_EQ(third.wait(2s), 0);

@@ -60,15 +60,16 @@ const std::vector<std::string> kKeys = {"CopyOf",           "Rejected",         
                                         "ExtImages",        "ExtMovies",        "ExtScripts",
                                         "QuickTitle",       "QuickText",        "HtmlDowns",
                                         "HtmlEmails",       "HtmlLinks",        "HtmlEmpty",
-                                        "OptionsDamaged"};
+                                        "OptionsDamaged",   "FilterEmpty",      "FilterTooWide",
+                                        "BatchTooMany"};
 
 TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TSMessages messages;
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 145);
-  ASSERT_EQ(kKeys.size(), 145u);
+  ASSERT_EQ(table.Count(), 148);
+  ASSERT_EQ(kKeys.size(), 148u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -79,8 +80,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 145u) << "two keys share one text";
-  EXPECT_THROW(table.Key(145), std::out_of_range);
+  EXPECT_EQ(variables.size(), 148u) << "two keys share one text";
+  EXPECT_THROW(table.Key(148), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);

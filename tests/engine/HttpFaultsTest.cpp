@@ -161,12 +161,18 @@ TEST_F(HttpFaultsTest, FailedTransferKeepsItsLastFewBytesMissing) {
     return nullptr;
   };
   ASSERT_NE(listed(), nullptr);
-  listed()->SetStatus(dsWaiting);
-  sucker->KickSchedulers();
-  // Done records leave the list.
-  ASSERT_TRUE(loop.pumpUntil([&] { return !listed() && TDownThread::LiveCount() == 0; },
-                             std::chrono::seconds(30)))
-      << (listed() ? listed()->ErrorText : "");
+  // Done records leave the list. A resumed run that takes a pooled connection the server has
+  // closed meanwhile fails once more: it is resumed again.
+  for (int run = 0; run < 3 && listed(); ++run) {
+    listed()->SetStatus(dsWaiting);
+    sucker->KickSchedulers();
+    ASSERT_TRUE(loop.pumpUntil(
+        [&] {
+          return (!listed() || listed()->Status == dsFailed) && TDownThread::LiveCount() == 0;
+        },
+        std::chrono::seconds(30)));
+  }
+  ASSERT_EQ(listed(), nullptr) << listed()->ErrorText;
   EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
 }
 

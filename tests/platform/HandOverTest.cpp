@@ -109,21 +109,30 @@ TEST_F(HandOverTest, NobodyListeningGivesMinusOne) {
   EXPECT_EQ(send(socketPath_, HandOverMessage::Show, ""), 1);
 }
 
-TEST_F(HandOverTest, PayloadLimitIs64KiBIncludingTheZero) {
+TEST_F(HandOverTest, PayloadLimitIs4MiBIncludingTheZeroAndARefusalTellsItsSize) {
   auto server = makeServer(socketPath_);
+  std::vector<uint64_t> refused;
+  server->setRefusalHandler([&](uint64_t size) {
+    refused.push_back(size);
+    if (!loop_.isMainThread()) ++offMain_;
+  });
   server->start();
   std::string fits(platform::kHandOverMaxPayload - 1, 'x');
   fits.replace(0, 5, "taken");
   EXPECT_EQ(send(socketPath_, HandOverMessage::CopyData, fits), 1);
   ASSERT_EQ(received_.size(), 1u);
   EXPECT_EQ(received_[0], fits);
-  for (size_t size : {platform::kHandOverMaxPayload, size_t{4} << 20}) {
+  for (size_t size : {platform::kHandOverMaxPayload, size_t{16} << 20}) {
     std::string tooLong(size, 'x');
     tooLong.replace(0, 5, "taken");
     EXPECT_EQ(send(socketPath_, HandOverMessage::CopyData, tooLong), 0) << size;
   }
   EXPECT_EQ(received_.size(), 1u) << "an oversized request reached the handler";
   EXPECT_EQ(send(socketPath_, HandOverMessage::Show, ""), 1) << "server stuck after refusing";
+  // The refusals were posted before the last answer, so they have run by now.
+  loop_.pumpUntil([&] { return refused.size() == 2; }, kBound);
+  EXPECT_EQ(refused, (std::vector<uint64_t>{platform::kHandOverMaxPayload + 1, (16u << 20) + 1}));
+  EXPECT_EQ(offMain_, 0);
 }
 
 TEST_F(HandOverTest, OverlongPathUsesAnAbstractSocketOfItsOwn) {

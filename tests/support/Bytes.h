@@ -7,3 +7,6 @@
 // Compares file contents without printing megabytes of binary on a mismatch: the sizes and
 // the first differing offset instead.
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
+
+// n bytes of noise, the same for the same seed.
+std::string RandomBytes(size_t n, unsigned seed);

@@ -31,12 +31,16 @@ class DesktopProcessTest : public ::testing::Test {
 };
 
 TEST_F(DesktopProcessTest, SecondInstanceAddsItsUrlAndSigtermEndsLikeExit) {
+  // Handed over like a browser's click: a monitored extension, taken without asking.
+  std::filesystem::create_directories(home);
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n <MonitorPrompt>0</MonitorPrompt>\r\n</Options>\r\n");
   ChildProcess first(MORVEX_BINARY, {"--home", home}, dir.file("first.out"));
   // The hand-over socket appears once the window is up.
   ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(home + "/morvex.sock"); }, 20s))
       << ReadFileText(dir.file("first.out"));
 
-  const std::string url = "http://127.0.0.1:1/handed.bin";
+  const std::string url = "http://127.0.0.1:1/handed.zip";
   ChildProcess second(MORVEX_BINARY, {"--home", home, url});
   EXPECT_EQ(second.wait(5s), 0);
   // The window's receiver added it: the lists are saved as soon as a download is added.

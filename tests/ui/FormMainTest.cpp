@@ -313,7 +313,9 @@ TEST_F(FormMainTest, RecentDownloadsListsTheNewestTenFilesAndDisablesMissingOnes
 }
 
 TEST_F(FormMainTest, HandedOverUrlsAreAddedAndTheirListIsShown) {
-  THeadlessHost host(*sucker, window->HandOverHandlers());
+  sucker->Options.MonitorExt = ".bin";
+  sucker->Options.MonitorPrompt = false;
+  THeadlessHost host(*sucker, window->Capture(), window->HandOverHandlers());
   window->ShowHistory({K::All});
   struct Case {
     const char* url;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "capture/CaptureDialogs.h"
+
+class TSucker;
+class TSDownload;
+
+// The capture rules: whether a URL handed over by the browser (or another instance) is taken,
+// left to the browser or blocked as a banner, and the other routes by which URLs arrive (the
+// clipboard, drops, pasted lines). Runs on the main thread.
+class TSCapture {
+ public:
+  TSCapture(TSucker& sucker, TCaptureDialogs& dialogs);
+  void SetDialogs(TCaptureDialogs& dialogs) { dialogs_ = &dialogs; }
+
+  // A hand-over: 0 not taken (the browser keeps it), 1 taken, 2 blocked.
+  int HandleCapture(const std::string& text);
+  // Offers a URL for download (the add dialog when MonitorPrompt is on); the created record,
+  // or null. Only http, https and ftp URLs are offered. The caller kicks the schedulers.
+  TSDownload* AddPrompt(const std::string& url, const std::string& referer = "",
+                        const std::string& filename = "");
+  // Adds a banner filter unless the same one exists; the reason when the pattern is refused.
+  std::string AddFilter(const std::string& pattern);
+  // The clipboard now holds `text`: a copied link with a monitored extension is offered.
+  void ClipboardChanged(const std::string& text);
+  // Each URL of pasted or dropped text (a line with a URL or an anchor) is offered; the last
+  // one offered, empty when none.
+  std::string OfferLines(const std::string& text);
+
+  // The URLs that OfferLines finds in text, in order.
+  static std::vector<std::string> UrlsInLines(const std::string& text);
+  // http, https or ftp, in any case.
+  static bool IsCapturable(const std::string& url);
+
+ private:
+  // Step 4: the result of the monitoring rules for a plain URL.
+  int MonitorRules(const std::string& url);
+  bool RecentlyCaptured(const std::string& text) const;
+  // The web or FTP download of the URL (news is not searched); null when none.
+  TSDownload* ListedDownload(const std::string& url) const;
+  void RememberCapture(const std::string& url);
+  // Step 8: adds the taken URL; false when no record came of it.
+  bool Take(const std::string& url, const std::string& referer, const TAddRequest* dialog,
+            bool update);
+
+  TSucker& sucker_;
+  TCaptureDialogs* dialogs_;
+};

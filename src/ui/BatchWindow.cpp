@@ -1,0 +1,186 @@
+#include "ui/BatchWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/ClassSucker.h"
+#include "core/Messages.h"
+#include "core/TextVars.h"
+#include "ui/Guard.h"
+
+namespace {
+
+QString Qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QSpinBox* Number(int value, int low, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setRange(low, 999999999);
+  box->setValue(value);
+  return box;
+}
+
+}  // namespace
+
+TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent) : QDialog(parent), sucker_(sucker) {
+  setObjectName(QStringLiteral("foBatch"));
+  setWindowTitle(QStringLiteral("Download Batch"));
+  Kind = new QComboBox(this);
+  Kind->addItems({QStringLiteral("Text"), QStringLiteral("Character Enumeration"),
+                  QStringLiteral("Number Enumeration")});
+  Text = new QLineEdit(this);
+  FirstChar = new QLineEdit(QStringLiteral("a"), this);
+  LastChar = new QLineEdit(QStringLiteral("z"), this);
+  for (QLineEdit* c : {FirstChar, LastChar}) c->setMaxLength(1);
+  First = Number(1, 0, this);
+  Last = Number(10, 0, this);
+  Digits = Number(1, 1, this);
+  Digits->setMaximum(20);
+  Segments = new QListWidget(this);
+  Segments->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Count = new QLabel(this);
+  Add = new QPushButton(QStringLiteral("&Add"), this);
+  Remove = new QPushButton(QStringLiteral("&Remove"), this);
+  Preview = new QPushButton(QStringLiteral("&Preview"), this);
+  Ok = new QPushButton(QStringLiteral("&Ok"), this);
+  Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Kind"), Kind);
+  form->addRow(QStringLiteral("Text"), Text);
+  form->addRow(QStringLiteral("From character"), FirstChar);
+  form->addRow(QStringLiteral("To character"), LastChar);
+  form->addRow(QStringLiteral("From number"), First);
+  form->addRow(QStringLiteral("To number"), Last);
+  form->addRow(QStringLiteral("Digits"), Digits);
+  auto* side = new QVBoxLayout;
+  for (QPushButton* b : {Add, Remove, Preview}) side->addWidget(b);
+  side->addStretch();
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(Segments);
+  middle->addLayout(side);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Ok);
+  buttons->addWidget(Cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(middle);
+  layout->addWidget(Count);
+  ShowCount();
+  layout->addLayout(buttons);
+
+  Confirm = [this](const QString& text) {
+    return QMessageBox::question(this, windowTitle(), text) == QMessageBox::Yes;
+  };
+  Inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
+  ShowPreview = [this](const QStringList& lines) {
+    QDialog preview(this);
+    preview.setWindowTitle(QStringLiteral("Batch Preview"));
+    auto* text = new QPlainTextEdit(lines.join(QLatin1Char('\n')), &preview);
+    text->setReadOnly(true);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
+    connect(close, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
+    auto* box = new QVBoxLayout(&preview);
+    box->addWidget(text);
+    box->addWidget(close);
+    preview.resize(500, 400);
+    preview.exec();
+  };
+  const auto guarded = [this](void (TfoBatch::*command)()) {
+    return [this, command] { Guarded(sucker_, [&] { (this->*command)(); }); };
+  };
+  connect(Add, &QPushButton::clicked, this, guarded(&TfoBatch::AddSegment));
+  connect(Remove, &QPushButton::clicked, this, guarded(&TfoBatch::RemoveSelected));
+  connect(Preview, &QPushButton::clicked, this, guarded(&TfoBatch::PreviewLines));
+  connect(Ok, &QPushButton::clicked, this, guarded(&TfoBatch::AddAll));
+  connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfoBatch::AddSegment() {
+  TBatchSegment segment;
+  switch (Kind->currentIndex()) {
+    case 0:
+      if (Text->text().isEmpty()) {
+        QApplication::beep();
+        return;
+      }
+      segment.Kind = TBatchSegment::TKind::Text;
+      segment.Text = Text->text().toStdString();
+      break;
+    case 1:
+      if (FirstChar->text().isEmpty() || LastChar->text().isEmpty()) {
+        QApplication::beep();
+        return;
+      }
+      segment.Kind = TBatchSegment::TKind::Characters;
+      segment.FirstChar = FirstChar->text().toStdString();
+      segment.LastChar = LastChar->text().toStdString();
+      break;
+    default:
+      segment.Kind = TBatchSegment::TKind::Numbers;
+      segment.First = First->value();
+      segment.Last = Last->value();
+      segment.Digits = Digits->value();
+  }
+  segments_.push_back(segment);
+  Segments->addItem(Qs(segment.Caption()));
+  ShowCount();
+}
+
+void TfoBatch::ShowCount() {
+  const uint64_t count = TSBatch::Count(segments_);
+  Count->setText(count > TSBatch::kMaxUrls ? QStringLiteral("More than 100000 URLs")
+                                           : QStringLiteral("%1 URL(s)").arg(count));
+}
+
+void TfoBatch::RemoveSelected() {
+  for (int row = Segments->count() - 1; row >= 0; --row) {
+    if (!Segments->item(row)->isSelected()) continue;
+    delete Segments->takeItem(row);
+    segments_.erase(segments_.begin() + row);
+  }
+  ShowCount();
+}
+
+std::optional<std::vector<std::string>> TfoBatch::Lines() {
+  const uint64_t count = TSBatch::Count(segments_);
+  if (count > TSBatch::kMaxUrls) {
+    Inform(Qs(
+        FormatD(Msg().BatchTooMany, static_cast<int64_t>(std::min<uint64_t>(count, INT64_MAX)))));
+    return std::nullopt;
+  }
+  return TSBatch::Generate(segments_);
+}
+
+void TfoBatch::PreviewLines() {
+  const std::optional<std::vector<std::string>> lines = Lines();
+  if (!lines) return;
+  QStringList shown;
+  for (const std::string& line : *lines) shown << Qs(line);
+  ShowPreview(shown);
+}
+
+void TfoBatch::AddAll() {
+  const uint64_t count = TSBatch::Count(segments_);
+  if (count <= TSBatch::kMaxUrls && count >= TSBatch::kConfirmFrom &&
+      !Confirm(Qs(FormatD(Msg().ConfAdd, static_cast<int64_t>(count))))) {
+    return;
+  }
+  const std::optional<std::vector<std::string>> lines = Lines();
+  if (!lines) return;
+  TSBatch::AddAll(sucker_, *lines);
+  accept();
+}

@@ -1,0 +1,64 @@
+#include "ui/RepeatDialog.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Messages.h"
+#include "core/TextVars.h"
+#include "ui/Attention.h"
+
+namespace {
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("foRepeat"));
+  setWindowTitle(Text(Msg().AddTitle));
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  const TSMessages& m = Msg();
+  std::vector<std::pair<std::string, TRepeatChoice>> choices;
+  if (form == TRepeatForm::History) {
+    choices = {{m.AddUpdate, TRepeatChoice::Update},
+               {m.AddAgain, TRepeatChoice::Again},
+               {m.AddBrowser, TRepeatChoice::Browser},
+               {m.AddCancel, TRepeatChoice::Nothing}};
+  } else {
+    choices = {{m.AddPriority, TRepeatChoice::Priority},
+               {m.AddBrowser, TRepeatChoice::Browser},
+               {m.AddCancel, TRepeatChoice::Nothing}};
+  }
+  const std::string body = form == TRepeatForm::History ? m.AddText : m.AddActive;
+  auto* label = new QLabel(
+      Text(ReplaceVar(body, "%url%", url)).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
+  label->setWordWrap(true);
+  Choices = new QListWidget(this);
+  for (const auto& [caption, value] : choices) {
+    Choices->addItem(Text(caption));
+    values_.push_back(value);
+  }
+  Choices->setCurrentRow(0);
+  Ok = new QPushButton(QStringLiteral("&Ok"), this);
+  Ok->setDefault(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label);
+  layout->addWidget(Choices);
+  layout->addWidget(Ok, 0, Qt::AlignRight);
+  const auto accept = [this] {
+    const int row = Choices->currentRow();
+    choice_ = row >= 0 ? values_[static_cast<size_t>(row)] : TRepeatChoice::Nothing;
+    QDialog::accept();
+  };
+  connect(Ok, &QPushButton::clicked, this, accept);
+  connect(Choices, &QListWidget::itemDoubleClicked, this, accept);
+}
+
+void TfoRepeat::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ComeForward(this);
+}

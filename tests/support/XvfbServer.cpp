@@ -1,0 +1,25 @@
+#include "support/XvfbServer.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+XvfbServer::XvfbServer(const std::string& serversDir)
+    : serversDir_(serversDir), dir_(temp_.path() + "/xvfb") {
+  if (std::system(Script("start").c_str()) != 0)
+    throw std::runtime_error("Xvfb did not start: " + Script("start"));
+  display_ = ReadFileText(dir_ + "/display");
+  while (!display_.empty() && (display_.back() == '\n' || display_.back() == '\r'))
+    display_.pop_back();
+  if (display_.size() < 2 || display_[0] != ':') {
+    std::system(Script("stop").c_str());
+    throw std::runtime_error("Xvfb wrote no display into " + dir_);
+  }
+}
+
+XvfbServer::~XvfbServer() {
+  std::system(Script("stop").c_str());
+}
+
+std::string XvfbServer::Script(const std::string& command) const {
+  return "'" + serversDir_ + "/xvfb.sh' " + command + " '" + dir_ + "'";
+}
