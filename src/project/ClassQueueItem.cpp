@@ -5,25 +5,10 @@
 
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
+#include "project/PageExtensions.h"
 #include "project/StoredNumber.h"
 
 namespace {
-constexpr std::string_view kPageExtensions =
-    ".php,.php3,.phtml,.cgi,.php4,.cfm,.asp,.jsp,.pl,.shtml,.jhtml,.php2,.xhtml,.vbs,.fhtml,"
-    ".htm,.html,.xml,.xsl";
-
-bool IsPageExtension(const std::string& extension) {
-  std::string lower = LowerCase(extension);
-  size_t start = 0;
-  while (start <= kPageExtensions.size()) {
-    size_t comma = kPageExtensions.find(',', start);
-    if (comma == std::string_view::npos) comma = kPageExtensions.size();
-    if (kPageExtensions.substr(start, comma - start) == lower) return true;
-    start = comma + 1;
-  }
-  return false;
-}
-
 // A port number belongs to the host: it neither starts parameters nor ends a file name.
 void DropPort(std::string& text) {
   for (size_t colon = text.find(':'); colon != std::string::npos;

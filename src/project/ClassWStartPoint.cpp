@@ -3,7 +3,8 @@
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
 #include "engine/ClassUtils.h"
-#include "project/ExpertMask.h"
+#include "project/PageExtensions.h"
+#include "project/PerlRegex.h"
 
 namespace {
 constexpr std::string_view kAnyDepth =
@@ -30,7 +31,7 @@ void TWStartPoint::SetMask(const std::string& mask, bool expert) {
   mask_ = mask;
   expert_ = expert;
   compiled_.reset();
-  if (expert_ && !Trim(mask_).empty()) compiled_ = std::make_unique<TExpertMask>(mask_);
+  if (expert_ && !Trim(mask_).empty()) compiled_ = std::make_unique<TPerlRegex>(mask_);
 }
 
 std::string TWStartPoint::MaskError() const {
@@ -67,9 +68,7 @@ TLinkLevels TWStartPoint::NextLevels(const TLinkLevels& page, const std::string&
 }
 
 bool TWStartPoint::LevelsAccepted(const TLinkLevels& link, const std::string& localName) const {
-  std::string name = localName.substr(localName.find_last_of('/') + 1);
-  size_t dot = name.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : LowerCase(name.substr(dot));
+  std::string extension = LowerExtension(localName);
   // Whatever a page embeds is fetched at any depth.
   if (!extension.empty() && kAnyDepth.find(extension) != std::string_view::npos) return true;
   if (LevelIn >= 0 && LevelIn < link.In) return false;

@@ -4,7 +4,7 @@
 
 #include "project/ClassStartPoint.h"
 
-class TExpertMask;
+class TPerlRegex;
 
 // Link steps taken to reach a URL: inside the start address and outside it.
 struct TLinkLevels {
@@ -48,5 +48,5 @@ class TWStartPoint : public TStartPoint {
 
   std::string mask_;
   bool expert_ = false;
-  std::unique_ptr<TExpertMask> compiled_;
+  std::unique_ptr<TPerlRegex> compiled_;
 };
