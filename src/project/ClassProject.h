@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ClassDownloads.h"
+#include "history/ClassHistory.h"
+#include "project/ClassHandler.h"
+#include "project/ClassQueue.h"
+#include "project/ClassStartPoints.h"
+
+enum TProjectStatus : int32_t {
+  psAvailable = 1,
+  psActive = 2,
+  psPaused = 4,
+  psDone = 5,
+  psCancelled = 6,
+};
+
+// A whole site to grab instead of one file: start points, a queue of URLs, its own downloads
+// and history, and the handlers run over every file it fetches. Each project lives in its own
+// file (".mpf"). Limits are off at 0.
+class TSProject {
+ public:
+  // Larger project files are refused rather than read into memory.
+  static constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
+
+  explicit TSProject(int id);
+  virtual ~TSProject();
+  TSProject(const TSProject&) = delete;
+  TSProject& operator=(const TSProject&) = delete;
+
+  int64_t MaxSize = 0;
+  int64_t MaxFileSize = 0;  // a file must be strictly smaller
+  int32_t MaxFiles = 0;
+  int64_t CurrentSize = 0;
+  int64_t MinFileSize = 0;  // a file of known size must be strictly larger
+  std::string SavePath;
+  std::string Name;
+  std::string Username;
+  std::string Password;
+  double MinDate = 0;  // below day 1000: unset
+  double MaxDate = 0;
+  std::vector<std::string> DenyFormats;    // upper case, with the dot: ".ZIP"
+  std::vector<std::string> AcceptFormats;  // empty: every extension
+  int32_t CurrentFiles = 0;
+  int32_t Priority = 100;
+  TSDownloads Downloads;
+  std::string FileName;
+  int32_t TotalFiles = 0;
+  TStartPoints StartPoints;
+  int32_t Status = psAvailable;
+  std::vector<std::unique_ptr<TSHandler>> Handlers;
+  bool SaveFiles = true;
+  TSHistory History;
+  const int Id;
+  TSQueue Queue;
+
+  virtual const char* TypeName() const = 0;
+
+  template <class T>
+  T& AddHandler() {
+    Handlers.push_back(std::make_unique<T>());
+    return static_cast<T&>(*Handlers.back());
+  }
+  template <class T>
+  T* FindHandler() const {
+    for (const auto& handler : Handlers) {
+      if (auto* found = dynamic_cast<T*>(handler.get())) return found;
+    }
+    return nullptr;
+  }
+
+  // The limits, each at its place in a URL's life.
+  bool FormatAccepted(const std::string& extension) const;
+  bool SizeAccepted(int64_t size) const;
+  bool DateAccepted(double date) const;
+  // 0 to 100: the furthest of files against MaxFiles, bytes against MaxSize, files against
+  // TotalFiles.
+  int Progress() const;
+  // How many downloads one scheduling pass may start: the free slots, held so that the waiting
+  // and running ones (`pending`) and the finished ones never pass MaxFiles.
+  int StartBudget(int freeSlots, int pending) const;
+  // Why an expert mask of a start point does not compile; empty when every one does.
+  std::string MaskErrors() const;
+
+  // False, with the reason in LoadError, when a required element is missing or unreadable.
+  virtual bool LoadFromXml(const TXuXmlElem& elem);
+  virtual TXuXmlElem& ToXml(TXuXmlElems& parent) const;
+  // The whole file as written; readable by its owner only when it holds a password.
+  std::string FileText() const;
+  // Atomic; to FileName when path is empty. Throws std::system_error.
+  void SaveToFile(const std::string& path = {}) const;
+
+  std::string LoadError;
+
+ private:
+  bool Fail(const std::string& reason);
+  bool ReadHandlers(const TXuXmlElem& elem);
+};
