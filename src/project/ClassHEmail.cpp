@@ -65,15 +65,7 @@ std::vector<std::string> TSHEmail::Lines(const std::string& fileName, const std:
         break;
     }
   }
-  if (format == TExportFormat::Html) {
-    if (page) return {TemplatePage(Msg().HtmlEmails, lines)};
-    lines.insert(lines.begin(), {"<HTML>", "<BODY>", "<TABLE>"});
-    lines.insert(lines.end(), {"</TABLE>", "</BODY>", "</HTML>"});
-  } else if (format == TExportFormat::Xml) {
-    lines.insert(lines.begin(), {kXmlDeclaration, "<Emails>"});
-    lines.push_back("</Emails>");
-  }
-  return lines;
+  return FinishExport(format, std::move(lines), page, Msg().HtmlEmails, "Emails");
 }
 
 void TSHEmail::Export(const std::string& fileName) const {

@@ -2,9 +2,7 @@
 
 #include <unordered_set>
 
-#include "core/Messages.h"
 #include "core/StrUtils.h"
-#include "core/XuXml.h"
 #include "project/HtmlParser.h"
 #include "project/PageExtensions.h"
 
@@ -89,17 +87,4 @@ std::vector<std::string> TSHLinks::FlashLinks() const {
     token.clear();
   }
   return found;
-}
-
-void TSHLinks::Export(const std::string& fileName) const {
-  links_.Export(fileName, Msg().HtmlLinks);
-}
-
-bool TSHLinks::LoadFromXml(const TXuXmlElem& elem) {
-  links_.Load(elem);
-  return true;
-}
-
-TXuXmlElem& TSHLinks::ToXml(TXuXmlElems& parent) const {
-  return links_.Save(parent, "Links");
 }

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <functional>
 
-#include "project/ClassHandler.h"
-#include "project/LinkList.h"
+#include "project/ClassHLinkHandler.h"
 
 // The links of a web or FTP project: the crawl's link source (each URL found goes to OnLink
 // with the page it is relative to) and every project's filter of URLs already seen.
-class TSHLinks : public TSHandler {
+class TSHLinks : public TSHLinkHandler {
  public:
+  TSHLinks() : TSHLinkHandler("Links") {}
+
   enum class TMode : uint8_t { Page = 0, Flash = 1, Script = 2, StyleSheet = 3 };
   using TOnLink = std::function<void(const std::string& link, const std::string& page)>;
 
@@ -21,18 +22,10 @@ class TSHLinks : public TSHandler {
   void AnalyseFile(const std::string& fileName) override;
   bool Add(const std::string& url) { return links_.Add(url); }
   bool Contains(const std::string& value) const { return links_.Contains(value); }
-  void Export(const std::string& fileName) const;
-  const TLinkList& Links() const { return links_; }
-
-  bool LoadFromXml(const TXuXmlElem& elem) override;
-  TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
-  int Count() const override { return links_.Count(); }
 
  protected:
   void Analyse() override;
 
  private:
   std::vector<std::string> FlashLinks() const;
-
-  TLinkList links_;
 };

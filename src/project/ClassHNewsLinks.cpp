@@ -1,8 +1,6 @@
 #include "project/ClassHNewsLinks.h"
 
-#include "core/Messages.h"
 #include "core/StrUtils.h"
-#include "core/XuXml.h"
 
 namespace {
 constexpr size_t kMaxToken = 500;
@@ -44,19 +42,6 @@ void TSHNewsLinks::Analyse() {
   endToken();
 }
 
-void TSHNewsLinks::Export(const std::string& fileName) const {
-  links_.Export(fileName, Msg().HtmlLinks);
-}
-
 void TSHNewsLinks::ExportSelection(const std::string& fileName, const std::string& filter) const {
   links_.ExportSelection(fileName, filter);
-}
-
-bool TSHNewsLinks::LoadFromXml(const TXuXmlElem& elem) {
-  links_.Load(elem);
-  return true;
-}
-
-TXuXmlElem& TSHNewsLinks::ToXml(TXuXmlElems& parent) const {
-  return links_.Save(parent, "NewsLinks");
 }

@@ -61,6 +61,20 @@ std::string TemplatePage(const std::string& title, const std::vector<std::string
   return page;
 }
 
+std::vector<std::string> FinishExport(TExportFormat format, std::vector<std::string> rows,
+                                      bool templated, const std::string& title,
+                                      const std::string& xmlList) {
+  if (format == TExportFormat::Html) {
+    if (templated) return {TemplatePage(title, rows)};
+    rows.insert(rows.begin(), {"<HTML>", "<BODY>", "<TABLE>"});
+    rows.insert(rows.end(), {"</TABLE>", "</BODY>", "</HTML>"});
+  } else if (format == TExportFormat::Xml) {
+    rows.insert(rows.begin(), {kXmlDeclaration, "<" + xmlList + ">"});
+    rows.push_back("</" + xmlList + ">");
+  }
+  return rows;
+}
+
 void WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -57,15 +57,7 @@ std::vector<std::string> TLinkList::Lines(const std::string& fileName, const TSe
         break;
     }
   }
-  if (format == TExportFormat::Html) {
-    if (page) return {TemplatePage(title, lines)};
-    lines.insert(lines.begin(), {"<HTML>", "<BODY>", "<TABLE>"});
-    lines.insert(lines.end(), {"</TABLE>", "</BODY>", "</HTML>"});
-  } else if (format == TExportFormat::Xml) {
-    lines.insert(lines.begin(), {kXmlDeclaration, "<Links>"});
-    lines.push_back("</Links>");
-  }
-  return lines;
+  return FinishExport(format, std::move(lines), page, title, "Links");
 }
 
 void TLinkList::Export(const std::string& fileName, const std::string& title) const {
