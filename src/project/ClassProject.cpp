@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/ClassSucker.h"
 #include "core/StrUtils.h"
@@ -69,6 +70,61 @@ int TSProject::StartBudget(int freeSlots, int pending) const {
     budget = static_cast<int>(std::clamp<int64_t>(left, 0, budget));
   }
   return budget;
+}
+
+bool TSProject::PrepareQueue() {
+  if (Status != psAvailable && Status != psActive) return false;
+  if (RestartMode != TRestartMode::None) {
+    Queue.Clear();
+    const std::string start = StartPoints.Count() > 0 ? StartPoints.Items(0).Id : std::string();
+    CurrentFiles = 0;
+    int queued = 0;
+    for (const auto& entry : History.Entries()) {
+      bool wanted = RestartMode == TRestartMode::SearchUpdates ? entry->Status != dsCancelled
+                                                               : entry->Status == dsFailed;
+      if (!wanted) continue;
+      TSQueueItem& item = Queue.Add();
+      item.SetUrl(entry->Url);
+      item.StartPoint = start;
+      item.LevelIn = entry->LevelIn;
+      item.LevelOut = entry->LevelOut;
+      item.Referer = entry->Referer;
+      item.MinDate = entry->Date;
+      ++queued;
+    }
+    TotalFiles = queued;
+    RestartMode = TRestartMode::None;
+  }
+  for (int i = 0; i < StartPoints.Count(); ++i) {
+    TStartPoint& point = StartPoints.Items(i);
+    if (point.Status != kStartPointNew) continue;
+    for (const auto& handler : Handlers) {
+      auto* links = dynamic_cast<TSHLinks*>(handler.get());
+      if (!links || !links->Add(point.Address)) continue;
+      TSQueueItem& item = Queue.Add();
+      item.SetUrl(point.Address);
+      item.StartPoint = point.Id;
+      ++TotalFiles;
+    }
+    point.Status = kStartPointProcessed;
+  }
+  return true;
+}
+
+void TSProject::RemoveEmptyDirs(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(directory, error);
+  if (error) return;
+  bool holdsFiles = false;
+  for (const auto& entry : entries) {
+    if (entry.is_directory(error) && !entry.is_symlink(error)) {
+      RemoveEmptyDirs(entry.path().string());
+    } else {
+      holdsFiles = true;
+    }
+  }
+  // Fails, harmlessly, while a subdirectory that held files is still there.
+  if (!holdsFiles) std::filesystem::remove(directory, error);
 }
 
 std::string TSProject::MaskErrors() const {

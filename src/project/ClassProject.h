@@ -11,6 +11,9 @@
 #include "project/ClassQueue.h"
 #include "project/ClassStartPoints.h"
 
+// How a reopened project goes on: the queue as it was, or rebuilt from its history.
+enum class TRestartMode : uint8_t { None = 0, SearchUpdates = 1, RetryBroken = 2 };
+
 enum TProjectStatus : int32_t {
   psAvailable = 1,
   psActive = 2,
@@ -57,6 +60,7 @@ class TSProject {
   TSHistory History;
   const int Id;
   TSQueue Queue;
+  TRestartMode RestartMode = TRestartMode::None;  // not stored; consumed by the next pass
 
   virtual const char* TypeName() const = 0;
 
@@ -83,6 +87,14 @@ class TSProject {
   // How many downloads one scheduling pass may start: the free slots, held so that the waiting
   // and running ones (`pending`) and the finished ones never pass MaxFiles.
   int StartBudget(int freeSlots, int pending) const;
+  // The first part of a scheduling pass: false when the project may not start anything (neither
+  // available nor active). Otherwise a restart rebuilds the queue from the history (every entry
+  // not cancelled, dated, for updates; only the failed ones for a retry) and each new start
+  // point is queued once, through the link collector, and marked processed.
+  bool PrepareQueue();
+  // Removes every directory under `directory` (itself included) that holds no file; errors are
+  // ignored, as a directory a user still has open may not go.
+  static void RemoveEmptyDirs(const std::string& directory);
   // Why an expert mask of a start point does not compile; empty when every one does.
   std::string MaskErrors() const;
 

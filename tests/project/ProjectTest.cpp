@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "core/DateTime.h"
 #include "core/XuXml.h"
 #include "project/ClassHEmail.h"
@@ -164,6 +166,94 @@ TEST_F(ProjectTest, ProcessLinkJudgesAndQueues) {
   TLinkSource orphan = page;
   orphan.StartPoint = "no such";
   EXPECT_EQ(project.ProcessLink(links, orphan, false, "z.html"), TLinkVerdict::Refused);
+}
+
+TEST_F(ProjectTest, PrepareQueueTakesNewStartPointsOnce) {
+  TPWeb project(1);
+  TWStartPoint& start = project.StartPoints.AddWeb();
+  start.Address = "http://127.0.0.1/";
+  TWStartPoint& same = project.StartPoints.AddWeb();
+  same.Address = "HTTP://127.0.0.1";
+  project.AddHandler<TSHLinks>();
+  project.Status = psPaused;
+  EXPECT_FALSE(project.PrepareQueue());
+  EXPECT_EQ(project.Queue.Count(), 0);
+  EXPECT_EQ(start.Status, kStartPointNew);
+  project.Status = psActive;
+  EXPECT_TRUE(project.PrepareQueue());
+  ASSERT_EQ(project.Queue.Count(), 1);
+  EXPECT_EQ(project.Queue.Items(0).Url(), "http://127.0.0.1/");
+  EXPECT_EQ(project.Queue.Items(0).StartPoint, start.Id);
+  EXPECT_EQ(project.TotalFiles, 1);
+  EXPECT_EQ(start.Status, kStartPointProcessed);
+  EXPECT_EQ(same.Status, kStartPointProcessed);
+  EXPECT_TRUE(project.PrepareQueue());
+  EXPECT_EQ(project.Queue.Count(), 1);
+
+  TPWeb collectorless(2);
+  collectorless.StartPoints.AddWeb().Address = "http://127.0.0.1/";
+  EXPECT_TRUE(collectorless.PrepareQueue());
+  EXPECT_EQ(collectorless.Queue.Count(), 0);
+  EXPECT_EQ(collectorless.StartPoints.Items(0).Status, kStartPointProcessed);
+}
+
+TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
+  struct Case {
+    TRestartMode mode;
+    std::vector<std::string> queued;
+  };
+  const Case cases[] = {
+      {TRestartMode::RetryBroken, {"http://h/6a", "http://h/6b"}},
+      {TRestartMode::SearchUpdates, {"http://h/4", "http://h/6a", "http://h/6b"}},
+  };
+  for (const Case& c : cases) {
+    TPWeb project(1);
+    TWStartPoint& start = project.StartPoints.AddWeb();
+    start.Status = kStartPointProcessed;
+    project.Queue.Add().SetUrl("http://h/old");
+    project.CurrentFiles = 7;
+    project.RestartMode = c.mode;
+    for (auto [url, status] : std::vector<std::pair<std::string, uint8_t>>{
+             {"http://h/4", 4}, {"http://h/6a", 6}, {"http://h/5", 5}, {"http://h/6b", 6}}) {
+      TSHistoryItem& entry = project.History.Add();
+      entry.Url = url;
+      entry.Status = status;
+      entry.Referer = "http://h/";
+      entry.LevelIn = 2;
+      entry.Date = EncodeDate(2024, 1, 1);
+    }
+    ASSERT_TRUE(project.PrepareQueue());
+    std::vector<std::string> queued;
+    for (int i = 0; i < project.Queue.Count(); ++i) {
+      const TSQueueItem& item = project.Queue.Items(i);
+      queued.push_back(item.Url());
+      EXPECT_EQ(item.StartPoint, start.Id);
+      EXPECT_EQ(item.Referer, "http://h/");
+      EXPECT_EQ(item.LevelIn, 2);
+      EXPECT_EQ(item.MinDate, EncodeDate(2024, 1, 1));
+    }
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_EQ(project.TotalFiles, static_cast<int>(c.queued.size()));
+    EXPECT_EQ(project.CurrentFiles, 0);
+    EXPECT_EQ(project.RestartMode, TRestartMode::None);
+  }
+}
+
+TEST_F(ProjectTest, RemoveEmptyDirsKeepsWhatHoldsFiles) {
+  namespace fs = std::filesystem;
+  const fs::path root = home.file("save");
+  fs::create_directories(root / "a/b/c");
+  fs::create_directories(root / "a/d");
+  fs::create_directories(root / "e");
+  WriteFileText((root / "a/d/file").string(), "x");
+  TSProject::RemoveEmptyDirs(root.string());
+  EXPECT_FALSE(fs::exists(root / "a/b"));
+  EXPECT_FALSE(fs::exists(root / "e"));
+  EXPECT_TRUE(fs::exists(root / "a/d/file"));
+  fs::remove(root / "a/d/file");
+  TSProject::RemoveEmptyDirs(root.string());
+  EXPECT_FALSE(fs::exists(root));
+  TSProject::RemoveEmptyDirs(home.file("never there"));
 }
 
 TEST_F(ProjectTest, FileRoundTrip) {
