@@ -129,6 +129,7 @@ void TSucker::Shutdown() {
   StopActive();
   // Stopped transfers still report their end through the loop: let them finish first.
   loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
+  SaveProjects();
   if (FileExists(OptionsPath())) {
     try {
       SaveOptions(OptionsPath(), true);
@@ -139,6 +140,29 @@ void TSucker::Shutdown() {
   shuttingDown_ = true;
   EndMoves();
   Log(Msg().LogStop);
+}
+
+TSProject& TSucker::AddProject(std::unique_ptr<TSProject> owned) {
+  TSProject& project = Projects.Add(std::move(owned));
+  project.AttachDownloads();
+  project.OnFinished = [this](TSProject& done) {
+    ProjectRemoved(done);
+    if (std::unique_ptr<TSProject> released = Projects.RemoveById(done.Id)) {
+      AddToDeleteSpool(std::move(released));
+    }
+  };
+  ProjectChanged(project);
+  return project;
+}
+
+void TSucker::SaveProjects() {
+  for (int i = 0; i < Projects.Count(); ++i) {
+    try {
+      Projects.Items(i).SaveToFile();
+    } catch (const std::exception& e) {
+      Log(platform::ExceptionText(e));
+    }
+  }
 }
 
 void TSucker::EndMoves() {
@@ -491,7 +515,7 @@ int TSucker::ActiveCount() const {
 }
 
 int TSucker::PendingCount() const {
-  int count = 0;
+  int count = Projects.Count();
   ForEachDownload([&](TSDownload&) { ++count; });
   return count;
 }
@@ -518,6 +542,12 @@ std::string TSucker::SpoolDir() {
 
 void TSucker::KickSchedulers() {
   if (bulkChange_ || shuttingDown_) return;
+  // By id: a project may end, and leave the list, during its pass.
+  std::vector<int> projects;
+  for (int i = 0; i < Projects.Count(); ++i) projects.push_back(Projects.Items(i).Id);
+  for (int id : projects) {
+    if (TSProject* project = Projects.FindById(id)) project->Execute();
+  }
   for (TCatSucker* scheduler : {&WebScheduler, &FtpScheduler, &NntpScheduler}) {
     scheduler->StartNext(Options.UseRobin, random_);
   }

@@ -25,6 +25,7 @@
 
 #include "platform/BackgroundWriter.h"
 #include "platform/FileLock.h"
+#include "project/ClassProjects.h"
 
 namespace platform {
 class MainLoop;
@@ -171,6 +172,12 @@ class TSucker {
 
   // --- the three protocol schedulers and their lists
   TCatSucker WebScheduler, FtpScheduler, NntpScheduler;
+
+  // --- projects: each runs before the schedulers on every pass; one that ends leaves the list
+  // through the delete spool.
+  TSProjects Projects;
+  TSProject& AddProject(std::unique_ptr<TSProject> project);
+  void SaveProjects();
 
   // --- live option sections, written back as they are
   TXuXmlElem Proxies{"Proxies"}, FtpBrowser{"FtpBrowser"}, HttpBrowser{"HttpBrowser"},

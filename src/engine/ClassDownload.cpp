@@ -17,6 +17,7 @@
 #include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
 #include "platform/DemangledName.h"
+#include "project/ClassProject.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,7 @@ void TSDownload::SetProgress(int64_t bytes) {
 void TSDownload::AddProgress(int64_t delta) {
   SetProgress(Progress + delta);
   Sucker()->AddTransferred(delta);
+  if (Project) Project->AddProgress(delta);
   if (delta > 0) LastChunk = delta;
 }
 
@@ -400,6 +402,11 @@ void TSDownload::SetStatus(uint8_t status) {
 void TSDownload::EndStatus() {
   TSucker& sucker = *Sucker();
   if (Size == 0) SetSize(Progress);
+  if (Project) {
+    Project->DownloadEnded(*this);
+    sucker.KickSchedulers();
+    return;
+  }
   sucker.DownloadFinished(*this);
   sucker.KickSchedulers();
   if (Status == dsDone && !IsNews()) sucker.AddToHistory(*this);

@@ -2,6 +2,7 @@
 
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
+#include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "project/CommaText.h"
 
@@ -51,6 +52,34 @@ TLinkVerdict TPWeb::ProcessLink(TSHLinks& collector, const TLinkSource& page, bo
   }
   ++TotalFiles;
   return TLinkVerdict::Queued;
+}
+
+TLinkSource TPWeb::SourceFor(const TSDownload& download, const std::string& page) const {
+  TLinkSource source;
+  source.PageUrl = page;
+  source.BaseUrl =
+      page == download.Url ? download.GetBaseUrl() : page.substr(0, page.rfind('/') + 1);
+  source.LocalName = download.Filename;
+  source.Http = dynamic_cast<const TSDHttp*>(&download) != nullptr;
+  const TSDownload::TOrigin origin = download.Origin();
+  source.Levels = {origin.LevelIn, origin.LevelOut};
+  source.StartPoint = download.StartPoint;
+  source.UrlToFile = [this](const std::string& url) { return LocalNameFor(url); };
+  return source;
+}
+
+void TPWeb::AnalyseDownload(TSDownload& download) {
+  std::vector<TSHLinks*> collectors;
+  for (const auto& handler : Handlers) {
+    auto* links = dynamic_cast<TSHLinks*>(handler.get());
+    if (!links) continue;
+    collectors.push_back(links);
+    links->OnLink = [this, links, &download](const std::string& link, const std::string& page) {
+      ProcessLink(*links, SourceFor(download, page), false, link);
+    };
+  }
+  TSProject::AnalyseDownload(download);
+  for (TSHLinks* links : collectors) links->OnLink = nullptr;
 }
 
 bool TPWeb::LoadFromXml(const TXuXmlElem& elem) {

@@ -38,4 +38,11 @@ class TPWeb : public TSProject {
 
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
+
+ protected:
+  // The links of each fetched page go through ProcessLink.
+  void AnalyseDownload(TSDownload& download) override;
+
+ private:
+  TLinkSource SourceFor(const TSDownload& download, const std::string& page) const;
 };

@@ -265,6 +265,9 @@ TXuXmlElem& TSProject::ToXml(TXuXmlElems& parent) const {
     const TSDownload& record = Downloads.Item(i);
     if (record.Status != dsDone) record.SaveToXml(downloads.Elems());
   }
+  for (const TSDownload* record : LiveDownloads()) {
+    if (record->Status != dsDone) record->SaveToXml(downloads.Elems());
+  }
   StartPoints.ToXml(out);
   Queue.ToXml(out);
   TXuXmlElem& handlers = out.Add("Handlers");

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/SObject.h"
 #include "engine/ClassDownloads.h"
 #include "history/ClassHistory.h"
 #include "project/ClassHandler.h"
@@ -25,13 +27,13 @@ enum TProjectStatus : int32_t {
 // A whole site to grab instead of one file: start points, a queue of URLs, its own downloads
 // and history, and the handlers run over every file it fetches. Each project lives in its own
 // file (".mpf"). Limits are off at 0.
-class TSProject {
+class TSProject : public TSObject {
  public:
   // Larger project files are refused rather than read into memory.
   static constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
 
   explicit TSProject(int id);
-  virtual ~TSProject();
+  ~TSProject() override;
   TSProject(const TSProject&) = delete;
   TSProject& operator=(const TSProject&) = delete;
 
@@ -98,6 +100,27 @@ class TSProject {
   // Why an expert mask of a start point does not compile; empty when every one does.
   std::string MaskErrors() const;
 
+  // --- the cycle (ClassProjectCycle.cpp), on the main thread
+  // One scheduling pass: the queue side, then downloads for as many items as the schedulers
+  // and MaxFiles allow.
+  void Execute();
+  // available / active / paused run and hold the project's downloads; done and cancelled write
+  // the file, let the downloads go and hand the project back to the controller.
+  void SetStatus(int32_t status);
+  // Hooks of the project's downloads.
+  void AddProgress(int64_t bytes);
+  void DownloadEnded(TSDownload& download);
+  // Hands the records read from the file to their schedulers.
+  void AttachDownloads();
+  // The project's records still listed in the schedulers.
+  std::vector<TSDownload*> LiveDownloads() const;
+  int RunningCount() const;
+  // Where the file of a URL goes: SavePath, then the host and the path ("index.html" for a
+  // directory).
+  std::string LocalNameFor(const std::string& url) const;
+  // Called once when the project reaches done or cancelled, after its file was written.
+  std::function<void(TSProject&)> OnFinished;
+
   // False, with the reason in LoadError, when a required element is missing or unreadable.
   virtual bool LoadFromXml(const TXuXmlElem& elem);
   virtual TXuXmlElem& ToXml(TXuXmlElems& parent) const;
@@ -108,7 +131,13 @@ class TSProject {
 
   std::string LoadError;
 
+ protected:
+  virtual void AnalyseDownload(TSDownload& download);
+
  private:
+  void StartDownload(const TSQueueItem& item);
+  void CancelDownloads();
+  void Finish();
   bool Fail(const std::string& reason);
   bool ReadHandlers(const TXuXmlElem& elem);
 };

@@ -256,6 +256,24 @@ TEST_F(ProjectTest, RemoveEmptyDirsKeepsWhatHoldsFiles) {
   TSProject::RemoveEmptyDirs(home.file("never there"));
 }
 
+TEST_F(ProjectTest, LocalNames) {
+  TPWeb project(1);
+  project.SavePath = "/save";
+  struct Case {
+    std::string url;
+    std::string local;
+  };
+  const Case cases[] = {
+      {"http://a.example/dir/page.html", "/save/a.example/dir/page.html"},
+      {"http://a.example:8080/dir/", "/save/a.example_8080/dir/index.html"},
+      {"http://a.example", "/save/a.example/index.html"},
+      {"http://a.example/run.php?x=1", "/save/a.example/run.php"},
+      {"http://a.example/../../etc/passwd", "/save/a.example/etc/passwd"},
+      {"http://a.example/my%20file.txt", "/save/a.example/my%20file.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(project.LocalNameFor(c.url), c.local) << c.url;
+}
+
 TEST_F(ProjectTest, FileRoundTrip) {
   TPWeb project(1);
   project.Name = "Site & more";
