@@ -1,46 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "core/XuXml.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
 #include "support/NginxServer.h"
+#include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A small site: pages in both letter cases, style sheets with url() and @import, srcset, a
-// style attribute, a mail link.
-const std::pair<const char*, const char*> kSite[] = {
-    {"index.html",
-     "<html><head><link rel=stylesheet type=text/css href=style.css></head><body>"
-     "<a href=a.html>a</a> <a href=A.html>A</a> <a href=\"mailto:Info@Site.Example\">mail</a>"
-     "<img srcset=\"s1.jpg 1x, s2.jpg 2x\"><div style=\"background:url(tile.gif)\">x</div>"
-     "<a href=http://127.0.0.2:1/elsewhere.html>out</a></body></html>"},
-    {"a.html",
-     "<html>Write to info@site.example or sales@site.example <a href=b.html>b</a>"
-     "<a href=index.html>home</a></html>"},
-    {"A.html", "<html>upper case</html>"},
-    {"b.html", "<html>end</html>"},
-    {"style.css", "@import \"more.css\";\nbody { background: url('bg.png') }"},
-    {"more.css", "p { color: red }"},
-    {"bg.png", "png"},
-    {"tile.gif", "gif"},
-    {"s1.jpg", "jpg1"},
-    {"s2.jpg", "jpg2"},
-};
-
 class ProjectRunTest : public SuckerFixture {
  protected:
-  ProjectRunTest() {
-    fs::create_directories(server.WwwDir() + "/files/site");
-    for (const auto& [name, text] : kSite) {
-      WriteFileText(server.WwwDir() + "/files/site/" + name, text);
-    }
-  }
+  ProjectRunTest() { WriteProjectSite(server.WwwDir() + "/files/site"); }
 
   TPWeb& NewProject(int32_t maxFiles) {
     auto owned = std::make_unique<TPWeb>(sucker->NextId());
@@ -87,7 +58,7 @@ class ProjectRunTest : public SuckerFixture {
 TEST_F(ProjectRunTest, SmallSiteEndToEnd) {
   NewProject(0);
   Run();
-  for (const auto& [name, text] : kSite) {
+  for (const auto& [name, text] : ProjectSiteFiles()) {
     EXPECT_EQ(ReadFileText(Saved(name)), text) << name << "\n" << Log();
   }
   TXuXml doc;
@@ -95,7 +66,7 @@ TEST_F(ProjectRunTest, SmallSiteEndToEnd) {
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
   const TXuXmlElem* history = doc.Root().Elems().Find("History");
   ASSERT_NE(history, nullptr);
-  EXPECT_EQ(history->Elems().Count(), static_cast<int>(std::size(kSite)));
+  EXPECT_EQ(history->Elems().Count(), static_cast<int>(ProjectSiteFiles().size()));
   const TXuXmlElem* emails = doc.Root().Elems().Find("Handlers")->Elems().Find("Emails");
   ASSERT_NE(emails, nullptr);
   EXPECT_EQ(emails->Elems().Count(), 2);  // info@ in two letter cases counts once
