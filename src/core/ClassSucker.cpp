@@ -158,11 +158,18 @@ TSProject& TSucker::AddProject(std::unique_ptr<TSProject> owned) {
 void TSucker::SaveProjects() {
   for (int i = 0; i < Projects.Count(); ++i) {
     try {
-      Projects.Items(i).SaveToFile();
+      SaveProjectNow(Projects.Items(i));
     } catch (const std::exception& e) {
       Log(platform::ExceptionText(e));
     }
   }
+}
+
+void TSucker::SaveProjectNow(TSProject& project) {
+  // Through the writer, so no periodic save still pending can land after this one.
+  project.LastSaved = Clock::now();
+  writer_.Write(project.FileName, project.FileText(), true, OutputsToSync());
+  writer_.Flush();
 }
 
 void TSucker::EndMoves() {
@@ -425,6 +432,15 @@ void TSucker::SaveNow() {
 
 void TSucker::SavePeriodically() {
   if (ActiveCount() > 0) SaveSoon(false);
+  // A running project's file about every 30 s, so a crash loses little of its crawl; its
+  // downloads' files are flushed first, so the saved parts never run ahead of the data.
+  const auto now = Clock::now();
+  for (int i = 0; i < Projects.Count(); ++i) {
+    TSProject& project = Projects.Items(i);
+    if (project.FileName.empty() || now - project.LastSaved < std::chrono::seconds(30)) continue;
+    project.LastSaved = now;
+    writer_.Write(project.FileName, project.FileText(), false, OutputsToSync());
+  }
 }
 
 bool TSucker::Relaunch() const {

@@ -178,6 +178,9 @@ class TSucker {
   TSProjects Projects;
   TSProject& AddProject(std::unique_ptr<TSProject> project);
   void SaveProjects();
+  // Writes the project's file and waits for it (readable by the user only). Throws
+  // std::system_error.
+  void SaveProjectNow(TSProject& project);
 
   // --- live option sections, written back as they are
   TXuXmlElem Proxies{"Proxies"}, FtpBrowser{"FtpBrowser"}, HttpBrowser{"HttpBrowser"},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ class TSProject : public TSObject {
   const int Id;
   TSQueue Queue;
   TRestartMode RestartMode = TRestartMode::None;  // not stored; consumed by the next pass
+  // When the running project's file was last written.
+  std::chrono::steady_clock::time_point LastSaved = std::chrono::steady_clock::now();
 
   virtual const char* TypeName() const = 0;
 

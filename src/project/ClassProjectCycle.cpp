@@ -190,7 +190,7 @@ void TSProject::Finish() {
   TSucker& sucker = *Sucker();
   try {
     // Written before its downloads go: the ones still waiting stay on record.
-    SaveToFile();
+    sucker.SaveProjectNow(*this);
   } catch (const std::exception& e) {
     sucker.Log("Project " + Name + " not saved: " + e.what());
   }
