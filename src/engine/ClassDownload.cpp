@@ -446,7 +446,7 @@ TXuXmlElem& TSDownload::SaveToXml(TXuXmlElems& parent) const {
   if (Priority != prNormal) props.AddInt64("Priority", Priority);
   props.AddInt64("Status", Status);
   if (RoundRobin != 0) props.AddInt64("RoundRobin", RoundRobin);
-  props.Add("StartPoint", "");
+  props.Add("StartPoint", StartPoint);
   if (!Resumable) props.AddBool("Resumable", false);
   elem.Elems().AddValue("Filename", Filename);
   elem.Elems().AddValue("Url", Url);

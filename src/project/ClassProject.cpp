@@ -204,8 +204,14 @@ bool TSProject::LoadFromXml(const TXuXmlElem& elem) {
   const TXuXmlElem* downloads = children.Find("Downloads");
   if (!downloads) return Fail("no Downloads element");
   for (int i = 0; i < downloads->Elems().Count(); ++i) {
-    std::unique_ptr<TSDownload> record = TSDownloads::ReadRecord(downloads->Elems().Item(i));
+    const TXuXmlElem& stored = downloads->Elems().Item(i);
+    std::unique_ptr<TSDownload> record = TSDownloads::ReadRecord(stored);
     if (!record) return Fail("unreadable download " + std::to_string(i + 1));
+    // A start point that is gone hands its downloads to the first one.
+    record->StartPoint = stored.Props().ReadString("StartPoint", "");
+    if (!StartPoints.FindById(record->StartPoint)) {
+      record->StartPoint = StartPoints.Count() > 0 ? StartPoints.Items(0).Id : std::string();
+    }
     Downloads.AddUnique(std::move(record));
   }
   if (!History.LoadFromXml(children.Find("History"))) return Fail("unreadable History");
@@ -261,13 +267,12 @@ TXuXmlElem& TSProject::ToXml(TXuXmlElems& parent) const {
   out.AddBool("SaveFiles", SaveFiles);
   History.ToXml(out);
   TXuXmlElem& downloads = out.Add("Downloads");
-  for (int i = 0; i < Downloads.Count(); ++i) {
-    const TSDownload& record = Downloads.Item(i);
-    if (record.Status != dsDone) record.SaveToXml(downloads.Elems());
-  }
-  for (const TSDownload* record : LiveDownloads()) {
-    if (record->Status != dsDone) record->SaveToXml(downloads.Elems());
-  }
+  auto save = [&downloads](const TSDownload& record) {
+    if (record.Status == dsDone) return;
+    record.SaveToXml(downloads.Elems());
+  };
+  for (int i = 0; i < Downloads.Count(); ++i) save(Downloads.Item(i));
+  for (const TSDownload* record : LiveDownloads()) save(*record);
   StartPoints.ToXml(out);
   Queue.ToXml(out);
   TXuXmlElem& handlers = out.Add("Handlers");

@@ -290,6 +290,10 @@ TEST_F(ProjectTest, FileRoundTrip) {
   start.Address = "http://127.0.0.1/";
   start.Status = kStartPointProcessed;
   project.Queue.Add().SetUrl("http://127.0.0.1/q.html");
+  project.StartPoints.AddWeb().Address = "http://127.0.0.2/";
+  TSDownload& waiting = project.Downloads.AddUrl("http://127.0.0.2/w.zip");
+  waiting.StartPoint = project.StartPoints.Items(1).Id;
+  project.Downloads.AddUrl("http://127.0.0.1/orphan.zip").StartPoint = "gone";
   project.AddHandler<TSHLinks>().Add("http://127.0.0.1/");
   project.AddHandler<TSHEmail>().AddFound("a@b.example", "http://127.0.0.1/");
   TSHistoryItem& entry = project.History.Add();
@@ -320,8 +324,12 @@ TEST_F(ProjectTest, FileRoundTrip) {
   EXPECT_EQ(web.Password, "secret");
   EXPECT_EQ(web.Cookies, project.Cookies);
   EXPECT_EQ(web.FileName, path);
-  ASSERT_EQ(web.StartPoints.Count(), 1);
+  ASSERT_EQ(web.StartPoints.Count(), 2);
   EXPECT_EQ(web.StartPoints.Items(0).Status, kStartPointProcessed);
+  ASSERT_EQ(web.Downloads.Count(), 2);
+  EXPECT_EQ(web.Downloads.Item(0).Url, "http://127.0.0.2/w.zip");
+  EXPECT_EQ(web.Downloads.Item(0).StartPoint, web.StartPoints.Items(1).Id);
+  EXPECT_EQ(web.Downloads.Item(1).StartPoint, web.StartPoints.Items(0).Id);
   ASSERT_EQ(web.Queue.Count(), 1);
   ASSERT_EQ(web.History.Count(), 1);
   EXPECT_EQ(web.History.Items(0).Url, "http://127.0.0.1/done.html");
