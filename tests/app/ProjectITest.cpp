@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 
@@ -87,6 +88,42 @@ TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {
     saved += entry.is_regular_file() ? 1 : 0;
   }
   EXPECT_EQ(saved, 3);
+}
+
+TEST_F(ProjectCommandTest, InterruptedRunContinues) {
+  // A slow site with a file that takes seconds: interrupted in the middle, the run is saved and
+  // the next one finishes it from where it stopped.
+  std::string big(3'000'000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
+  WriteFileText(server.WwwDir() + "/files/site/index.html",
+                "<a href=big.zip>big</a> <a href=b.html>b</a>");
+  WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+  const std::string saved =
+      save + "/127.0.0.1_" + std::to_string(server.Port()) + "/slow/site/big.zip";
+  {
+    ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved); }, 30s)) << ReadFileText(output);
+    morvex.signal(SIGINT);
+    EXPECT_EQ(morvex.wait(30s), 1) << ReadFileText(output);
+  }
+  TXuXml interrupted;
+  interrupted.LoadFromFile(mpf);
+  EXPECT_EQ(interrupted.Root().Elems().ReadString("Status", ""), "1");
+  const TXuXmlElem* pending = interrupted.Root().Elems().Find("Downloads");
+  ASSERT_NE(pending, nullptr);
+  bool bigPending = false;
+  for (int i = 0; i < pending->Elems().Count(); ++i) {
+    bigPending |= pending->Elems().Item(i).Elems().ReadString("Url", "").ends_with("big.zip");
+  }
+  EXPECT_TRUE(bigPending) << ReadFileText(mpf);
+
+  EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(saved), big);
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 3);
 }
 
 TEST_F(ProjectCommandTest, UnusableFilesAreRefusedAndLeftAlone) {
