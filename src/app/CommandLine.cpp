@@ -20,6 +20,24 @@ bool OptionValue(const std::vector<std::string>& argv, size_t& i, const std::str
   return false;
 }
 
+// The options of a project run; false when `arg` is none of them.
+bool ProjectOption(const std::vector<std::string>& argv, size_t& i, TCommandLine& line) {
+  const std::string& arg = argv[i];
+  std::string* single = arg == "--project" ? &line.project : nullptr;
+  std::vector<std::string>* list = arg == "--export-links"    ? &line.exportLinks
+                                   : arg == "--export-emails" ? &line.exportEmails
+                                                              : nullptr;
+  if (arg == "--update" || arg == "--retry") {
+    (arg == "--update" ? line.update : line.retry) = true;
+    return true;
+  }
+  if (!single && !list) return false;
+  if (i + 1 >= argv.size()) throw std::invalid_argument(arg + " needs a file");
+  if (single) *single = argv[++i];
+  if (list) list->push_back(argv[++i]);
+  return true;
+}
+
 }  // namespace
 
 TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
@@ -29,6 +47,7 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
     if (OptionValue(argv, i, "--home", line.home) || OptionValue(argv, i, "--dir", line.dir)) {
       continue;
     }
+    if (ProjectOption(argv, i, line)) continue;
     if (arg == "--headless") {
       line.headless = true;
     } else if (arg == "--once") {
@@ -54,11 +73,22 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   if (line.send && line.args.size() != 1) {
     throw std::invalid_argument("--send needs the text to hand over");
   }
+  bool projectOptions =
+      line.update || line.retry || !line.exportLinks.empty() || !line.exportEmails.empty();
+  if (line.project.empty() && projectOptions) {
+    throw std::invalid_argument("--update, --retry and --export-* go with --project");
+  }
+  if (!line.project.empty() && (line.once || !line.args.empty())) {
+    throw std::invalid_argument("--project runs one project file alone");
+  }
+  if (line.update && line.retry) throw std::invalid_argument("give --update or --retry, not both");
   return line;
 }
 
 const char* TCommandLine::Usage() {
   return "usage: morvex [--home DIR] [--headless] [URL | PROJECT.mpf]\n"
          "       morvex --once [--home DIR] [--dir DIR] [URL...]\n"
-         "       morvex --send [--home DIR] TEXT\n";
+         "       morvex --send [--home DIR] TEXT\n"
+         "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"
+         "              [--export-links FILE] [--export-emails FILE]\n";
 }

@@ -6,6 +6,8 @@
 // morvex [--home DIR] [--headless] [ARG]
 // morvex --once [--home DIR] [--dir DIR] [URL...]
 // morvex --send [--home DIR] TEXT
+// morvex --project FILE.mpf [--home DIR] [--update | --retry] [--export-links FILE]...
+//        [--export-emails FILE]...
 struct TCommandLine {
   std::string home;
   bool headless = false;
@@ -13,6 +15,12 @@ struct TCommandLine {
   bool send = false;
   std::string dir;
   std::vector<std::string> args;
+  // A headless run of one project file.
+  std::string project;
+  bool update = false;
+  bool retry = false;
+  std::vector<std::string> exportLinks;
+  std::vector<std::string> exportEmails;
 
   // Throws std::invalid_argument with a message fit for the user.
   static TCommandLine Parse(const std::vector<std::string>& argv);

@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/OnceRunner.h"
+#include "app/ProjectRunner.h"
 #include "capture/ClassCapture.h"
 #include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
@@ -79,7 +80,9 @@ bool WantsDesktop(const TCommandLine& line) {
     const char* value = std::getenv(name);
     return value && *value;
   };
-  if (line.headless || line.once || !(set("DISPLAY") || set("WAYLAND_DISPLAY"))) return false;
+  if (line.headless || line.once || !line.project.empty() ||
+      !(set("DISPLAY") || set("WAYLAND_DISPLAY")))
+    return false;
   if (platform::DisplayReachable()) return true;
   std::fprintf(stderr, "morvex: the display cannot be reached; running without a window\n");
   return false;
@@ -106,7 +109,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto instanceLock = std::make_unique<platform::FileLock>(home + "/morvex.lock");
-  if (!instanceLock->tryLock()) return ForwardToRunning(home, line);
+  if (!instanceLock->tryLock()) {
+    if (!line.project.empty()) {
+      std::fprintf(stderr, "morvex: Morvex already runs with the home %s\n", home.c_str());
+      return 1;
+    }
+    return ForwardToRunning(home, line);
+  }
 
   try {
     platform::MorvexHome::Seed(home, platform::MorvexHome::ResourcesDir());
@@ -144,6 +153,13 @@ int main(int argc, char** argv) {
   host.Start();
   sucker.SignalLoaded();
 
+  if (!line.project.empty()) {
+    TProjectRunner runner(sucker, line);
+    platform::QuitSignals quit(loop, [&runner] { runner.Stop(); });
+    const int status = runner.Run();
+    host.Stop();
+    return status;
+  }
   if (line.once) {
     TOnceRunner runner(sucker, line.args, line.dir);
     platform::QuitSignals quit(loop, [&runner] { runner.Stop(); });

@@ -129,6 +129,7 @@ void TSucker::Shutdown() {
   StopActive();
   // Stopped transfers still report their end through the loop: let them finish first.
   loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
+  SaveProjects();
   if (FileExists(OptionsPath())) {
     try {
       SaveOptions(OptionsPath(), true);
@@ -139,6 +140,36 @@ void TSucker::Shutdown() {
   shuttingDown_ = true;
   EndMoves();
   Log(Msg().LogStop);
+}
+
+TSProject& TSucker::AddProject(std::unique_ptr<TSProject> owned) {
+  TSProject& project = Projects.Add(std::move(owned));
+  project.AttachDownloads();
+  project.OnFinished = [this](TSProject& done) {
+    ProjectRemoved(done);
+    if (std::unique_ptr<TSProject> released = Projects.RemoveById(done.Id)) {
+      AddToDeleteSpool(std::move(released));
+    }
+  };
+  ProjectChanged(project);
+  return project;
+}
+
+void TSucker::SaveProjects() {
+  for (int i = 0; i < Projects.Count(); ++i) {
+    try {
+      SaveProjectNow(Projects.Items(i));
+    } catch (const std::exception& e) {
+      Log(platform::ExceptionText(e));
+    }
+  }
+}
+
+void TSucker::SaveProjectNow(TSProject& project) {
+  // Through the writer, so no periodic save still pending can land after this one.
+  project.LastSaved = Clock::now();
+  writer_.Write(project.FileName, project.FileText(), true, OutputsToSync());
+  writer_.Flush();
 }
 
 void TSucker::EndMoves() {
@@ -421,6 +452,15 @@ void TSucker::SaveNow() {
 
 void TSucker::SavePeriodically() {
   if (ActiveCount() > 0) SaveSoon(false);
+  // A running project's file about every 30 s, so a crash loses little of its crawl; its
+  // downloads' files are flushed first, so the saved parts never run ahead of the data.
+  const auto now = Clock::now();
+  for (int i = 0; i < Projects.Count(); ++i) {
+    TSProject& project = Projects.Items(i);
+    if (project.FileName.empty() || now - project.LastSaved < std::chrono::seconds(30)) continue;
+    project.LastSaved = now;
+    writer_.Write(project.FileName, project.FileText(), false, OutputsToSync());
+  }
 }
 
 bool TSucker::Relaunch() const {
@@ -511,7 +551,7 @@ int TSucker::ActiveCount() const {
 }
 
 int TSucker::PendingCount() const {
-  int count = 0;
+  int count = Projects.Count();
   ForEachDownload([&](TSDownload&) { ++count; });
   return count;
 }
@@ -538,6 +578,12 @@ std::string TSucker::SpoolDir() {
 
 void TSucker::KickSchedulers() {
   if (bulkChange_ || shuttingDown_) return;
+  // By id: a project may end, and leave the list, during its pass.
+  std::vector<int> projects;
+  for (int i = 0; i < Projects.Count(); ++i) projects.push_back(Projects.Items(i).Id);
+  for (int id : projects) {
+    if (TSProject* project = Projects.FindById(id)) project->Execute();
+  }
   for (TCatSucker* scheduler : {&WebScheduler, &FtpScheduler, &NntpScheduler}) {
     scheduler->StartNext(Options.UseRobin, random_);
   }

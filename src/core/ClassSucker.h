@@ -26,6 +26,7 @@
 
 #include "platform/BackgroundWriter.h"
 #include "platform/FileLock.h"
+#include "project/ClassProjects.h"
 
 namespace platform {
 class MainLoop;
@@ -176,6 +177,15 @@ class TSucker {
 
   // --- the three protocol schedulers and their lists
   TCatSucker WebScheduler, FtpScheduler, NntpScheduler;
+
+  // --- projects: each runs before the schedulers on every pass; one that ends leaves the list
+  // through the delete spool.
+  TSProjects Projects;
+  TSProject& AddProject(std::unique_ptr<TSProject> project);
+  void SaveProjects();
+  // Writes the project's file and waits for it (readable by the user only). Throws
+  // std::system_error.
+  void SaveProjectNow(TSProject& project);
 
   // --- live option sections, written back as they are
   TXuXmlElem Proxies{"Proxies"}, FtpBrowser{"FtpBrowser"}, HttpBrowser{"HttpBrowser"},

@@ -49,6 +49,16 @@ void TCatSucker::StartNext(bool dynamic, std::mt19937& random) {
   }
 }
 
+int TCatSucker::FreeSlots(int projectId) const {
+  int used = 0;
+  for (int i = 0; i < Downloads.Count(); ++i) {
+    const TSDownload& record = Downloads.Item(i);
+    bool pending = record.Status == dsWaiting || record.Status == dsActive;
+    if (pending && record.ProjectId == projectId) ++used;
+  }
+  return std::max(MaxFiles - used, 0);
+}
+
 int TCatSucker::ReceiveBufferSize(int threads) const {
   return CapApplies() ? BufferSize(MaxSpeed, threads) : kUncappedBufferSize;
 }

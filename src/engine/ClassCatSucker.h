@@ -41,6 +41,8 @@ class TCatSucker {
   // chunk takes at the cap, so the achieved rate tracks the cap.
   TDelay ComputeDelay(int64_t bytes);
   void StartNext(bool dynamic, std::mt19937& random);
+  // The slots a project may still fill: MaxFiles less its records that wait or run here.
+  int FreeSlots(int projectId) const;
 
   static int BufferSize(int64_t cap, int threads);
   // What a transfer of this protocol reads at once: small reads under a cap keep its pauses

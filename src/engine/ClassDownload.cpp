@@ -17,6 +17,7 @@
 #include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
 #include "platform/DemangledName.h"
+#include "project/ClassProject.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,7 @@ void TSDownload::SetProgress(int64_t bytes) {
 void TSDownload::AddProgress(int64_t delta) {
   SetProgress(Progress + delta);
   Sucker()->AddTransferred(delta);
+  if (Project) Project->AddProgress(delta);
 }
 
 std::string TSDownload::GetTimeLeft() {
@@ -394,6 +396,11 @@ void TSDownload::SetStatus(uint8_t status) {
 void TSDownload::EndStatus() {
   TSucker& sucker = *Sucker();
   if (Size == 0) SetSize(Progress);
+  if (Project) {
+    Project->DownloadEnded(*this);
+    sucker.KickSchedulers();
+    return;
+  }
   sucker.DownloadFinished(*this);
   sucker.KickSchedulers();
   if (Status == dsDone && !IsNews()) sucker.AddToHistory(*this);
@@ -434,7 +441,7 @@ TXuXmlElem& TSDownload::SaveToXml(TXuXmlElems& parent) const {
   if (Priority != prNormal) props.AddInt64("Priority", Priority);
   props.AddInt64("Status", Status);
   if (RoundRobin != 0) props.AddInt64("RoundRobin", RoundRobin);
-  props.Add("StartPoint", "");
+  props.Add("StartPoint", StartPoint);
   if (!Resumable) props.AddBool("Resumable", false);
   elem.Elems().AddValue("Filename", Filename);
   elem.Elems().AddValue("Url", Url);

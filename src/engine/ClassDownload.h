@@ -38,6 +38,8 @@ enum : uint16_t {
   prTopMost = 10000,
 };
 
+class TSProject;
+
 // One file to fetch: what, where to, how far, and how it is scheduled. Lives on the main
 // thread; transfers reach it only through the main loop.
 class TSDownload : public TSObject {
@@ -68,6 +70,12 @@ class TSDownload : public TSObject {
   // Counted in its scheduler's ActiveCount: a record leaves the count exactly once, whether it
   // stops, fails or leaves the list.
   bool CountedActive = false;
+  // The project the record belongs to (null for a plain download): the project counts its
+  // bytes, and records, analyses and releases it when it ends. ProjectId and StartPoint stay
+  // valid for the schedulers and the crawl.
+  TSProject* Project = nullptr;
+  int ProjectId = 0;
+  std::string StartPoint;
   // The running transfers, and what remains to fetch.
   TSIdList Threads;
   TSParts Parts;

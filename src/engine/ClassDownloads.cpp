@@ -78,7 +78,8 @@ TSDownload* TSDownloads::FindByUrl(const std::string& url) const {
 std::unique_ptr<TXuXmlElem> TSDownloads::SaveToXml(const std::string& name) const {
   auto elem = std::make_unique<TXuXmlElem>(name);
   for (const auto& record : items_) {
-    if (record->Status == dsDone) continue;
+    // A project's records are saved in its own file.
+    if (record->Status == dsDone || record->Project) continue;
     record->SaveToXml(elem->Elems());
   }
   return elem;

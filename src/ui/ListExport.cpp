@@ -1,5 +1,6 @@
 #include "ui/ListExport.h"
 
+#include "core/DownloadsTemplate.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
@@ -12,30 +13,6 @@ namespace {
 
 // Like the options file: exports are read on other systems too.
 const char* const kEol = "\r\n";
-
-// The page the HTML export fills in.
-const char* const kDownloadsTemplate =
-    "<!DOCTYPE html>\r\n"
-    "<HTML>\r\n"
-    "<HEAD>\r\n"
-    "<META charset=\"utf-8\">\r\n"
-    "<TITLE>%title%</TITLE>\r\n"
-    "<STYLE>\r\n"
-    "body { font-family: Arial, Helvetica, sans-serif; font-size: 10pt; background: #f4f6f8; "
-    "margin: 0; }\r\n"
-    ".title { background: #1f4e79; color: #fff; font-size: 16pt; font-weight: bold; "
-    "padding: 12px 20px; }\r\n"
-    ".box { background: #fff; border: 1px solid #c8d0d8; margin: 20px; padding: 10px 20px; }\r\n"
-    "a { color: #1f4e79; }\r\n"
-    "</STYLE>\r\n"
-    "</HEAD>\r\n"
-    "<BODY>\r\n"
-    "<DIV class=\"title\">%title%</DIV>\r\n"
-    "<DIV class=\"box\">\r\n"
-    "%downloads%"
-    "</DIV>\r\n"
-    "</BODY>\r\n"
-    "</HTML>\r\n";
 
 std::string Link(const std::string& target) {
   return "<A HREF=\"" + target + "\">" + target + "</A>";
@@ -80,8 +57,7 @@ std::string TListExport::Html(const std::vector<TExportEntry>& entries) {
     if (!e.Password.empty()) downloads += "<LI>Password: " + e.Password + kEol;
     downloads += std::string("</UL>") + kEol;
   }
-  std::string page = ReplaceVar(kDownloadsTemplate, "%title%", Msg().HtmlDowns);
-  return ReplaceVar(page, "%downloads%", downloads);
+  return FillDownloadsTemplate(Msg().HtmlDowns, downloads);
 }
 
 std::string TListExport::Grx(const std::vector<TExportEntry>& entries) {

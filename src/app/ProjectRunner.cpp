@@ -1,0 +1,128 @@
+#include "app/ProjectRunner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/ClassSucker.h"
+#include "platform/MainLoop.h"
+#include "project/ClassHEmail.h"
+#include "project/ClassHLinks.h"
+#include "project/ClassProject.h"
+#include "project/ProjectFile.h"
+
+TProjectRunner::TProjectRunner(TSucker& sucker, const TCommandLine& line)
+    : sucker_(sucker), line_(line), terminal_(isatty(1) != 0) {}
+
+int TProjectRunner::Run() {
+  std::string reason;
+  std::unique_ptr<TSProject> opened = OpenProjectFile(line_.project, sucker_.NextId(), reason);
+  if (!opened) {
+    std::fprintf(stderr, "morvex: %s\n", reason.c_str());
+    sucker_.Shutdown();
+    return 1;
+  }
+  if (line_.update) opened->RestartMode = TRestartMode::SearchUpdates;
+  if (line_.retry) opened->RestartMode = TRestartMode::RetryBroken;
+  TSProject& project = sucker_.AddProject(std::move(opened));
+  projectId_ = project.Id;
+  auto release = project.OnFinished;
+  project.OnFinished = [this, release](TSProject& ended) {
+    Finished(ended);
+    release(ended);
+  };
+  sucker_.Hooks.OnDownloadRemoved = [this](TSDownload& download) {
+    if (download.ProjectId == projectId_ && download.Status == dsFailed) {
+      failures_.push_back(download.Url + ": " +
+                          (download.ErrorText.empty() ? "failed" : download.ErrorText));
+    }
+  };
+  bool nothingLeft = project.RestartMode == TRestartMode::None &&
+                     project.StartPoints.NewCount() == 0 && project.Queue.Count() == 0 &&
+                     project.LiveDownloads().empty();
+  if (nothingLeft) {
+    // Terminate Capture with nothing to do: the project ends as it stands.
+    project.Status = psAvailable;
+    project.SetStatus(psDone);
+  } else {
+    if (project.Status == psAvailable) project.Status = psPaused;
+    project.SetStatus(psAvailable);
+  }
+  platform::MainLoop& loop = sucker_.Loop();
+  loop.addTimer(
+      std::chrono::milliseconds(500), [this] { Tick(); }, true);
+  loop.run();
+  Draw(true);
+  for (const std::string& failure : failures_)
+    std::fprintf(stderr, "morvex: %s\n", failure.c_str());
+  for (const std::string& error : exportErrors_)
+    std::fprintf(stderr, "morvex: %s\n", error.c_str());
+  if (stopped_) return 1;
+  return done_ && failures_.empty() && exportErrors_.empty() ? 0 : 1;
+}
+
+void TProjectRunner::Finished(TSProject& project) {
+  done_ = project.Status == psDone;
+  Draw(false);
+  if (done_) Export(project);
+  sucker_.Loop().post([this] {
+    sucker_.Shutdown();
+    sucker_.Loop().quit();
+  });
+}
+
+void TProjectRunner::Export(TSProject& project) {
+  auto write = [this](const std::string& file, auto* handler, const char* what) {
+    if (!handler) {
+      exportErrors_.push_back(file + ": the project collects no " + what);
+      return;
+    }
+    try {
+      handler->Export(file);
+    } catch (const std::exception& e) {
+      exportErrors_.push_back(file + ": " + e.what());
+    }
+  };
+  for (const std::string& file : line_.exportLinks) {
+    write(file, project.FindHandler<TSHLinks>(), "links");
+  }
+  for (const std::string& file : line_.exportEmails) {
+    write(file, project.FindHandler<TSHEmail>(), "e-mail addresses");
+  }
+}
+
+void TProjectRunner::Stop() {
+  stopped_ = true;
+  sucker_.Shutdown();
+  sucker_.Loop().quit();
+}
+
+void TProjectRunner::Tick() {
+  Draw(false);
+}
+
+void TProjectRunner::Draw(bool final) {
+  TSProject* project = sucker_.Projects.FindById(projectId_);
+  if (!project) {
+    if (final && terminal_ && lastDrawnFiles_ >= 0) std::printf("\n");
+    std::fflush(stdout);
+    return;
+  }
+  std::string current;
+  for (const TSDownload* record : project->LiveDownloads()) {
+    if (record->Status == dsActive) current = record->Url;
+  }
+  char line[512];
+  std::snprintf(line, sizeof line, "%d/%d files, %s, %s/s%s%s", project->CurrentFiles,
+                project->TotalFiles, TSucker::FormatSizeOrZero(project->CurrentSize).c_str(),
+                TSucker::FormatSizeOrZero(sucker_.CurrentSpeed()).c_str(),
+                current.empty() ? "" : ", ", current.c_str());
+  if (terminal_) {
+    std::printf("\r\033[K%s", line);
+  } else if (project->CurrentFiles != lastDrawnFiles_) {
+    std::printf("%s\n", line);
+  }
+  lastDrawnFiles_ = project->CurrentFiles;
+  std::fflush(stdout);
+}

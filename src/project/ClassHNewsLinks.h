@@ -1,0 +1,15 @@
+#pragma once
+
+#include "project/ClassHLinkHandler.h"
+
+// The http and ftp URLs written in news articles.
+class TSHNewsLinks : public TSHLinkHandler {
+ public:
+  TSHNewsLinks() : TSHLinkHandler("NewsLinks") {}
+
+  bool Add(const std::string& text);
+  void ExportSelection(const std::string& fileName, const std::string& filter) const;
+
+ protected:
+  void Analyse() override;
+};

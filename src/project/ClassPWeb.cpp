@@ -1,0 +1,97 @@
+#include "project/ClassPWeb.h"
+
+#include "core/StrUtils.h"
+#include "core/XuXml.h"
+#include "engine/ClassDHttp.h"
+#include "engine/ClassUtils.h"
+#include "project/CommaText.h"
+
+namespace {
+std::string ExtensionOfUrl(const std::string& url) {
+  std::string name = TSUtils::UrlFileName(url);
+  if (name.empty()) return ".html";
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+}  // namespace
+
+TLinkVerdict TPWeb::ProcessLink(TSHLinks& collector, const TLinkSource& page, bool redirect,
+                                const std::string& found) {
+  if (Trim(page.PageUrl).empty()) return TLinkVerdict::Ignored;
+  std::string text = found;
+  size_t cut = text.find_last_of(" \"");
+  if (cut != std::string::npos) text.erase(cut);
+  text = Trim(text.substr(0, text.find('#')));
+  if (text.empty() || text == "@" || text == "." || text == "text/html") {
+    return TLinkVerdict::Ignored;
+  }
+  if (page.LocalName.empty()) return TLinkVerdict::Ignored;
+  const std::string url = TSUtils::CombineUrl(page.BaseUrl, text);
+  if (url.empty()) return TLinkVerdict::Ignored;
+
+  const TStartPoint* start = StartPoints.FindById(page.StartPoint);
+  const auto* web = dynamic_cast<const TWStartPoint*>(start);
+  TLinkLevels levels;
+  if (web) levels = page.Http ? web->NextLevels(page.Levels, url) : TLinkLevels{0, 1};
+  const std::string lower = LowerCase(url);
+  bool taken = FormatAccepted(ExtensionOfUrl(url)) && start && start->Accepts(url) &&
+               (lower.starts_with("http://") || lower.starts_with("https://") ||
+                lower.starts_with("ftp://")) &&
+               (!web || !page.UrlToFile || web->LevelsAccepted(levels, page.UrlToFile(url)));
+  if (!taken) return TLinkVerdict::Refused;
+
+  bool isNew = redirect ? !collector.Contains(text) : collector.Add(url);
+  if (!isNew) return TLinkVerdict::Known;
+  TSQueueItem& item = Queue.Add();
+  item.SetUrl(url);
+  item.StartPoint = start->Id;
+  if (page.Http) {
+    item.Referer = page.PageUrl;
+    item.LevelIn = levels.In;
+    item.LevelOut = levels.Out;
+  }
+  ++TotalFiles;
+  return TLinkVerdict::Queued;
+}
+
+TLinkSource TPWeb::SourceFor(const TSDownload& download, const std::string& page) const {
+  TLinkSource source;
+  source.PageUrl = page;
+  source.BaseUrl =
+      page == download.Url ? download.GetBaseUrl() : page.substr(0, page.rfind('/') + 1);
+  source.LocalName = download.Filename;
+  source.Http = dynamic_cast<const TSDHttp*>(&download) != nullptr;
+  const TSDownload::TOrigin origin = download.Origin();
+  source.Levels = {origin.LevelIn, origin.LevelOut};
+  source.StartPoint = download.StartPoint;
+  source.UrlToFile = [this](const std::string& url) { return LocalNameFor(url); };
+  return source;
+}
+
+void TPWeb::AnalyseDownload(TSDownload& download) {
+  std::vector<TSHLinks*> collectors;
+  for (const auto& handler : Handlers) {
+    auto* links = dynamic_cast<TSHLinks*>(handler.get());
+    if (!links) continue;
+    collectors.push_back(links);
+    links->OnLink = [this, links, &download](const std::string& link, const std::string& page) {
+      ProcessLink(*links, SourceFor(download, page), false, link);
+    };
+  }
+  TSProject::AnalyseDownload(download);
+  for (TSHLinks* links : collectors) links->OnLink = nullptr;
+}
+
+bool TPWeb::LoadFromXml(const TXuXmlElem& elem) {
+  if (!TSProject::LoadFromXml(elem)) return false;
+  Proxy = elem.Elems().ReadString("Proxy", "");
+  Cookies = FromCommaText(elem.Elems().ReadString("Cookies", ""));
+  return true;
+}
+
+TXuXmlElem& TPWeb::ToXml(TXuXmlElems& parent) const {
+  TXuXmlElem& elem = TSProject::ToXml(parent);
+  if (!Proxy.empty()) elem.Elems().AddValue("Proxy", Proxy);
+  elem.Elems().AddValue("Cookies", ToCommaText(Cookies));
+  return elem;
+}

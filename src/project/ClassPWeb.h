@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "project/ClassHLinks.h"
+#include "project/ClassProject.h"
+
+// The page a link was found on, as the crawl judges the link.
+struct TLinkSource {
+  std::string PageUrl;
+  std::string BaseUrl;    // what relative links are joined to
+  std::string LocalName;  // the page's own file; empty: not saved
+  bool Http = true;
+  TLinkLevels Levels;
+  std::string StartPoint;  // Id of the start point the page descends from
+  // The local file a download of that URL would get.
+  std::function<std::string(const std::string& url)> UrlToFile;
+};
+
+enum class TLinkVerdict { Ignored, Refused, Queued, Known };
+
+// A web site project: judges the links its pages give and queues the new ones.
+class TPWeb : public TSProject {
+ public:
+  using TSProject::TSProject;
+
+  std::vector<std::string> Cookies;
+  std::string Proxy;
+
+  const char* TypeName() const override { return "Web"; }
+  // One URL text found on a page (or a redirection's target with `redirect`): made absolute,
+  // held against the extension, mask and depth limits and the URLs already seen, and queued
+  // when it passes and is new.
+  TLinkVerdict ProcessLink(TSHLinks& collector, const TLinkSource& page, bool redirect,
+                           const std::string& text);
+
+  bool LoadFromXml(const TXuXmlElem& elem) override;
+  TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
+
+ protected:
+  // The links of each fetched page go through ProcessLink.
+  void AnalyseDownload(TSDownload& download) override;
+
+ private:
+  TLinkSource SourceFor(const TSDownload& download, const std::string& page) const;
+};

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SObject.h"
+#include "engine/ClassDownloads.h"
+#include "history/ClassHistory.h"
+#include "project/ClassHandler.h"
+#include "project/ClassQueue.h"
+#include "project/ClassStartPoints.h"
+
+// How a reopened project goes on: the queue as it was, or rebuilt from its history.
+enum class TRestartMode : uint8_t { None = 0, SearchUpdates = 1, RetryBroken = 2 };
+
+enum TProjectStatus : int32_t {
+  psAvailable = 1,
+  psActive = 2,
+  psPaused = 4,
+  psDone = 5,
+  psCancelled = 6,
+};
+
+// A whole site to grab instead of one file: start points, a queue of URLs, its own downloads
+// and history, and the handlers run over every file it fetches. Each project lives in its own
+// file (".mpf"). Limits are off at 0.
+class TSProject : public TSObject {
+ public:
+  // Larger project files are refused rather than read into memory.
+  static constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
+
+  explicit TSProject(int id);
+  ~TSProject() override;
+  TSProject(const TSProject&) = delete;
+  TSProject& operator=(const TSProject&) = delete;
+
+  int64_t MaxSize = 0;
+  int64_t MaxFileSize = 0;  // a file must be strictly smaller
+  int32_t MaxFiles = 0;
+  int64_t CurrentSize = 0;
+  int64_t MinFileSize = 0;  // a file of known size must be strictly larger
+  std::string SavePath;
+  std::string Name;
+  std::string Username;
+  std::string Password;
+  double MinDate = 0;  // below day 1000: unset
+  double MaxDate = 0;
+  std::vector<std::string> DenyFormats;    // upper case, with the dot: ".ZIP"
+  std::vector<std::string> AcceptFormats;  // empty: every extension
+  int32_t CurrentFiles = 0;
+  int32_t Priority = 100;
+  TSDownloads Downloads;
+  std::string FileName;
+  int32_t TotalFiles = 0;
+  TStartPoints StartPoints;
+  int32_t Status = psAvailable;
+  std::vector<std::unique_ptr<TSHandler>> Handlers;
+  bool SaveFiles = true;
+  TSHistory History;
+  const int Id;
+  TSQueue Queue;
+  TRestartMode RestartMode = TRestartMode::None;  // not stored; consumed by the next pass
+  // When the running project's file was last written.
+  std::chrono::steady_clock::time_point LastSaved = std::chrono::steady_clock::now();
+
+  virtual const char* TypeName() const = 0;
+
+  template <class T>
+  T& AddHandler() {
+    Handlers.push_back(std::make_unique<T>());
+    return static_cast<T&>(*Handlers.back());
+  }
+  template <class T>
+  T* FindHandler() const {
+    for (const auto& handler : Handlers) {
+      if (auto* found = dynamic_cast<T*>(handler.get())) return found;
+    }
+    return nullptr;
+  }
+
+  // The limits, each at its place in a URL's life.
+  bool FormatAccepted(const std::string& extension) const;
+  bool SizeAccepted(int64_t size) const;
+  bool DateAccepted(double date) const;
+  // 0 to 100: the furthest of files against MaxFiles, bytes against MaxSize, files against
+  // TotalFiles.
+  int Progress() const;
+  // How many downloads one scheduling pass may start: the free slots, held so that the waiting
+  // and running ones (`pending`) and the finished ones never pass MaxFiles.
+  int StartBudget(int freeSlots, int pending) const;
+  // The first part of a scheduling pass: false when the project may not start anything (neither
+  // available nor active). Otherwise a restart rebuilds the queue from the history (every entry
+  // not cancelled, dated, for updates; only the failed ones for a retry) and each new start
+  // point is queued once, through the link collector, and marked processed.
+  bool PrepareQueue();
+  // Removes every directory under `directory` (itself included) that holds no file; errors are
+  // ignored, as a directory a user still has open may not go.
+  static void RemoveEmptyDirs(const std::string& directory);
+  // Why an expert mask of a start point does not compile; empty when every one does.
+  std::string MaskErrors() const;
+
+  // --- the cycle (ClassProjectCycle.cpp), on the main thread
+  // One scheduling pass: the queue side, then downloads for as many items as the schedulers
+  // and MaxFiles allow.
+  void Execute();
+  // available / active / paused run and hold the project's downloads; done and cancelled write
+  // the file, let the downloads go and hand the project back to the controller.
+  void SetStatus(int32_t status);
+  // Hooks of the project's downloads.
+  void AddProgress(int64_t bytes);
+  void DownloadEnded(TSDownload& download);
+  // Hands the records read from the file to their schedulers.
+  void AttachDownloads();
+  // The project's records still listed in the schedulers.
+  std::vector<TSDownload*> LiveDownloads() const;
+  int RunningCount() const;
+  // Where the file of a URL goes: SavePath, then the host and the path ("index.html" for a
+  // directory).
+  std::string LocalNameFor(const std::string& url) const;
+  // Called once when the project reaches done or cancelled, after its file was written.
+  std::function<void(TSProject&)> OnFinished;
+
+  // False, with the reason in LoadError, when a required element is missing or unreadable.
+  virtual bool LoadFromXml(const TXuXmlElem& elem);
+  virtual TXuXmlElem& ToXml(TXuXmlElems& parent) const;
+  // The whole file as written; readable by its owner only when it holds a password.
+  std::string FileText() const;
+  // Atomic; to FileName when path is empty. Throws std::system_error.
+  void SaveToFile(const std::string& path = {}) const;
+
+  std::string LoadError;
+
+ protected:
+  virtual void AnalyseDownload(TSDownload& download);
+
+ private:
+  void StartDownload(const TSQueueItem& item);
+  void CancelDownloads();
+  void Finish();
+  bool Fail(const std::string& reason);
+  bool ReadHandlers(const TXuXmlElem& elem);
+};

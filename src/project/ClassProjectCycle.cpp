@@ -1,0 +1,213 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "core/ClassSucker.h"
+#include "core/StrUtils.h"
+#include "engine/ClassDHttp.h"
+#include "engine/ClassUtils.h"
+#include "project/ClassProject.h"
+#include "project/UrlKey.h"
+
+namespace {
+// Held for a whole analysis: handlers of different projects never run at once.
+std::recursive_mutex& ProjectAnalysisLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+}  // namespace
+
+std::vector<TSDownload*> TSProject::LiveDownloads() const {
+  std::vector<TSDownload*> live;
+  Sucker()->ForEachDownload([this, &live](TSDownload& record) {
+    if (record.Project == this) live.push_back(&record);
+  });
+  return live;
+}
+
+int TSProject::RunningCount() const {
+  int running = 0;
+  for (const TSDownload* record : LiveDownloads()) running += record->Status == dsActive ? 1 : 0;
+  return running;
+}
+
+std::string TSProject::LocalNameFor(const std::string& url) const {
+  std::string rest = TSUtils::UrlWithoutQuery(url);
+  size_t scheme = rest.find("://");
+  if (scheme != std::string::npos) rest.erase(0, scheme + 3);
+  // "host:port" as a folder name that keeps the port.
+  size_t colon = rest.find(':');
+  if (colon != std::string::npos && colon < rest.find('/')) rest[colon] = '_';
+  std::string path = TSUtils::CleanLocalPath(rest);
+  if (path.empty() || rest.ends_with('/') || rest.find('/') == std::string::npos) {
+    path += path.empty() || path.ends_with('/') ? "index.html" : "/index.html";
+  }
+  std::string base = SavePath;
+  if (!base.empty() && !base.ends_with('/')) base += '/';
+  return base + path;
+}
+
+void TSProject::Execute() {
+  TSucker& sucker = *Sucker();
+  sucker.Log("Project Execute: " + Name, true);
+  if (!PrepareQueue()) return;
+  TCatSucker& web = sucker.WebScheduler;
+  int pending = 0;
+  for (const TSDownload* record : LiveDownloads()) {
+    pending += record->Status == dsWaiting || record->Status == dsActive ? 1 : 0;
+  }
+  int budget = StartBudget(web.FreeSlots(Id), pending);
+  // https is fetched by the same scheduler as http.
+  for (const char* scheme : {"http", "https"}) {
+    while (budget > 0) {
+      std::unique_ptr<TSQueueItem> item = Queue.Take(scheme, sucker.Options.BinaryFirst);
+      if (!item) break;
+      StartDownload(*item);
+      --budget;
+    }
+  }
+  sucker.Log("Project Execute end: " + Name, true);
+}
+
+void TSProject::StartDownload(const TSQueueItem& item) {
+  TSucker& sucker = *Sucker();
+  TSDownload* record = sucker.AddDownload(item.Url(), item.Referer);
+  if (!record) return;
+  record->BeginUpdate();
+  record->SetPriority(static_cast<uint16_t>(Priority > 0 ? Priority : prNormal));
+  record->Project = this;
+  record->ProjectId = Id;
+  record->StartPoint = item.StartPoint;
+  record->Login = Username;
+  record->Password = Password;
+  record->UpdateReference = item.MinDate;
+  if (auto* http = dynamic_cast<TSDHttp*>(record)) {
+    http->LevelIn = item.LevelIn;
+    http->LevelOut = item.LevelOut;
+  }
+  record->Filename = LocalNameFor(item.Url());
+  // A file left by an earlier run is fetched again from its start: written over in place, a
+  // shorter body would keep the old tail.
+  if (item.MinDate == 0) ::unlink(record->Filename.c_str());
+  std::error_code ignored;
+  std::filesystem::create_directories(DirectoryPart(record->Filename), ignored);
+  record->EndUpdate();
+}
+
+void TSProject::AttachDownloads() {
+  while (Downloads.Count() > 0) {
+    std::unique_ptr<TSDownload> record = Downloads.RemoveById(Downloads.Item(0).Id);
+    record->Project = this;
+    record->ProjectId = Id;
+    record->Scheduler().Downloads.AddUnique(std::move(record));
+  }
+}
+
+void TSProject::AddProgress(int64_t bytes) {
+  CurrentSize += bytes;
+}
+
+void TSProject::DownloadEnded(TSDownload& download) {
+  TSucker& sucker = *Sucker();
+  sucker.Log("Project Download Terminate: " + download.Url, true);
+  if (download.Status == dsDone || download.Status == dsFailed) ++CurrentFiles;
+  if (download.Status == dsCancelled) --TotalFiles;
+  if (download.Status == dsDone) AnalyseDownload(download);
+  // Paths keep their letter case: a.html and A.html are two entries.
+  const std::string key = UrlKey(download.Url);
+  TSHistoryItem* entry = nullptr;
+  for (const auto& item : History.Entries()) {
+    if (UrlKey(item->Url) == key) entry = item.get();
+  }
+  if (!entry) entry = &History.Add();
+  entry->FillFromDownload(download);
+  entry->SetProject(Name);
+  // The record may still be on the call stack: it is released when the loop is idle.
+  if (std::unique_ptr<TSDownload> owned = download.Scheduler().RemoveById(download.Id)) {
+    owned->Project = nullptr;
+    sucker.DownloadRemoved(*owned);
+    sucker.AddToDeleteSpool(std::move(owned));
+  }
+  bool filesLeft = MaxFiles == 0 || CurrentFiles < MaxFiles;
+  bool bytesLeft = MaxSize == 0 || CurrentSize < MaxSize;
+  if (filesLeft && bytesLeft && (Queue.Count() > 0 || !LiveDownloads().empty())) {
+    sucker.ProjectChanged(*this);
+    return;
+  }
+  if (!filesLeft || !bytesLeft) CurrentFiles = TotalFiles;
+  SetStatus(psDone);
+}
+
+void TSProject::AnalyseDownload(TSDownload& download) {
+  std::lock_guard<std::recursive_mutex> hold(ProjectAnalysisLock());
+  TSucker& sucker = *Sucker();
+  sucker.Log("Project Download Anaylsing: " + download.Filename, true);
+  const TSDownload::TOrigin origin = download.Origin();
+  for (const auto& handler : Handlers) {
+    handler->Download = {download.Url, origin.Referer, download.Size,
+                         dynamic_cast<const TSDHttp*>(&download) != nullptr, false};
+    handler->AnalyseFile(download.Filename);
+  }
+  if (!SaveFiles) {
+    ::unlink(download.Filename.c_str());
+  } else {
+    sucker.AddToHistory(download);
+  }
+  sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
+}
+
+void TSProject::SetStatus(int32_t status) {
+  if (status == Status) return;
+  const int32_t old = Status;
+  Status = status;
+  TSucker& sucker = *Sucker();
+  sucker.ProjectChanged(*this);
+  switch (status) {
+    case psAvailable:
+    case psPaused:
+      sucker.SetBulkChange(true);
+      for (TSDownload* record : LiveDownloads()) {
+        if (status == psAvailable && record->Status == dsPaused) record->SetStatus(dsWaiting);
+        if (status == psPaused) record->SetStatus(dsPaused);
+      }
+      sucker.SetBulkChange(false);
+      sucker.KickSchedulers();
+      break;
+    case psDone:
+      if (old != psDone) RemoveEmptyDirs(SavePath);
+      Finish();
+      break;
+    case psCancelled:
+      Finish();
+      break;
+    default:
+      break;
+  }
+}
+
+void TSProject::Finish() {
+  TSucker& sucker = *Sucker();
+  try {
+    // Written before its downloads go: the ones still waiting stay on record.
+    sucker.SaveProjectNow(*this);
+  } catch (const std::exception& e) {
+    sucker.Log("Project " + Name + " not saved: " + e.what());
+  }
+  CancelDownloads();
+  if (OnFinished) OnFinished(*this);
+}
+
+void TSProject::CancelDownloads() {
+  TSucker& sucker = *Sucker();
+  std::vector<TSDownload*> live = LiveDownloads();
+  for (auto it = live.rbegin(); it != live.rend(); ++it) {
+    TSDownload& record = **it;
+    if (record.Status == dsActive) record.SetStatus(dsWaiting);
+    if (std::unique_ptr<TSDownload> owned = record.Scheduler().RemoveById(record.Id)) {
+      owned->Project = nullptr;
+      sucker.DownloadRemoved(*owned);
+      sucker.AddToDeleteSpool(std::move(owned));
+    }
+  }
+}

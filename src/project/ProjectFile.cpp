@@ -1,0 +1,53 @@
+#include "project/ProjectFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/XuXml.h"
+#include "project/ClassPWeb.h"
+
+std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    reason = "Cannot open project file " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    reason = path + " is not a project file (not a regular file)";
+    return nullptr;
+  }
+  if (static_cast<uint64_t>(info.st_size) > TSProject::kMaxFileBytes) {
+    reason = path + " is too large for a project file (" + std::to_string(info.st_size) + " bytes)";
+    return nullptr;
+  }
+  TXuXml doc;
+  try {
+    doc.LoadFromFile(path);
+  } catch (const std::exception& e) {
+    reason = path + " is not a project file (" + e.what() + ")";
+    return nullptr;
+  }
+  if (doc.Root().Name != "Project") {
+    reason = path + " is not a project file (no Project element)";
+    return nullptr;
+  }
+  std::string type = doc.Root().Props().ReadString("Type", "");
+  if (type != "Web") {
+    reason = path + ": projects of type \"" + type + "\" cannot be run";
+    return nullptr;
+  }
+  auto project = std::make_unique<TPWeb>(id);
+  project->FileName = path;
+  if (!project->LoadFromXml(doc.Root())) {
+    reason = path + ": " + project->LoadError;
+    return nullptr;
+  }
+  std::string masks = project->MaskErrors();
+  if (!masks.empty()) {
+    reason = path + ": " + masks;
+    return nullptr;
+  }
+  return project;
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "core/XuXml.h"
+#include "support/NginxServer.h"
+#include "support/Process.h"
+#include "support/ProjectSite.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ProjectCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("HOME", dir.path().c_str(), 1);
+    fs::create_directories(home);
+    WriteFileText(home + "/options.xml", "<Options Version=\"1.0\">\r\n</Options>\r\n");
+    WriteProjectSite(server.WwwDir() + "/files/site");
+  }
+
+  std::optional<int> Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--home", home});
+    ChildProcess morvex(MORVEX_BINARY, args, output);
+    return morvex.wait(60s);
+  }
+
+  std::string Start() const { return server.Url("/files/site/index.html"); }
+  std::string Saved(const std::string& name) const {
+    return save + "/127.0.0.1_" + std::to_string(server.Port()) + "/files/site/" + name;
+  }
+  int Gets() const {
+    const std::string log = server.AccessLog();
+    int gets = 0;
+    for (size_t pos = log.find("\"GET "); pos != std::string::npos;
+         pos = log.find("\"GET ", pos + 1)) {
+      ++gets;
+    }
+    return gets;
+  }
+
+  TempDir dir;
+  std::string home = dir.file("home");
+  std::string save = dir.file("save");
+  std::string mpf = dir.file("site.mpf");
+  std::string output = dir.file("output.txt");
+  NginxServer server{MORVEX_TEST_SERVERS};
+};
+
+TEST_F(ProjectCommandTest, SiteWithExports) {
+  WriteFileText(mpf, WebProjectFile(Start(), save));
+  const std::string links = dir.file("links.xml");
+  const std::string emails = dir.file("emails.csv");
+  EXPECT_EQ(Run({"--project", mpf, "--export-links", links, "--export-emails", emails}), 0)
+      << ReadFileText(output);
+  for (const auto& [name, text] : ProjectSiteFiles()) {
+    EXPECT_EQ(ReadFileText(Saved(name)), text) << name;
+  }
+  TXuXml exported;
+  ASSERT_NO_THROW(exported.LoadFromFile(links));
+  EXPECT_EQ(exported.Root().Name, "Links");
+  std::string linkText = ReadFileText(links);
+  for (const auto& [name, text] : ProjectSiteFiles()) {
+    EXPECT_NE(linkText.find(server.Url("/files/site/" + name) + "\""), std::string::npos) << name;
+  }
+  EXPECT_EQ(linkText.find("mailto"), std::string::npos) << linkText;
+  // The mail link of the start page is met first; a.html repeats it in other letters.
+  EXPECT_EQ(ReadFileText(emails), "Info@Site.Example," + server.Url("/files/site/index.html") +
+                                      "\r\nsales@site.example," + server.Url("/files/site/a.html") +
+                                      "\r\n");
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(),
+            static_cast<int>(ProjectSiteFiles().size()));
+}
+
+TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {
+  WriteFileText(mpf, WebProjectFile(Start(), save, " <MaxFiles>3</MaxFiles>\r\n"));
+  EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
+  EXPECT_EQ(Gets(), 3) << server.AccessLog();
+  int saved = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(save)) {
+    saved += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(saved, 3);
+}
+
+TEST_F(ProjectCommandTest, InterruptedRunContinues) {
+  // A slow site with a file that takes seconds: interrupted in the middle, the run is saved and
+  // the next one finishes it from where it stopped.
+  std::string big(3'000'000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
+  WriteFileText(server.WwwDir() + "/files/site/index.html",
+                "<a href=big.zip>big</a> <a href=b.html>b</a>");
+  WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+  const std::string saved =
+      save + "/127.0.0.1_" + std::to_string(server.Port()) + "/slow/site/big.zip";
+  {
+    ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved); }, 30s)) << ReadFileText(output);
+    morvex.signal(SIGINT);
+    EXPECT_EQ(morvex.wait(30s), 1) << ReadFileText(output);
+  }
+  TXuXml interrupted;
+  interrupted.LoadFromFile(mpf);
+  EXPECT_EQ(interrupted.Root().Elems().ReadString("Status", ""), "1");
+  const TXuXmlElem* pending = interrupted.Root().Elems().Find("Downloads");
+  ASSERT_NE(pending, nullptr);
+  bool bigPending = false;
+  for (int i = 0; i < pending->Elems().Count(); ++i) {
+    bigPending |= pending->Elems().Item(i).Elems().ReadString("Url", "").ends_with("big.zip");
+  }
+  EXPECT_TRUE(bigPending) << ReadFileText(mpf);
+
+  EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(saved), big);
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 3);
+}
+
+TEST_F(ProjectCommandTest, UnusableFilesAreRefusedAndLeftAlone) {
+  struct Case {
+    std::string name;
+    std::string text;  // empty: no file
+    std::string reason;
+  };
+  std::string noHandlers = WebProjectFile(Start(), save);
+  noHandlers.erase(noHandlers.find(" <Handlers>"));
+  noHandlers += "</Project>\r\n";
+  std::string badMask = WebProjectFile(Start(), save);
+  badMask.replace(badMask.find("<Mask Expert=\"0\"></Mask>"), 24, "<Mask Expert=\"-1\">[a</Mask>");
+  const Case cases[] = {
+      {"missing", "", "No such file"},
+      {"no handlers", noHandlers, "no Handlers element"},
+      {"bad mask", badMask, "missing terminating ]"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(mpf);
+    if (!c.text.empty()) WriteFileText(mpf, c.text);
+    EXPECT_EQ(Run({"--project", mpf}), 1) << c.name;
+    const std::string said = ReadFileText(output);
+    EXPECT_NE(said.find(c.reason), std::string::npos) << c.name << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    if (!c.text.empty()) {
+      EXPECT_EQ(ReadFileText(mpf), c.text) << c.name;
+    }
+  }
+  EXPECT_EQ(Gets(), 0);
+}
+
+}  // namespace

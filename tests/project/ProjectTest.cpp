@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/DateTime.h"
+#include "core/XuXml.h"
+#include "project/ClassHEmail.h"
+#include "project/ClassPWeb.h"
+#include "project/ProjectFile.h"
+#include "support/SuckerFixture.h"
+
+namespace {
+
+class ProjectTest : public SuckerFixture {};
+
+TEST_F(ProjectTest, SizeAndDateLimits) {
+  TPWeb project(1);
+  project.MinFileSize = 1024;
+  project.MaxFileSize = 2048;
+  struct SizeCase {
+    int64_t size;
+    bool accepted;
+  };
+  for (const SizeCase& c : {SizeCase{1024, false}, SizeCase{1025, true}, SizeCase{0, true},
+                            SizeCase{-1, true}, SizeCase{2047, true}, SizeCase{2048, false}}) {
+    EXPECT_EQ(project.SizeAccepted(c.size), c.accepted) << c.size;
+  }
+  const double day = EncodeDate(2024, 5, 1);
+  project.MinDate = day;
+  struct DateCase {
+    double date;
+    bool accepted;
+  };
+  for (const DateCase& c : {DateCase{day, false}, DateCase{day + 0.001, true},
+                            DateCase{day - 1, false}, DateCase{0, true}, DateCase{999.4, true}}) {
+    EXPECT_EQ(project.DateAccepted(c.date), c.accepted) << c.date;
+  }
+  project.MaxDate = day + 10;
+  EXPECT_TRUE(project.DateAccepted(day + 9.9));
+  EXPECT_FALSE(project.DateAccepted(day + 10));
+}
+
+TEST_F(ProjectTest, FormatLimits) {
+  struct Case {
+    bool saveFiles;
+    std::vector<std::string> accept, deny;
+    std::string extension;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {true, {".ZIP"}, {}, ".zip", true},   {true, {".ZIP"}, {}, ".HTML", true},
+      {true, {".ZIP"}, {}, ".exe", false},  {true, {".ZIP"}, {".HTML"}, ".html", false},
+      {true, {}, {}, ".exe", true},         {true, {}, {".EXE"}, ".Exe", false},
+      {false, {}, {}, ".zip", false},       {false, {}, {}, ".php", true},
+      {false, {".ZIP"}, {}, ".zip", false},
+  };
+  for (const Case& c : cases) {
+    TPWeb project(1);
+    project.SaveFiles = c.saveFiles;
+    project.AcceptFormats = c.accept;
+    project.DenyFormats = c.deny;
+    EXPECT_EQ(project.FormatAccepted(c.extension), c.accepted) << c.extension;
+  }
+}
+
+TEST_F(ProjectTest, ProgressAndStartBudget) {
+  struct Case {
+    int32_t maxFiles;
+    int64_t maxSize;
+    int32_t current, total;
+    int64_t size;
+    int progress;
+  };
+  const Case progress[] = {{0, 0, 0, 0, 0, 0},           {0, 0, 3, 4, 0, 75},
+                           {10, 0, 8, 100, 0, 80},       {0, 1000, 1, 10, 995, 100},
+                           {0, 1000, 1, 100, 2000, 100}, {4, 0, 1, 2, 0, 50}};
+  for (const Case& c : progress) {
+    TPWeb project(1);
+    project.MaxFiles = c.maxFiles;
+    project.MaxSize = c.maxSize;
+    project.CurrentFiles = c.current;
+    project.TotalFiles = c.total;
+    project.CurrentSize = c.size;
+    EXPECT_EQ(project.Progress(), c.progress) << c.current << "/" << c.total;
+  }
+  struct Budget {
+    int32_t maxFiles, current;
+    int free, pending, budget;
+  };
+  const Budget budgets[] = {{10, 8, 3, 0, 2}, {10, 5, 4, 0, 4}, {0, 50, 4, 9, 4}, {3, 0, 5, 0, 3},
+                            {3, 0, 5, 2, 1},  {3, 1, 5, 2, 0},  {3, 5, 5, 0, 0},  {0, 0, -1, 0, 0}};
+  for (const Budget& b : budgets) {
+    TPWeb project(1);
+    project.MaxFiles = b.maxFiles;
+    project.CurrentFiles = b.current;
+    EXPECT_EQ(project.StartBudget(b.free, b.pending), b.budget)
+        << b.maxFiles << " " << b.current << " " << b.free << " " << b.pending;
+  }
+}
+
+TEST_F(ProjectTest, ProcessLinkJudgesAndQueues) {
+  TPWeb project(1);
+  TWStartPoint& start = project.StartPoints.AddWeb();
+  start.Address = "http://www.site.example/docs/index.html";
+  start.LevelOut = 0;
+  start.LevelIn = 1;
+  project.DenyFormats = {".EXE"};
+  TSHLinks& links = project.AddHandler<TSHLinks>();
+
+  TLinkSource page;
+  page.PageUrl = "http://www.site.example/docs/index.html";
+  page.BaseUrl = "http://www.site.example/docs/";
+  page.LocalName = "/save/www.site.example/docs/index.html";
+  page.Levels = {0, 0};
+  page.StartPoint = start.Id;
+  page.UrlToFile = [](const std::string& url) { return "/save/" + url.substr(url.find("//") + 2); };
+
+  struct Case {
+    std::string text;
+    bool redirect;
+    TLinkVerdict verdict;
+    std::string queued;
+  };
+  const Case cases[] = {
+      {"a.html", false, TLinkVerdict::Queued, "http://www.site.example/docs/a.html"},
+      {"a.html#part", false, TLinkVerdict::Known, ""},
+      {"http://WWW.SITE.EXAMPLE/docs/a.html", false, TLinkVerdict::Known, ""},
+      {"A.html", false, TLinkVerdict::Queued, "http://www.site.example/docs/A.html"},
+      {"#top", false, TLinkVerdict::Ignored, ""},
+      {"text/html", false, TLinkVerdict::Ignored, ""},
+      {"setup.exe", false, TLinkVerdict::Refused, ""},
+      {"http://other.example/x.html", false, TLinkVerdict::Refused, ""},
+      {"http://other.example/logo.gif", false, TLinkVerdict::Queued,
+       "http://other.example/logo.gif"},
+      {"mailto:me@site.example", false, TLinkVerdict::Refused, ""},
+      {"c.html", true, TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
+      {"c.html", true, TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
+      {"http://www.site.example/docs/a.html", true, TLinkVerdict::Known, ""},
+  };
+  int queued = 0;
+  for (const Case& c : cases) {
+    TLinkVerdict verdict = project.ProcessLink(links, page, c.redirect, c.text);
+    EXPECT_EQ(static_cast<int>(verdict), static_cast<int>(c.verdict)) << c.text;
+    if (verdict != TLinkVerdict::Queued) continue;
+    ++queued;
+    ASSERT_EQ(project.Queue.Count(), queued);
+    const TSQueueItem& item = project.Queue.Items(queued - 1);
+    EXPECT_EQ(item.Url(), c.queued);
+    EXPECT_EQ(item.Referer, page.PageUrl);
+    EXPECT_EQ(item.StartPoint, start.Id);
+  }
+  EXPECT_EQ(project.TotalFiles, queued);
+  EXPECT_EQ(project.Queue.Items(0).LevelIn, 1);
+  EXPECT_EQ(project.Queue.Items(2).LevelOut, 1);
+
+  // One step further in than LevelIn allows; an image there is still taken.
+  TLinkSource deeper = page;
+  deeper.Levels = {1, 0};
+  EXPECT_EQ(project.ProcessLink(links, deeper, false, "sub/b.html"), TLinkVerdict::Refused);
+  EXPECT_EQ(project.ProcessLink(links, deeper, false, "sub/b.png"), TLinkVerdict::Queued);
+  // A page not saved, or of an unknown start point, gives nothing.
+  TLinkSource unsaved = page;
+  unsaved.LocalName.clear();
+  EXPECT_EQ(project.ProcessLink(links, unsaved, false, "z.html"), TLinkVerdict::Ignored);
+  TLinkSource orphan = page;
+  orphan.StartPoint = "no such";
+  EXPECT_EQ(project.ProcessLink(links, orphan, false, "z.html"), TLinkVerdict::Refused);
+}
+
+TEST_F(ProjectTest, PrepareQueueTakesNewStartPointsOnce) {
+  TPWeb project(1);
+  TWStartPoint& start = project.StartPoints.AddWeb();
+  start.Address = "http://127.0.0.1/";
+  TWStartPoint& same = project.StartPoints.AddWeb();
+  same.Address = "HTTP://127.0.0.1";
+  project.AddHandler<TSHLinks>();
+  project.Status = psPaused;
+  EXPECT_FALSE(project.PrepareQueue());
+  EXPECT_EQ(project.Queue.Count(), 0);
+  EXPECT_EQ(start.Status, kStartPointNew);
+  project.Status = psActive;
+  EXPECT_TRUE(project.PrepareQueue());
+  ASSERT_EQ(project.Queue.Count(), 1);
+  EXPECT_EQ(project.Queue.Items(0).Url(), "http://127.0.0.1/");
+  EXPECT_EQ(project.Queue.Items(0).StartPoint, start.Id);
+  EXPECT_EQ(project.TotalFiles, 1);
+  EXPECT_EQ(start.Status, kStartPointProcessed);
+  EXPECT_EQ(same.Status, kStartPointProcessed);
+  EXPECT_TRUE(project.PrepareQueue());
+  EXPECT_EQ(project.Queue.Count(), 1);
+
+  TPWeb collectorless(2);
+  collectorless.StartPoints.AddWeb().Address = "http://127.0.0.1/";
+  EXPECT_TRUE(collectorless.PrepareQueue());
+  EXPECT_EQ(collectorless.Queue.Count(), 0);
+  EXPECT_EQ(collectorless.StartPoints.Items(0).Status, kStartPointProcessed);
+}
+
+TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
+  struct Case {
+    TRestartMode mode;
+    std::vector<std::string> queued;
+  };
+  const Case cases[] = {
+      {TRestartMode::RetryBroken, {"http://h/6a", "http://h/6b"}},
+      {TRestartMode::SearchUpdates, {"http://h/4", "http://h/6a", "http://h/6b"}},
+  };
+  for (const Case& c : cases) {
+    TPWeb project(1);
+    TWStartPoint& start = project.StartPoints.AddWeb();
+    start.Status = kStartPointProcessed;
+    project.Queue.Add().SetUrl("http://h/old");
+    project.CurrentFiles = 7;
+    project.RestartMode = c.mode;
+    for (auto [url, status] : std::vector<std::pair<std::string, uint8_t>>{
+             {"http://h/4", 4}, {"http://h/6a", 6}, {"http://h/5", 5}, {"http://h/6b", 6}}) {
+      TSHistoryItem& entry = project.History.Add();
+      entry.Url = url;
+      entry.Status = status;
+      entry.Referer = "http://h/";
+      entry.LevelIn = 2;
+      entry.Date = EncodeDate(2024, 1, 1);
+    }
+    ASSERT_TRUE(project.PrepareQueue());
+    std::vector<std::string> queued;
+    for (int i = 0; i < project.Queue.Count(); ++i) {
+      const TSQueueItem& item = project.Queue.Items(i);
+      queued.push_back(item.Url());
+      EXPECT_EQ(item.StartPoint, start.Id);
+      EXPECT_EQ(item.Referer, "http://h/");
+      EXPECT_EQ(item.LevelIn, 2);
+      EXPECT_EQ(item.MinDate, EncodeDate(2024, 1, 1));
+    }
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_EQ(project.TotalFiles, static_cast<int>(c.queued.size()));
+    EXPECT_EQ(project.CurrentFiles, 0);
+    EXPECT_EQ(project.RestartMode, TRestartMode::None);
+  }
+}
+
+TEST_F(ProjectTest, RemoveEmptyDirsKeepsWhatHoldsFiles) {
+  namespace fs = std::filesystem;
+  const fs::path root = home.file("save");
+  fs::create_directories(root / "a/b/c");
+  fs::create_directories(root / "a/d");
+  fs::create_directories(root / "e");
+  WriteFileText((root / "a/d/file").string(), "x");
+  TSProject::RemoveEmptyDirs(root.string());
+  EXPECT_FALSE(fs::exists(root / "a/b"));
+  EXPECT_FALSE(fs::exists(root / "e"));
+  EXPECT_TRUE(fs::exists(root / "a/d/file"));
+  fs::remove(root / "a/d/file");
+  TSProject::RemoveEmptyDirs(root.string());
+  EXPECT_FALSE(fs::exists(root));
+  TSProject::RemoveEmptyDirs(home.file("never there"));
+}
+
+TEST_F(ProjectTest, LocalNames) {
+  TPWeb project(1);
+  project.SavePath = "/save";
+  struct Case {
+    std::string url;
+    std::string local;
+  };
+  const Case cases[] = {
+      {"http://a.example/dir/page.html", "/save/a.example/dir/page.html"},
+      {"http://a.example:8080/dir/", "/save/a.example_8080/dir/index.html"},
+      {"http://a.example", "/save/a.example/index.html"},
+      {"http://a.example/run.php?x=1", "/save/a.example/run.php"},
+      {"http://a.example/../../etc/passwd", "/save/a.example/etc/passwd"},
+      {"http://a.example/my%20file.txt", "/save/a.example/my%20file.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(project.LocalNameFor(c.url), c.local) << c.url;
+}
+
+TEST_F(ProjectTest, FileRoundTrip) {
+  TPWeb project(1);
+  project.Name = "Site & more";
+  project.MaxFiles = 3;
+  project.MaxSize = 5'000'000'000;
+  project.CurrentSize = 4'000'000'000;
+  project.SavePath = home.file("site");
+  project.AcceptFormats = {".ZIP", ".A B"};
+  project.Status = psCancelled;
+  project.SaveFiles = false;
+  project.MinDate = EncodeDate(2020, 1, 2) + 0.5;
+  project.Cookies = {"a=1; path=/", "b=\"2\""};
+  TWStartPoint& start = project.StartPoints.AddWeb();
+  start.Address = "http://127.0.0.1/";
+  start.Status = kStartPointProcessed;
+  project.Queue.Add().SetUrl("http://127.0.0.1/q.html");
+  project.StartPoints.AddWeb().Address = "http://127.0.0.2/";
+  TSDownload& waiting = project.Downloads.AddUrl("http://127.0.0.2/w.zip");
+  waiting.StartPoint = project.StartPoints.Items(1).Id;
+  project.Downloads.AddUrl("http://127.0.0.1/orphan.zip").StartPoint = "gone";
+  project.AddHandler<TSHLinks>().Add("http://127.0.0.1/");
+  project.AddHandler<TSHEmail>().AddFound("a@b.example", "http://127.0.0.1/");
+  TSHistoryItem& entry = project.History.Add();
+  entry.Url = "http://127.0.0.1/done.html";
+  const std::string path = home.file("site.mpf");
+  project.SaveToFile(path);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  project.Password = "secret";
+  project.SaveToFile(path);
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  std::string reason;
+  std::unique_ptr<TSProject> read = OpenProjectFile(path, 2, reason);
+  ASSERT_TRUE(read) << reason;
+  auto& web = dynamic_cast<TPWeb&>(*read);
+  EXPECT_EQ(web.Name, project.Name);
+  EXPECT_EQ(web.MaxFiles, 3);
+  EXPECT_EQ(web.MaxSize, 5'000'000'000);
+  EXPECT_EQ(web.CurrentSize, 4'000'000'000);
+  EXPECT_EQ(web.AcceptFormats, project.AcceptFormats);
+  EXPECT_EQ(web.Status, psAvailable);
+  EXPECT_FALSE(web.SaveFiles);
+  EXPECT_DOUBLE_EQ(web.MinDate, project.MinDate);
+  EXPECT_EQ(web.MaxDate, 0);
+  EXPECT_EQ(web.Password, "secret");
+  EXPECT_EQ(web.Cookies, project.Cookies);
+  EXPECT_EQ(web.FileName, path);
+  ASSERT_EQ(web.StartPoints.Count(), 2);
+  EXPECT_EQ(web.StartPoints.Items(0).Status, kStartPointProcessed);
+  ASSERT_EQ(web.Downloads.Count(), 2);
+  EXPECT_EQ(web.Downloads.Item(0).Url, "http://127.0.0.2/w.zip");
+  EXPECT_EQ(web.Downloads.Item(0).StartPoint, web.StartPoints.Items(1).Id);
+  EXPECT_EQ(web.Downloads.Item(1).StartPoint, web.StartPoints.Items(0).Id);
+  ASSERT_EQ(web.Queue.Count(), 1);
+  ASSERT_EQ(web.History.Count(), 1);
+  EXPECT_EQ(web.History.Items(0).Url, "http://127.0.0.1/done.html");
+  ASSERT_NE(web.FindHandler<TSHLinks>(), nullptr);
+  EXPECT_TRUE(web.FindHandler<TSHLinks>()->Contains("http://127.0.0.1/"));
+  ASSERT_NE(web.FindHandler<TSHEmail>(), nullptr);
+  EXPECT_EQ(web.FindHandler<TSHEmail>()->Count(), 1);
+  EXPECT_NE(ReadFileText(path).find("<MinDate>2020-01-02 12:00:00</MinDate>"), std::string::npos);
+  EXPECT_NE(ReadFileText(path).find("<MaxDate>1899-12-30 00:00:00</MaxDate>"), std::string::npos);
+}
+
+TEST_F(ProjectTest, UnopenableFilesAreRefusedWithTheReason) {
+  const std::string good =
+      "<Project Type=\"Web\"><MinDate>1899-12-30 00:00:00</MinDate>"
+      "<MaxDate>1899-12-30 00:00:00</MaxDate><SavePath>/tmp/x</SavePath><Status>1</Status>"
+      "<SaveFiles>-1</SaveFiles><Downloads/><StartPoints/><Queue/><Handlers/></Project>";
+  struct Case {
+    std::string name;
+    std::string text;  // empty: no file at all
+    std::string reason;
+  };
+  auto without = [&good](const std::string& part) {
+    std::string text = good;
+    text.erase(text.find(part), part.size());
+    return text;
+  };
+  auto replaced = [&good](const std::string& part, const std::string& by) {
+    std::string text = good;
+    text.replace(text.find(part), part.size(), by);
+    return text;
+  };
+  const Case cases[] = {
+      {"missing", "", "No such file"},
+      {"not xml", "<Project Type=\"Web\"><Name>cut", "not a project file"},
+      {"options", "<Options/>", "no Project element"},
+      {"ftp", replaced("Type=\"Web\"", "Type=\"Ftp\""), "type \"Ftp\""},
+      {"handlers", without("<Handlers/>"), "no Handlers element"},
+      {"queue", without("<Queue/>"), "no Queue element"},
+      {"downloads", without("<Downloads/>"), "no Downloads element"},
+      {"min date", replaced("<MinDate>1899-12-30 00:00:00</MinDate>", "<MinDate>soon</MinDate>"),
+       "unreadable MinDate"},
+      {"save files", without("<SaveFiles>-1</SaveFiles>"), "no SaveFiles element"},
+      {"status", replaced("<Status>1</Status>", "<Status>x</Status>"), "unreadable Status"},
+      {"email",
+       replaced("<Handlers/>", "<Handlers><Emails><Email Value=\"a@b\"/></Emails></Handlers>"),
+       "unreadable Emails handler"},
+      {"mask",
+       replaced("<StartPoints/>",
+                "<StartPoints><StartPoint Type=\"Http\"><Address>http://a/</Address>"
+                "<Status>1</Status><Id>1</Id><Mask Expert=\"-1\">(</Mask></StartPoint>"
+                "</StartPoints>"),
+       "missing closing parenthesis"},
+  };
+  const std::string header = "<?xml version=\"1.0\"?>\r\n";
+  for (const Case& c : cases) {
+    const std::string path = home.file(c.name + ".mpf");
+    if (!c.text.empty()) WriteFileText(path, header + c.text);
+    std::string reason;
+    EXPECT_EQ(OpenProjectFile(path, 1, reason), nullptr) << c.name;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+    EXPECT_NE(reason.find(path), std::string::npos) << reason;
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+    if (!c.text.empty()) {
+      EXPECT_EQ(ReadFileText(path), header + c.text) << c.name;
+    }
+  }
+  const std::string path = home.file("good.mpf");
+  WriteFileText(path, header + good);
+  std::string reason;
+  EXPECT_NE(OpenProjectFile(path, 1, reason), nullptr) << reason;
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A small web site for project runs: pages in both letter cases, style sheets with url() and
+// @import, srcset, a style attribute, a mail link, a link to another host.
+const std::vector<std::pair<std::string, std::string>>& ProjectSiteFiles();
+// Writes the site into `dir` (created when missing).
+void WriteProjectSite(const std::string& dir);
+// A web project file whose start point is `start` (staying on its site), saving under
+// `savePath`; `extra` goes into the Project element (limits such as "<MaxFiles>3</MaxFiles>").
+std::string WebProjectFile(const std::string& start, const std::string& savePath,
+                           const std::string& extra = "");
