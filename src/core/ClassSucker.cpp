@@ -168,7 +168,7 @@ void TSucker::SaveProjects() {
 void TSucker::SaveProjectNow(TSProject& project) {
   // Through the writer, so no periodic save still pending can land after this one.
   project.LastSaved = Clock::now();
-  writer_.Write(project.FileName, project.FileText(), true, OutputsToSync());
+  writer_.Write(project.FileName, project.FileText(), true, OutputsToSync(OpenDownloads()));
   writer_.Flush();
 }
 
@@ -397,12 +397,16 @@ void TSucker::WriteAfterFlush(const std::string& path, bool final, bool durable)
   // Saved parts claim what was written so far: those bytes reach the disk first, or after a
   // power cut a resumed download would take zeros for data.
   const std::vector<TSDownload*> open = OpenDownloads();
+  writer_.Write(path, std::move(content), durable, OutputsToSync(open), claims_.Note(open));
+}
+
+std::vector<int> TSucker::OutputsToSync(const std::vector<TSDownload*>& open) {
   std::vector<int> fds;
   for (const TSDownload* d : open) {
     const int fd = d->Output->Duplicate();
     if (fd >= 0) fds.push_back(fd);
   }
-  writer_.Write(path, std::move(content), durable, std::move(fds), claims_.Note(open));
+  return fds;
 }
 
 void TSucker::SaveOptions(const std::string& path, bool final) {
@@ -459,7 +463,7 @@ void TSucker::SavePeriodically() {
     TSProject& project = Projects.Items(i);
     if (project.FileName.empty() || now - project.LastSaved < std::chrono::seconds(30)) continue;
     project.LastSaved = now;
-    writer_.Write(project.FileName, project.FileText(), false, OutputsToSync());
+    writer_.Write(project.FileName, project.FileText(), false, OutputsToSync(OpenDownloads()));
   }
 }
 

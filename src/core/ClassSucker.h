@@ -228,6 +228,9 @@ class TSucker {
   std::vector<TSDownload*> OpenDownloads() const;
   // Hands the lists to the writer, to be written once the open files' data is flushed.
   void WriteAfterFlush(const std::string& path, bool final, bool durable);
+  // Duplicates of the open files' descriptors, for the writer to flush before a save that
+  // claims their data.
+  static std::vector<int> OutputsToSync(const std::vector<TSDownload*>& open);
   // Copies a damaged options file aside and notes what of it was read whole (`kept`).
   void KeepDamagedOptions(const std::string& path, const TXuXmlElem& kept);
 

@@ -72,11 +72,17 @@ TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {
   EXPECT_EQ(seconds(LastFile()), seconds(server.WwwDir() + "/files/three.bin"));
   // Each part asks for its own bytes only (the end of a range is inclusive): no two transfers
   // write the same byte.
-  const std::string log = server.AccessLog();
-  for (const char* range : {"range=\"bytes=0-999999\"", "range=\"bytes=1000000-1999999\"",
-                            "range=\"bytes=2000000-2999999\""}) {
-    EXPECT_NE(log.find(range), std::string::npos) << range << "\n" << log;
-  }
+  // nginx logs a request only after the last byte has left: wait for all three lines.
+  const char* ranges[] = {"range=\"bytes=0-999999\"", "range=\"bytes=1000000-1999999\"",
+                          "range=\"bytes=2000000-2999999\""};
+  const auto allLogged = [&] {
+    const std::string log = server.AccessLog();
+    for (const char* range : ranges) {
+      if (log.find(range) == std::string::npos) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(loop.pumpUntil(allLogged, 10s)) << server.AccessLog();
 }
 
 // Check for Update: the user's copy stays byte-identical unless the server's date is newer, also
@@ -237,19 +243,30 @@ TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
   ASSERT_TRUE(loop.pumpUntil([&] { return !sucker->WebScheduler.Downloads.FindById(id); }, 60s));
   EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
   // The second run asked only for what each part was missing.
-  const std::string log = server.AccessLog();
   const std::regex line("\" ([0-9]+) ([0-9]+) range=\"(bytes=[0-9]+-)");
+  const int64_t missing = static_cast<int64_t>(data.size()) - stoppedAt;
+  std::string log;
   int64_t sent = 0;
   int requests = 0;
+  const auto readLog = [&] {
+    log = server.AccessLog();
+    sent = 0;
+    requests = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+         ++it) {
+      ++requests;
+      sent += std::stoll((*it)[2]);
+    }
+    return sent >= missing;
+  };
+  // nginx logs a request only after its last byte has left: wait until every byte is logged.
+  EXPECT_TRUE(loop.pumpUntil(readLog, 10s)) << log;
   for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
        ++it) {
-    ++requests;
-    sent += std::stoll((*it)[2]);
     for (const std::string& start : partStarts) EXPECT_NE((*it)[3], start) << log;
   }
   EXPECT_GT(requests, 0) << log;
-  // Each range ends on the first byte of the next part, hence one byte more per request.
-  EXPECT_LE(sent, static_cast<int64_t>(data.size()) - stoppedAt + requests) << log;
+  EXPECT_EQ(sent, missing) << log;
 }
 
 }  // namespace
