@@ -277,6 +277,18 @@ std::string TSCapture::AddFilter(const std::string& pattern) {
   return {};
 }
 
+std::string TSCapture::FilterList() const {
+  std::string list;
+  if (!sucker_.Options.Filtering) return list;
+  const TXuXmlElems& filters = sucker_.Filters.Elems();
+  for (int i = 0; i < filters.Count(); ++i) {
+    const std::string pattern = filters.Item(i).Props().ReadString("Value", "");
+    if (pattern.empty() || pattern.find_first_of("\r\n") != std::string::npos) continue;
+    list += pattern + "\n";
+  }
+  return list;
+}
+
 void TSCapture::ClipboardChanged(const std::string& text) {
   // Exactly in lower case: a copied text that merely mentions a URL is not a link.
   if (!IsWebOrFtp(text, false) || text == sucker_.LastCapturedUrl) return;

@@ -24,6 +24,9 @@ class TSCapture {
                         const std::string& filename = "");
   // Adds a banner filter unless the same one exists; the reason when the pattern is refused.
   std::string AddFilter(const std::string& pattern);
+  // The banner filters for the browser to block itself, one a line; empty while Filtering is
+  // off. A pattern spanning lines cannot be told apart from two, so it is left out.
+  std::string FilterList() const;
   // The clipboard now holds `text`: a copied link with a monitored extension is offered.
   void ClipboardChanged(const std::string& text);
   // Each URL of pasted or dropped text (a line with a URL or an anchor) is offered; the last
