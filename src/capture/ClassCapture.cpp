@@ -13,6 +13,7 @@
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "history/ClassHistoryItem.h"
+#include "platform/DesktopOpen.h"
 #include "platform/MainLoop.h"
 
 namespace {
@@ -287,6 +288,13 @@ std::string TSCapture::FilterList() const {
     list += pattern + "\n";
   }
   return list;
+}
+
+bool TSCapture::OpenInBrowser(const std::string& url) {
+  sucker_.Log("Open in browser " + url, true);
+  sucker_.LastCapturedUrl = url;
+  sucker_.LastCaptureTime = std::chrono::steady_clock::now() - kRepeatWindow;
+  return platform::RunDetached({"xdg-open", url});
 }
 
 void TSCapture::ClipboardChanged(const std::string& text) {
