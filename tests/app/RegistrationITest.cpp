@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/Registration.h"
+#include "support/NativeMessages.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string Frame(const std::string& json) {
-  const auto length = static_cast<uint32_t>(json.size());
-  std::string frame(sizeof(length), '\0');
-  std::memcpy(frame.data(), &length, sizeof(length));
-  return frame + json;
-}
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -88,13 +82,13 @@ TEST_F(RegistrationTest, AStartWritesEveryFileAndTheManifestsPathRunsTheHelper) 
   std::string answer;
   afterStart = [&] {
     // The browser runs the manifest's path with its own arguments and speaks to it.
-    WriteFileText(dir.file("in"), Frame(R"({"id":2,"filters":true})"));
+    WriteFileText(dir.file("in"), NativeFrame(R"({"id":2,"filters":true})"));
     ChildProcess host(Launcher(), {"chrome-extension://x/"}, dir.file("out"), dir.file("in"));
     EXPECT_EQ(host.wait(30s), 0);
     answer = ReadFileText(dir.file("out"));
   };
   RunMorvex();
-  EXPECT_EQ(answer, Frame(R"({"id":2,"filters":["*/ads/*"]})"));
+  EXPECT_EQ(answer, NativeFrame(R"({"id":2,"filters":["*/ads/*"]})"));
 
   const std::string quotedLauncher = "\"path\": \"" + Launcher() + "\"";
   for (const std::string& path : {Chromium(), Chrome()}) {

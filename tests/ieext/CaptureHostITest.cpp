@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/Bytes.h"
+#include "support/NativeMessages.h"
 #include "support/NginxServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -21,27 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A native message as the browser frames it: the length in native byte order, then the JSON.
-std::string Frame(const std::string& json) {
-  const auto length = static_cast<uint32_t>(json.size());
-  std::string frame(sizeof(length), '\0');
-  std::memcpy(frame.data(), &length, sizeof(length));
-  return frame + json;
-}
-
-// The messages in what the host wrote; a cut frame ends the list.
-std::vector<std::string> Messages(const std::string& output) {
-  std::vector<std::string> messages;
-  for (size_t at = 0; at + 4 <= output.size();) {
-    uint32_t length = 0;
-    std::memcpy(&length, output.data() + at, sizeof(length));
-    if (at + 4 + length > output.size()) break;
-    messages.push_back(output.substr(at + 4, length));
-    at += 4 + length;
-  }
-  return messages;
-}
 
 // The Morvex processes started for this home by someone else than the test.
 std::vector<pid_t> MorvexesOf(const std::string& home) {
@@ -106,7 +86,7 @@ class CaptureHostTest : public ::testing::Test {
     WriteFileText(dir.file("host.in"), input);
     ChildProcess host(MORVEX_CAPTURE_BINARY, HostArgs(), dir.file("host.out"), dir.file("host.in"));
     const std::optional<int> status = host.wait(60s);
-    return {Messages(ReadFileText(dir.file("host.out"))), status.value_or(-1)};
+    return {NativeMessages(ReadFileText(dir.file("host.out"))), status.value_or(-1)};
   }
 
   std::unique_ptr<ChildProcess> StartMorvex() {
@@ -152,7 +132,7 @@ TEST_F(CaptureHostTest, AnswersEachMessageAndGoesOnAfterRefusals) {
       {R"({"id":7,"text":")" + Url("b.zip") + "\"}", R"({"id":7,"reply":1})"},
   };
   std::string input;
-  for (const Case& c : cases) input += Frame(c.message);
+  for (const Case& c : cases) input += NativeFrame(c.message);
   auto [answers, status] = RunHost(input);
   EXPECT_EQ(status, 0);
   ASSERT_EQ(answers.size(), std::size(cases));
@@ -173,14 +153,14 @@ TEST_F(CaptureHostTest, AnswersEachMessageAndGoesOnAfterRefusals) {
 TEST_F(CaptureHostTest, WithFilteringOffTheFilterListIsEmpty) {
   WriteOptions(false);
   auto morvex = StartMorvex();
-  auto [answers, status] = RunHost(Frame(R"({"id":1,"filters":true})"));
+  auto [answers, status] = RunHost(NativeFrame(R"({"id":1,"filters":true})"));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(answers, std::vector<std::string>{R"({"id":1,"filters":[]})"});
 }
 
 TEST_F(CaptureHostTest, WithoutMorvexAnswersZeroAndStartsNothing) {
-  auto [answers, status] = RunHost(Frame(R"({"id":1,"text":")" + Url("a.zip") + "\"}") +
-                                   Frame(R"({"id":2,"filters":true})"));
+  auto [answers, status] = RunHost(NativeFrame(R"({"id":1,"text":")" + Url("a.zip") + "\"}") +
+                                   NativeFrame(R"({"id":2,"filters":true})"));
   EXPECT_EQ(status, 0);
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_TRUE(answers[0].starts_with(R"({"id":1,"reply":0,"error":"Morvex is not running)"))
@@ -193,7 +173,7 @@ TEST_F(CaptureHostTest, WithoutMorvexAnswersZeroAndStartsNothing) {
 
 TEST_F(CaptureHostTest, EndOfInputEndsTheHostAtOnceAndACutMessageFails) {
   EXPECT_EQ(RunHost("").second, 0);
-  EXPECT_EQ(RunHost(Frame("{}").substr(0, 5)).second, 1);
+  EXPECT_EQ(RunHost(NativeFrame("{}").substr(0, 5)).second, 1);
 }
 
 // With relaunch.dat the first hand-over starts Morvex and waits for it. The helper stays
@@ -206,11 +186,12 @@ TEST_F(CaptureHostTest, RelaunchStartsMorvexAndHoldsNoLock) {
   const int input = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(input, 0);
   ChildProcess host(MORVEX_CAPTURE_BINARY, HostArgs(), dir.file("host.out"), fifo);
-  const std::string request = Frame(R"({"id":1,"text":")" + Url("a.zip") + "\"}");
+  const std::string request = NativeFrame(R"({"id":1,"text":")" + Url("a.zip") + "\"}");
   ASSERT_EQ(write(input, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  ASSERT_TRUE(WaitFor([&] { return !Messages(ReadFileText(dir.file("host.out"))).empty(); }, 90s))
+  ASSERT_TRUE(
+      WaitFor([&] { return !NativeMessages(ReadFileText(dir.file("host.out"))).empty(); }, 90s))
       << Log();
-  EXPECT_EQ(Messages(ReadFileText(dir.file("host.out")))[0], R"({"id":1,"reply":1})");
+  EXPECT_EQ(NativeMessages(ReadFileText(dir.file("host.out")))[0], R"({"id":1,"reply":1})");
   EXPECT_TRUE(WaitFor([&] { return Arrived("a.zip"); }, 30s)) << Log();
 
   const std::vector<pid_t> started = MorvexesOf(home);
