@@ -4,7 +4,7 @@
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = g++ cmake ninja-build ccache clang-format libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick xclip xdotool libpcre2-dev
+PACKAGES = g++ cmake ninja-build ccache clang-format libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick xclip xdotool libpcre2-dev chromium shared-mime-info xdg-utils
 TEST_ARGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60

@@ -11,6 +11,7 @@
 #include "capture/ClassCapture.h"
 #include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
+#include "capture/Registration.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "platform/DisplayProbe.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   TSCapture capture(sucker, dialogs);
   THeadlessHost host(sucker, capture);
   host.Start();
+  if (!line.once) TSRegistration::ForThisProgram(sucker).Apply();
   sucker.SignalLoaded();
 
   if (!line.project.empty()) {

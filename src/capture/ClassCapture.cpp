@@ -13,6 +13,7 @@
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "history/ClassHistoryItem.h"
+#include "platform/DesktopOpen.h"
 #include "platform/MainLoop.h"
 
 namespace {
@@ -275,6 +276,25 @@ std::string TSCapture::AddFilter(const std::string& pattern) {
   filters.Add("Item").Props().Add("Value", pattern);
   sucker_.SaveSoon();
   return {};
+}
+
+std::string TSCapture::FilterList() const {
+  std::string list;
+  if (!sucker_.Options.Filtering) return list;
+  const TXuXmlElems& filters = sucker_.Filters.Elems();
+  for (int i = 0; i < filters.Count(); ++i) {
+    const std::string pattern = filters.Item(i).Props().ReadString("Value", "");
+    if (pattern.empty() || pattern.find_first_of("\r\n") != std::string::npos) continue;
+    list += pattern + "\n";
+  }
+  return list;
+}
+
+bool TSCapture::OpenInBrowser(const std::string& url) {
+  sucker_.Log("Open in browser " + url, true);
+  sucker_.LastCapturedUrl = url;
+  sucker_.LastCaptureTime = std::chrono::steady_clock::now() - kRepeatWindow;
+  return platform::RunDetached({"xdg-open", url});
 }
 
 void TSCapture::ClipboardChanged(const std::string& text) {

@@ -24,6 +24,14 @@ class TSCapture {
                         const std::string& filename = "");
   // Adds a banner filter unless the same one exists; the reason when the pattern is refused.
   std::string AddFilter(const std::string& pattern);
+  // The banner filters for the browser to block itself, one a line; empty while Filtering is
+  // off. A pattern spanning lines cannot be told apart from two, so it is left out.
+  std::string FilterList() const;
+  // Opens url in the user's browser (xdg-open, never waited for) without taking it back when
+  // the browser hands it over: it becomes the last captured URL, dated beyond the repeat
+  // window, so that hand-over answers 0 and is not blocked as a repeated click. False when
+  // xdg-open could not be started.
+  bool OpenInBrowser(const std::string& url);
   // The clipboard now holds `text`: a copied link with a monitored extension is offered.
   void ClipboardChanged(const std::string& text);
   // Each URL of pasted or dropped text (a line with a URL or an anchor) is offered; the last

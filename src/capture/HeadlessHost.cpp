@@ -25,6 +25,7 @@ void THeadlessHost::Start() {
     sucker.Log("Hand-over refused: " + std::to_string(size) + " bytes, more than " +
                std::to_string(platform::kHandOverMaxPayload));
   });
+  server_->setFiltersHandler([this] { return capture_.FilterList(); });
   server_->start();
 }
 

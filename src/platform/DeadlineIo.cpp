@@ -38,4 +38,19 @@ bool ReadFully(int fd, void* data, size_t size, Deadline deadline) {
   return true;
 }
 
+bool WriteFully(int fd, const void* data, size_t size, Deadline deadline) {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    if (!WaitReady(fd, POLLOUT, deadline)) return false;
+    ssize_t sent = send(fd, at, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    at += sent;
+    size -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -35,9 +35,15 @@ void ReportFailure(int errorPipe) {
 bool OpenWithDefaultHandler(const std::string& path) {
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) return false;
-  std::string program = "xdg-open";
-  std::string argument = path;
-  char* const argv[] = {program.data(), argument.data(), nullptr};
+  return RunDetached({"xdg-open", path});
+}
+
+bool RunDetached(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& arg : copy) argv.push_back(arg.data());
+  argv.push_back(nullptr);
 
   // The pipe closes on a successful exec; a byte on it means the handler could not start.
   int pipeFds[2];
@@ -48,7 +54,7 @@ bool OpenWithDefaultHandler(const std::string& path) {
   if (middle == 0) {
     close(pipeFds[0]);
     const pid_t handler = fork();
-    if (handler == 0) RunHandler(argv, pipeFds[1]);
+    if (handler == 0) RunHandler(argv.data(), pipeFds[1]);
     if (handler < 0) ReportFailure(pipeFds[1]);
     _exit(0);
   }

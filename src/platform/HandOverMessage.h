@@ -7,8 +7,10 @@ namespace platform {
 // The messages one instance (or the browser helper) sends to the running instance over its
 // socket. A request is one kind byte, the payload length as 4 bytes little-endian, then the
 // payload: empty for Show, the text and a terminating zero for CopyData. The answer is one
-// byte, one of the replies below.
-enum class HandOverMessage : char { Show = 'S', CopyData = 'C' };
+// byte, one of the replies below. Filters (empty payload) is answered instead by the length of
+// the banner filter list as 4 bytes little-endian and the list itself, one pattern a line; the
+// browser helper blocks those URLs in the browser.
+enum class HandOverMessage : char { Show = 'S', CopyData = 'C', Filters = 'F' };
 
 inline constexpr int kHandOverNotTaken = 0;
 inline constexpr int kHandOverTaken = 1;

@@ -35,6 +35,10 @@ void HandOverServer::setRefusalHandler(std::function<void(uint64_t size)> onRefu
   onRefused_ = std::move(onRefused);
 }
 
+void HandOverServer::setFiltersHandler(std::function<std::string()> onFilters) {
+  onFilters_ = std::move(onFilters);
+}
+
 void HandOverServer::start() {
   if (listenFd_ >= 0) return;
   HandOverAddress address(socketPath_);
@@ -116,6 +120,10 @@ void HandOverServer::serve(int client, std::stop_token stop) {
   char kind = static_cast<char>(header[0]);
   uint32_t length =
       header[1] | (header[2] << 8) | (header[3] << 16) | (static_cast<uint32_t>(header[4]) << 24);
+  if (kind == static_cast<char>(HandOverMessage::Filters)) {
+    if (length == 0) sendFilters(client, stop, deadline);
+    return;
+  }
   bool known = kind == static_cast<char>(HandOverMessage::Show) ||
                kind == static_cast<char>(HandOverMessage::CopyData);
   int reply = kHandOverNotTaken;
@@ -128,6 +136,30 @@ void HandOverServer::serve(int client, std::stop_token stop) {
   }
   char byte = static_cast<char>(reply);
   ::send(client, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void HandOverServer::sendFilters(int client, std::stop_token stop, Deadline deadline) {
+  std::string list;
+  try {
+    loop_.invoke(
+        [&] {
+          try {
+            if (onFilters_) list = onFilters_();
+          } catch (...) {
+            loop_.post([error = std::current_exception()] { std::rethrow_exception(error); });
+          }
+        },
+        stop);
+  } catch (const LoopStopped&) {
+    return;
+  } catch (const InvokeCancelled&) {
+    return;
+  }
+  const auto length = static_cast<uint32_t>(list.size());
+  std::string reply;
+  for (int shift = 0; shift < 32; shift += 8) reply.push_back(static_cast<char>(length >> shift));
+  reply += list;
+  WriteFully(client, reply.data(), reply.size(), deadline);
 }
 
 int HandOverServer::handle(char kind, const std::string& payload, std::stop_token stop) {

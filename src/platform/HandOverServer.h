@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/DeadlineIo.h"
 #include "platform/MainLoop.h"
 
 namespace platform {
@@ -32,6 +33,9 @@ class HandOverServer {
 
   // Told, on the main thread, the size of each request refused for its size.
   void setRefusalHandler(std::function<void(uint64_t size)> onRefused);
+  // Gives, on the main thread, the banner filter list a Filters request is answered with (one
+  // pattern a line). Without one the list is empty.
+  void setFiltersHandler(std::function<std::string()> onFilters);
 
   // Listens and starts serving. Throws std::system_error when the socket cannot be set up.
   void start();
@@ -44,12 +48,14 @@ class HandOverServer {
   void acceptLoop(std::stop_token stop);
   void serve(int client, std::stop_token stop);
   int handle(char kind, const std::string& payload, std::stop_token stop);
+  void sendFilters(int client, std::stop_token stop, Deadline deadline);
 
   std::string socketPath_;
   MainLoop& loop_;
   std::function<void()> onShow_;
   std::function<int(const std::string&)> onCopyData_;
   std::function<void(uint64_t)> onRefused_;
+  std::function<std::string()> onFilters_;
   std::chrono::milliseconds ioTimeout_;
   int listenFd_ = -1;
   dev_t socketDevice_ = 0;

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "capture/HeadlessHost.h"
+#include "capture/Registration.h"
 #include "core/ClassSucker.h"
 #include "platform/QuitSignals.h"
 #include "ui/FormMain.h"
@@ -29,6 +30,12 @@ platform::MainLoop& TDesktop::Loop() {
 
 int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
   TfoMain window(sucker);
+  TSRegistration registration = TSRegistration::ForThisProgram(sucker);
+  Guarded(sucker, [&] { registration.Apply(); });
+  sucker.Hooks.OnOptionsChanged = [&, windowHook = sucker.Hooks.OnOptionsChanged] {
+    if (windowHook) windowHook();
+    registration.Follow();
+  };
   THeadlessHost host(sucker, window.Capture(), window.HandOverHandlers());
   Guarded(sucker, [&] { host.Start(); });
   if (!args.empty()) host.Receive(args[0]);

@@ -257,6 +257,15 @@ void TfoMain::Connect() {
   ConnectCommand(a.ClearHistory, [this] { HistoryClear(); });
   ConnectCommand(a.HCheckUpdate, [this] { HistoryCheckUpdate(); });
   ConnectCommand(a.HDownloadAgain, [this] { HistoryDownloadAgain(); });
+  for (auto [action, referer] : {std::pair{a.HSurfTo, false}, std::pair{a.HSurfToReferer, true}}) {
+    ConnectCommand(action, [this, referer = referer] {
+      const auto selection = HistorySelectionOrComplain();
+      if (selection.empty()) return;
+      const std::string url = referer ? selection.front()->Referer : selection.front()->Url;
+      if (!url.empty() && !Capture().OpenInBrowser(url))
+        sucker_.Log("xdg-open could not be started");
+    });
+  }
   for (auto [action, referer] : {std::pair{a.HCopyUrl, false}, std::pair{a.HCopyReferer, true}}) {
     ConnectCommand(action, [this, referer = referer] {
       QStringList lines;

@@ -92,6 +92,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   HDownloadAgain = Make(&w, "actPopupHDownloadAgain", "&Download again", QStyle::SP_ArrowDown);
   HCopyUrl = Make(&w, "actPopupHCopyUrl", "Copy &URL");
   HCopyReferer = Make(&w, "actPopupHCopyReferer", "Copy &Source URL");
+  HSurfTo = Make(&w, "actPopupHSurfTo", "&Open URL in Browser");
+  HSurfToReferer = Make(&w, "actPopupHSurfToReferer", "Open Source Page");
 
   ShowGrids = Check(&w, "actShowGrids", "Show &Grids");
   OutlookBar = Check(&w, "actOutlookBar", "Show &Bar");
@@ -173,6 +175,6 @@ QList<QAction*> TMainActions::DownloadListMenu() const {
 }
 
 QList<QAction*> TMainActions::HistoryListMenu() const {
-  return {HExecute,       HBrowse,  HDelete,      HCheckUpdate,
-          HDownloadAgain, HCopyUrl, HCopyReferer, ClearHistory};
+  return {HExecute, HBrowse,  HDelete,      HCheckUpdate,   HDownloadAgain,
+          HSurfTo,  HCopyUrl, HCopyReferer, HSurfToReferer, ClearHistory};
 }

@@ -30,7 +30,7 @@ struct TMainActions {
   QAction *Minimize, *Restore, *FileExit;
 
   QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,
-      *HCopyReferer;
+      *HCopyReferer, *HSurfTo, *HSurfToReferer;
 
   QAction *ShowGrids, *OutlookBar, *Sounds, *SpeedHttp, *SpeedFtp, *SpeedNntp;
   QAction *English, *French;

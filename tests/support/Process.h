@@ -11,9 +11,10 @@
 // A child process started from the test, killed when still running at destruction.
 class ChildProcess {
  public:
-  // With `output`, the child's standard output and error go to that file.
+  // With `output`, the child's standard output and error go to that file; with `input`, its
+  // standard input comes from that file (else from the test's own).
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::string& output = "");
+               const std::string& output = "", const std::string& input = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
