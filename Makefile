@@ -4,7 +4,9 @@
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = g++ cmake ninja-build ccache clang-format libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick xclip xdotool libpcre2-dev chromium shared-mime-info xdg-utils
+PACKAGES = g++ cmake ninja-build ccache clang-format libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick xclip xdotool libpcre2-dev shared-mime-info xdg-utils
+# Only the browser test needs it; where it cannot be installed that test is SKIPPED, not the rest.
+OPTIONAL_PACKAGES = chromium
 TEST_ARGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -28,6 +30,11 @@ deps:
 	    echo "Missing packages. Run as root:"; echo "  apt-get install -y $$missing"; exit 1; \
 	  fi; \
 	fi
+	@for p in $(OPTIONAL_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || \
+	    { [ "$$(id -u)" = 0 ] && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$p >/dev/null 2>&1; } || \
+	    echo "$$p could not be installed: the tests that need it show SKIPPED"; \
+	done
 
 configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
