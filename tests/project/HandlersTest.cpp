@@ -48,6 +48,7 @@ TEST(HandlersTest, LinkAnalysisByKindOfFile) {
   };
   const std::string small = std::string(1500, ' ') + "\n<HTML>\n<a href=s.html>s</a>";
   const std::string big = std::string(40000, ' ') + "\n<HTML>\n<a href=s.html>s</a>";
+  const char swf[] = "\x01\x02other.swf\0junk\x05http://h/x.zip\0no-ext\0";
   const Case cases[] = {
       {"index.html", page, 0, true, {{"a.html", "http://h/p"}, {"i.gif", "http://h/p"}}},
       {"index.html", page, 0, false, {}},
@@ -58,7 +59,7 @@ TEST(HandlersTest, LinkAnalysisByKindOfFile) {
        {{"y.png", "http://h/p"}, {"x.css", "http://h/p"}}},
       {"code.js", "var a = 'pic.jpg';", 0, true, {{"pic.jpg", "http://h/p"}}},
       {"movie.swf",
-       std::string("\x01\x02other.swf\0junk\x05http://h/x.zip\0no-ext\0", 42),
+       std::string(swf, sizeof swf - 1),
        0,
        true,
        {{"other.swf", "http://h/ref"}, {"http://h/x.zip", "http://h/ref"}}},

@@ -17,6 +17,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "capture/ClassCapture.h"
 #include "engine/ClassDHttp.h"
@@ -49,17 +51,22 @@ class CaptureWindowsTest : public WindowFixture {
   void WhenAsked(std::function<void(T&)> answer) {
     auto attempts = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, attempts, poll] {
+    // The fixture owns the poller; the timers hold it weakly, so nothing outlives the test.
+    polls_.push_back(poll);
+    *poll = [answer, attempts, weak = std::weak_ptr<std::function<void()>>(poll)] {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         if (auto* typed = dynamic_cast<T*>(dialog)) {
           answer(*typed);
           return;
         }
       }
-      if (++*attempts < 500) QTimer::singleShot(10, *poll);
+      if (++*attempts >= 500) return;
+      if (auto again = weak.lock()) QTimer::singleShot(10, *again);
     };
     QTimer::singleShot(0, *poll);
   }
+
+  std::vector<std::shared_ptr<std::function<void()>>> polls_;
 
   std::vector<std::string> Listed() const {
     std::vector<std::string> urls;
