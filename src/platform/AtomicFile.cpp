@@ -26,7 +26,9 @@ std::string DirectoryOf(const std::string& path) {
 
 void WriteFileAtomic(const std::string& path, std::string_view data, bool durable, mode_t mode) {
   std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  // Close-on-exec: a program another thread starts meanwhile must not inherit the open file
+  // (an executable being written cannot be run while any process holds it open).
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) Fail("cannot create a temporary file for", path);
   auto abandon = [&](const char* what) {
     int saved = errno;
@@ -60,7 +62,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data, bool durabl
   }
   if (!durable) return;
   // The rename itself must reach the disk too, or a power cut may bring back the old name.
-  int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+  int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);

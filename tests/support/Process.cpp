@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -36,7 +37,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   int rc = posix_spawn(&pid_, program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) throw std::runtime_error("cannot start " + program);
+  if (rc != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
 }
 
 ChildProcess::~ChildProcess() {
