@@ -46,6 +46,9 @@ measure() {
   local tool=$1 results=()
   for _ in $(seq "$RUNS"); do
     rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+    # The previous run's gigabyte written back first: otherwise whichever tool comes next pays
+    # for its writeback, and the turns, not the tools, decide the times.
+    sync
     [[ $tool == morvex* ]] && morvex_home
     (cd "$WORK/out" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" bash -c "exec ${CMD[$tool]}" >/dev/null 2>&1) || true
     local got; got=$(sha256sum <"$WORK/out/1g.bin" 2>/dev/null | cut -d' ' -f1 || true)

@@ -57,6 +57,9 @@ side_by_side() {
   for _ in $(seq "$RUNS"); do
     for tool in "$@"; do
       rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+      # The previous run's gigabyte written back first: otherwise whichever tool comes next pays
+      # for its writeback, and the turns, not the tools, decide the times.
+      sync
       [[ $tool == morvex* ]] && morvex_home "$PARTS"
       # shellcheck disable=SC2086
       (cd "$WORK/out" && /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" ${CMD[$tool]} >/dev/null 2>&1) || true
