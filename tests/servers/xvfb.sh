@@ -26,7 +26,9 @@ start() {
   for attempt in $(seq 1 20); do
     n=$((100 + RANDOM % 900))
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    setsid Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp </dev/null >>"$DIR/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves (our readiness probe),
+    # and a client connecting during the reset is refused.
+    setsid Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset </dev/null >>"$DIR/xvfb.log" 2>&1 &
     pid=$!
     i=0
     while alive "$pid" && [ $i -lt 200 ]; do
