@@ -54,6 +54,8 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
       line.once = true;
     } else if (arg == "--send") {
       line.send = true;
+    } else if (arg == "--set-remote-password") {
+      line.setRemotePassword = true;
     } else if (arg == "--") {
       line.args.insert(line.args.end(), argv.begin() + static_cast<long>(i) + 1, argv.end());
       break;
@@ -82,6 +84,10 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
     throw std::invalid_argument("--project runs one project file alone");
   }
   if (line.update && line.retry) throw std::invalid_argument("give --update or --retry, not both");
+  if (line.setRemotePassword &&
+      (line.once || line.send || line.headless || !line.args.empty() || !line.project.empty())) {
+    throw std::invalid_argument("--set-remote-password goes with --home only");
+  }
   return line;
 }
 
@@ -90,5 +96,6 @@ const char* TCommandLine::Usage() {
          "       morvex --once [--home DIR] [--dir DIR] [URL...]\n"
          "       morvex --send [--home DIR] TEXT\n"
          "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"
-         "              [--export-links FILE] [--export-emails FILE]\n";
+         "              [--export-links FILE] [--export-emails FILE]\n"
+         "       morvex --set-remote-password [--home DIR]\n";
 }

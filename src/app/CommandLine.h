@@ -21,6 +21,8 @@ struct TCommandLine {
   bool retry = false;
   std::vector<std::string> exportLinks;
   std::vector<std::string> exportEmails;
+  // Reads the remote administration's password from standard input, stores it and exits.
+  bool setRemotePassword = false;
 
   // Throws std::invalid_argument with a message fit for the user.
   static TCommandLine Parse(const std::vector<std::string>& argv);

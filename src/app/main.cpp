@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/OnceRunner.h"
 #include "app/ProjectRunner.h"
+#include "app/RemotePassword.h"
 #include "capture/ClassCapture.h"
 #include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
@@ -21,6 +22,8 @@
 #include "platform/MorvexHome.h"
 #include "platform/PlainMainLoop.h"
 #include "platform/QuitSignals.h"
+#include "remote/HeadlessPowerConfirm.h"
+#include "remote/RemoteAdmin.h"
 #include "ui/Desktop.h"
 
 namespace {
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
   }
   auto instanceLock = std::make_unique<platform::FileLock>(home + "/morvex.lock");
   if (!instanceLock->tryLock()) {
-    if (!line.project.empty()) {
+    if (!line.project.empty() || line.setRemotePassword) {
       std::fprintf(stderr, "morvex: Morvex already runs with the home %s\n", home.c_str());
       return 1;
     }
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morvex: %s\n", e.what());
   }
+  if (line.setRemotePassword) return SetRemotePassword(home, stdin);
   std::unique_ptr<ui::TDesktop> desktop;
   std::unique_ptr<platform::MainLoop> plainLoop;
   if (WantsDesktop(line)) {
@@ -169,8 +173,13 @@ int main(int argc, char** argv) {
     host.Stop();
     return status;
   }
+  THeadlessPowerConfirm powerConfirm(sucker);
+  TRemoteAdmin remote(sucker, powerConfirm);
+  remote.Apply();
+  sucker.Hooks.OnOptionsChanged = [&remote] { remote.Apply(); };
   if (!line.args.empty()) host.Receive(line.args[0]);
   platform::QuitSignals quit(loop, [&] {
+    remote.Stop();
     host.Stop();
     sucker.Shutdown();
     loop.quit();

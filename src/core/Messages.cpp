@@ -151,6 +151,13 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("FilterEmpty", &FilterEmpty);
   table.Register("FilterTooWide", &FilterTooWide);
   table.Register("BatchTooMany", &BatchTooMany);
+  table.Register("LogRemoteCrossSite", &LogRemoteCrossSite);
+  table.Register("LogRemoteOff", &LogRemoteOff);
+  table.Register("RemoteNoPassword", &RemoteNoPassword);
+  table.Register("LogRemoteListen", &LogRemoteListen);
+  table.Register("LogRemoteStarted", &LogRemoteStarted);
+  table.Register("LogRemotePower", &LogRemotePower);
+  table.Register("LogRemotePowerFailed", &LogRemotePowerFailed);
 }
 
 TSMessages& Msg() {

@@ -196,6 +196,14 @@ struct TSMessages {
       "This pattern would filter every image: keep some fixed text of the address beyond the * "
       "wildcard.";
   std::string BatchTooMany = "This batch makes %d addresses, more than 100000: narrow its ranges.";
+  std::string LogRemoteCrossSite = "REMOTE: Cross-site Request Refused From ";
+  std::string LogRemoteOff = "REMOTE: Server not started: ";
+  std::string RemoteNoPassword =
+      "no remote password is set (morvex --set-remote-password), or it is the published default";
+  std::string LogRemoteListen = "REMOTE: Cannot listen on port %port%: ";
+  std::string LogRemoteStarted = "REMOTE: Listening on port %port%";
+  std::string LogRemotePower = "REMOTE: %action% in %count% seconds";
+  std::string LogRemotePowerFailed = "REMOTE: %action% failed: ";
 
   // Binds every member to its key, in the order of the keys.
   void RegisterAll(TVnVarClass& table);

@@ -1,7 +1,9 @@
 #include "engine/ClassUtils.h"
 
+#include "core/StrUtils.h"
 #include "core/XuXml.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -388,15 +391,53 @@ bool TSUtils::RunCommand(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string TSUtils::RunForReason(const std::vector<std::string>& argv) {
+  if (argv.empty()) return "nothing to run";
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::strerror(errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return "cannot run " + argv[0] + ": " + std::strerror(spawned);
+  }
+  std::string output;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0 && output.size() < 4096) output.append(buffer, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  output = Trim(output.substr(0, 4096));
+  if (!output.empty()) return output;
+  if (WIFEXITED(status))
+    return argv[0] + " exited with status " + std::to_string(WEXITSTATUS(status));
+  return argv[0] + " ended by signal " + std::to_string(WTERMSIG(status));
+}
+
 // --no-ask-password: a background program must be refused, not left waiting at a password prompt.
-bool TSUtils::Reboot() {
-  return RunCommand({"systemctl", "--no-ask-password", "reboot"});
+std::string TSUtils::Reboot() {
+  return RunForReason({"systemctl", "--no-ask-password", "reboot"});
 }
 
-bool TSUtils::Shutdown() {
-  return RunCommand({"systemctl", "--no-ask-password", "poweroff"});
+std::string TSUtils::Shutdown() {
+  return RunForReason({"systemctl", "--no-ask-password", "poweroff"});
 }
 
-bool TSUtils::Hibernate() {
-  return RunCommand({"systemctl", "--no-ask-password", "hibernate"});
+std::string TSUtils::Hibernate() {
+  return RunForReason({"systemctl", "--no-ask-password", "hibernate"});
 }

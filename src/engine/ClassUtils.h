@@ -67,8 +67,11 @@ class TSUtils {
   // Runs argv[0] (searched in PATH when it has no "/") without a shell and waits for it; true
   // only when it ran and exited with status 0.
   static bool RunCommand(const std::vector<std::string>& argv);
-  // Ask systemd; false when the request fails or is refused (no rights).
-  static bool Reboot();
-  static bool Shutdown();
-  static bool Hibernate();
+  // The same, with the program's own words when it fails: empty when it exited with status 0,
+  // else what it printed (its first 4 KiB, trimmed), else why it did not run or how it ended.
+  static std::string RunForReason(const std::vector<std::string>& argv);
+  // Ask systemd (found on PATH); empty when it accepted, else its reason (no rights, refused).
+  static std::string Reboot();
+  static std::string Shutdown();
+  static std::string Hibernate();
 };

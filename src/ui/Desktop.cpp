@@ -9,9 +9,11 @@
 #include "capture/Registration.h"
 #include "core/ClassSucker.h"
 #include "platform/QuitSignals.h"
+#include "remote/RemoteAdmin.h"
 #include "ui/FormMain.h"
 #include "ui/Guard.h"
 #include "ui/QtMainLoop.h"
+#include "ui/QtPowerConfirm.h"
 
 namespace ui {
 
@@ -32,9 +34,13 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
   TfoMain window(sucker);
   TSRegistration registration = TSRegistration::ForThisProgram(sucker);
   Guarded(sucker, [&] { registration.Apply(); });
+  TQtPowerConfirm powerConfirm;
+  TRemoteAdmin remote(sucker, powerConfirm);
+  Guarded(sucker, [&] { remote.Apply(); });
   sucker.Hooks.OnOptionsChanged = [&, windowHook = sucker.Hooks.OnOptionsChanged] {
     if (windowHook) windowHook();
     registration.Follow();
+    remote.Apply();
   };
   THeadlessHost host(sucker, window.Capture(), window.HandOverHandlers());
   Guarded(sucker, [&] { host.Start(); });
@@ -57,6 +63,7 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
       QTimer::singleShot(0, &window, [&window] { window.ExitRequested(); });
       return;
     }
+    remote.Stop();
     host.Stop();
     sucker.Shutdown();
     loop_->quit();
