@@ -1,0 +1,303 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "engine/ClassUtils.h"
+#include "remote/RemoteFixture.h"
+#include "support/Bytes.h"
+#include "support/NginxServer.h"
+
+namespace {
+
+using namespace remotetest;
+
+void MakeTheme(const std::string& home, const std::string& name,
+               const std::vector<std::pair<std::string, std::string>>& files) {
+  const std::string dir = home + "/Docs/English/" + name;
+  std::filesystem::create_directories(dir);
+  for (const auto& [file, text] : files) WriteFileText(dir + "/" + file, text);
+}
+
+// The file of the download directory with these bytes; "" when none has them yet.
+std::string ArrivedAs(const std::string& directory, const std::string& bytes) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (entry.is_regular_file() && ReadFileText(entry.path()) == bytes) return entry.path();
+  }
+  return {};
+}
+
+std::string UrlEncoded(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) || c == '-' || c == '.' || c == '_') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+TEST_F(RemoteMorvex, LoginsAreCheckedAndLoggedWithoutSecrets) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  const std::string host = "Host: 127.0.0.1\r\n";
+  struct {
+    const char* name;
+    std::string authorization;
+    int status;
+    bool challenge;
+    const char* logged;
+  } cases[] = {
+      {"no credentials", "", 401, true, "REMOTE: Connection Attempt on Remote From 127.0.0.1"},
+      {"another scheme", "Authorization: Bearer abc\r\n", 401, true, "Connection Attempt"},
+      {"wrong password", "Authorization: " + Basic("TurnOver", "wrong-pw") + "\r\n", 401, false,
+       "REMOTE: Bad Password From 127.0.0.1"},
+      {"wrong user", "Authorization: " + Basic("turnover", kPassword) + "\r\n", 401, false,
+       "Bad Password"},
+      {"password case", "Authorization: " + Basic("TurnOver", "s3cret") + "\r\n", 401, false,
+       "Bad Password"},
+      {"bad Base64", "Authorization: Basic !!!%%%\r\n", 401, false, "Bad Password"},
+      {"no colon", "Authorization: Basic " + Base64Encode("TurnOverS3cret") + "\r\n", 401, false,
+       "Bad Password"},
+      {"right", "Authorization: " + Basic("TurnOver", kPassword) + "\r\n", 200, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string reply =
+        Exchange(port, "GET / HTTP/1.1\r\n" + host + c.authorization + "\r\n");
+    EXPECT_EQ(Status(reply), c.status) << c.name << "\n" << reply.substr(0, 300);
+    EXPECT_EQ(reply.find("WWW-Authenticate: Basic realm=\"Morvex\"") != std::string::npos,
+              c.challenge)
+        << c.name;
+    EXPECT_NE(reply.find("X-Frame-Options: DENY"), std::string::npos) << c.name;
+    if (c.status == 401 && !c.challenge) {
+      EXPECT_EQ(reply.rfind("HTTP/1.1 401 Login Error\r\n", 0), 0u) << c.name;
+    }
+    if (c.logged) {
+      EXPECT_TRUE(WaitFor([&] { return LogHas(c.logged); }, 10s)) << c.name;
+    }
+  }
+  const std::string page = Get("/");
+  EXPECT_NE(page.find("Content-Type: text/html"), std::string::npos);
+  EXPECT_NE(page.find("No download."), std::string::npos);
+  Stop();
+  const std::string log = Log();
+  for (const std::string& secret : {std::string(kPassword), std::string("wrong-pw"),
+                                    Base64Encode(std::string("TurnOver:") + kPassword)}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+  }
+  EXPECT_EQ(ReadFileText(dir.file("morvex.out")).find(kPassword), std::string::npos);
+}
+
+TEST_F(RemoteMorvex, WithoutAPasswordTheServerStaysOff) {
+  EXPECT_FALSE(SetPassword(""));
+  EXPECT_FALSE(SetPassword("TurnOver"));
+  Start(false);
+  EXPECT_TRUE(LogHas("REMOTE: Server not started: ")) << Log();
+  int fd = Connect(port);
+  EXPECT_EQ(fd, -1);
+  if (fd >= 0) close(fd);
+  Stop();
+  // The published default stored by hand is refused the same way.
+  SetOptions({{"RemotePassword", TSUtils::EncodePassword("TurnOver")}});
+  Start(false);
+  EXPECT_TRUE(LogHas("REMOTE: Server not started: ")) << Log();
+}
+
+TEST_F(RemoteMorvex, APortInUseIsSaid) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  int taken = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  Start(false);
+  EXPECT_TRUE(
+      LogHas("REMOTE: Cannot listen on port " + std::to_string(port) + ": Address already in use"))
+      << Log();
+  close(taken);
+}
+
+TEST_F(RemoteMorvex, AddsDownloadsAndRefusesThemFromOtherSites) {
+  NginxServer nginx(MORVEX_TEST_SERVERS);
+  const std::string files = nginx.WwwDir() + "/files/";
+  const std::string plus = RandomBytes(300000, 1), blank = RandomBytes(1000, 2),
+                    query = RandomBytes(70000, 3), evil = RandomBytes(5000, 4);
+  WriteFileText(files + "a+b.bin", plus);
+  WriteFileText(files + "a b.bin", blank);
+  WriteFileText(files + "q.bin", query);
+  WriteFileText(files + "evil.bin", evil);
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  const std::string downloads = dir.path() + "/downloads";
+
+  // A URL with a query, sent form-encoded: the whole URL arrives, "?" included.
+  std::string reply = Get("/?action=add&url=" + UrlEncoded(nginx.Url("/files/q.bin?x=1&y=%2C")));
+  EXPECT_EQ(Status(reply), 302) << reply;
+  EXPECT_NE(reply.find("\r\nLocation: /\r\n"), std::string::npos) << reply;
+  EXPECT_TRUE(WaitFor([&] { return !ArrivedAs(downloads, query).empty(); }, 60s)) << Log();
+  EXPECT_TRUE(LogHas(nginx.Url("/files/q.bin?x=1&y=%2C"))) << Log();
+
+  // In a form body: "%2B" is a plus, "+" a blank.
+  const std::string base = UrlEncoded(nginx.Url("/files/"));
+  EXPECT_EQ(Status(Post("/index.html", "action=add&url=" + base + "a%2Bb.bin")), 302);
+  EXPECT_EQ(Status(Post("/", "action=add&url=" + base + "a+b.bin")), 302);
+  EXPECT_TRUE(WaitFor([&] { return !ArrivedAs(downloads, plus).empty(); }, 60s)) << Log();
+  EXPECT_TRUE(WaitFor([&] { return !ArrivedAs(downloads, blank).empty(); }, 60s)) << Log();
+
+  // From another site's page: refused, logged, nothing added.
+  const std::string evilUrl = nginx.Url("/files/evil.bin");
+  for (const char* header :
+       {"Origin: http://evil.example\r\n", "Referer: http://evil.example/page.html\r\n",
+        "Sec-Fetch-Site: cross-site\r\n"}) {
+    reply = Get("/?action=add&url=" + UrlEncoded(evilUrl), header);
+    EXPECT_EQ(Status(reply), 403) << header << reply;
+  }
+  EXPECT_TRUE(
+      WaitFor([&] { return LogHas("REMOTE: Cross-site Request Refused From 127.0.0.1"); }, 10s));
+  EXPECT_EQ(Status(Get("/")), 200);  // the page after: the refusals were not queued behind it
+  EXPECT_FALSE(LogHas(evilUrl)) << Log();
+  EXPECT_TRUE(ArrivedAs(downloads, evil).empty());
+}
+
+TEST_F(RemoteMorvex, NothingOutsideTheThemeIsServed) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  MakeTheme(home, "Mine", {{"index.html", "home"}, {"style.inc", "row"}, {"style.css", "body{}"}});
+  WriteFileText(dir.file("outside.txt"), "secret");
+  symlink(dir.file("outside.txt").c_str(), (home + "/Docs/English/Mine/out.txt").c_str());
+  SetOptions({{"RemoteTheme", "Mine"}});
+  Start();
+  EXPECT_EQ(Body(Get("/")), "home\r\n");
+  EXPECT_EQ(Body(Get("/style.css")), "body{}");
+  for (const char* path : {"/../outside.txt", "/%2e%2e/outside.txt", "/%2E%2E%2Foutside.txt",
+                           "//etc/passwd", "/style.inc", "/STYLE.INC", "/out.txt", "/%5cstyle.css",
+                           "/style.css%00", "/%252e%252e/outside.txt", "/nothing.html"}) {
+    const std::string reply = Get(path);
+    EXPECT_EQ(Status(reply), 404) << path << "\n" << reply;
+    EXPECT_EQ(reply.find("secret"), std::string::npos) << path;
+  }
+}
+
+TEST_F(RemoteMorvex, DownloadActionsAndSpeedSwitches) {
+  NginxServer nginx(MORVEX_TEST_SERVERS);
+  WriteFileText(nginx.WwwDir() + "/files/big.bin", RandomBytes(50 << 20, 5));
+  ASSERT_TRUE(SetPassword(kPassword));
+  MakeTheme(home, "Plain",
+            {{"index.html",
+              "%%HTTP_LIMIT_VAL%%|%%FTP_LIMIT_VAL%%|%%NNTP_LIMIT_VAL%%|"
+              "%%DOWNLOADS_TABLE?NORMAL=row.inc,EMPTY=empty.inc%%"},
+             {"row.inc", "%%DOWNLOAD_ID%%=%%DOWNLOAD_STATUS%%"},
+             {"empty.inc", "none"}});
+  SetOptions({{"RemoteTheme", "Plain"}, {"HttpSplit", "1"}});
+  Start();
+  EXPECT_EQ(Body(Get("/")), "Off|Off|Off|none\r\n");
+  ASSERT_EQ(Status(Get("/?action=add&url=" + UrlEncoded(nginx.Url("/slow/big.bin")))), 302);
+  std::string page;
+  ASSERT_TRUE(
+      WaitFor([&] { return (page = Body(Get("/"))).find("=active") != std::string::npos; }, 30s))
+      << page;
+  const std::string id = page.substr(page.rfind('|') + 1, page.find('=') - page.rfind('|') - 1);
+  struct {
+    const char* status;
+    const char* shown;
+  } steps[] = {{"pause", "=paused"}, {"active", "=active"}, {"cancel", "=failed"}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(Status(Get("/?action=download&id=" + id + "&status=" + step.status)), 302);
+    EXPECT_TRUE(
+        WaitFor([&] { return (page = Body(Get("/"))).find(step.shown) != std::string::npos; }, 30s))
+        << step.status << ": " << page;
+  }
+  EXPECT_EQ(Status(Get("/?action=download&id=999999&status=pause")), 302);
+  for (const char* action : {"httpspeedon", "ftpspeedon", "nntpspeedon", "ftpspeedoff"}) {
+    EXPECT_EQ(Status(Get(std::string("/?action=") + action)), 302) << action;
+  }
+  EXPECT_EQ(Body(Get("/")).rfind("On|Off|On|" + id + "=failed", 0), 0u);
+  EXPECT_EQ(Status(Get("/?action=nosuch")), 302);
+}
+
+TEST_F(RemoteMorvex, RequestsBeyondTheLimitsAreRefused) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  const std::string auth = "Authorization: " + Basic("TurnOver", kPassword) + "\r\n";
+  std::string fields;
+  for (int i = 0; i < 101; ++i) fields += "X-" + std::to_string(i) + ": v\r\n";
+  struct {
+    const char* name;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"request line", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", 414},
+      {"header bytes", "GET / HTTP/1.1\r\nX: " + std::string(33000, 'h') + "\r\n\r\n", 431},
+      {"header fields", "GET / HTTP/1.1\r\n" + fields + "\r\n", 431},
+      {"body",
+       "POST / HTTP/1.1\r\n" + auth + "Content-Length: 70000\r\n\r\n" + std::string(70000, 'b'),
+       413},
+      {"chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+      {"malformed", "GARBAGE\r\n\r\n", 400},
+      {"version", "GET / HTTP/3.0\r\n\r\n", 505},
+      {"encoded line end", "GET /?action=x%0d%0aSet-Cookie:%20a=b HTTP/1.1\r\n" + auth + "\r\n",
+       302},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = Exchange(port, c.bytes);
+    EXPECT_EQ(Status(reply), c.status) << c.name << "\n" << reply.substr(0, 200);
+    EXPECT_EQ(reply.find("Set-Cookie"), std::string::npos) << c.name;
+  }
+  EXPECT_EQ(Status(Get("/")), 200);
+}
+
+TEST_F(RemoteMorvex, SlowClientsAndTooManyConnections) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  std::vector<int> idle;
+  for (int i = 0; i < 32; ++i) {
+    int fd = Connect(port);
+    ASSERT_GE(fd, 0);
+    SendAll(fd, "GET / HTTP/1.1\r\n");  // and nothing more
+    idle.push_back(fd);
+  }
+  // The 33rd is refused only once the server has taken the other 32.
+  EXPECT_TRUE(
+      WaitFor([&] { return Status(Exchange(port, "GET / HTTP/1.1\r\n\r\n")) == 503; }, 10s));
+  for (int fd : idle) {
+    EXPECT_EQ(Status(ReadAll(fd)), 408);
+    close(fd);
+  }
+  EXPECT_TRUE(WaitFor([&] { return Status(Get("/")) == 200; }, 10s));
+}
+
+TEST_F(RemoteMorvex, PhpPagesGoThroughPhpCgi) {
+  ASSERT_EQ(access("/usr/bin/php-cgi", X_OK), 0) << "php-cgi is missing (Debian php-cgi)";
+  ASSERT_TRUE(SetPassword(kPassword));
+  MakeTheme(home, "Php",
+            {{"index.php",
+              "<?php header('X-From-Php: 1'); echo 'count=' . strlen('%%HTTPCOUNT%%')"
+              " . ';' . (1 + 2); ?>"},
+             {"raw.php", "%%HTTPCOUNT%%:<?php echo 7 * 6; ?>"}});
+  SetOptions({{"RemoteTheme", "Php"}, {"RemotePhp", "/usr/bin/php-cgi"}});
+  Start();
+  std::string reply = Get("/");
+  EXPECT_EQ(Status(reply), 200) << reply;
+  EXPECT_EQ(Body(reply), "count=1;3") << reply;
+  EXPECT_EQ(Body(Get("/raw.php")), "0:42");
+}
+
+TEST_F(RemoteMorvex, KillServerStopsListening) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  EXPECT_EQ(Status(Get("/?action=killserver")), 302);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        int fd = Connect(port);
+        if (fd >= 0) close(fd);
+        return fd < 0;
+      },
+      10s));
+}
+
+}  // namespace
