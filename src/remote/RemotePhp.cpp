@@ -13,8 +13,6 @@
 #include <system_error>
 #include <vector>
 
-#include "remote/RemoteLimits.h"
-
 namespace remote {
 
 namespace {
@@ -66,7 +64,8 @@ std::string CgiBody(const std::string& output) {
   return output.substr(lf + 2);
 }
 
-std::string RunPhp(const std::string& interpreter, const std::string& page, std::stop_token stop) {
+std::string RunPhp(const std::string& interpreter, const std::string& page, std::stop_token stop,
+                   std::chrono::milliseconds timeout) {
   TTempPage file(page);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) Fail("cannot create a pipe for PHP");
@@ -91,7 +90,7 @@ std::string RunPhp(const std::string& interpreter, const std::string& page, std:
     Fail("cannot run " + interpreter);
   }
   std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + kPhpTime;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool ended = false;
   while (!ended && !stop.stop_requested() && output.size() < kMaxPhpOutput) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -547,3 +547,23 @@ TEST(TSUtilsTest, RunCommand) {
 }
 
 }  // namespace
+
+TEST(TSUtilsTest, RunForReasonGivesTheProgramsOwnWords) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"true"}, ""},
+      {{"false"}, "false exited with status 1"},
+      {{"sh", "-c", "echo '  Access denied  ' >&2; exit 4"}, "Access denied"},
+      {{"sh", "-c", "echo to stdout; exit 2"}, "to stdout"},
+      {{"sh", "-c", "kill -9 $$"}, "sh ended by signal 9"},
+      {{"no-such-command-in-path"},
+       "cannot run no-such-command-in-path: No such file or directory"},
+      {{}, "nothing to run"},
+  };
+  for (const auto& [argv, reason] : cases) {
+    EXPECT_EQ(TSUtils::RunForReason(argv), reason) << (argv.empty() ? "(empty)" : argv.back());
+  }
+  // A program that talks without end: only the first 4 KiB are kept, and it is not left blocked.
+  EXPECT_EQ(
+      TSUtils::RunForReason({"sh", "-c", "head -c 100000 /dev/zero | tr '\\0' x; exit 1"}).size(),
+      4096u);
+}

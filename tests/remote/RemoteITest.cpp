@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 
 #include "engine/ClassUtils.h"
@@ -285,6 +287,42 @@ TEST_F(RemoteMorvex, PhpPagesGoThroughPhpCgi) {
   EXPECT_EQ(Status(reply), 200) << reply;
   EXPECT_EQ(Body(reply), "count=1;3") << reply;
   EXPECT_EQ(Body(Get("/raw.php")), "0:42");
+}
+
+TEST_F(RemoteMorvex, PowerCommandsHeadlessActAfterTheCountdownAndSayWhyTheyFailed) {
+  // A systemctl of our own first on PATH: no test may reach the real one. It refuses reboots.
+  const std::string bin = dir.path() + "/bin";
+  std::filesystem::create_directories(bin);
+  WriteFileText(bin + "/systemctl",
+                "#!/bin/sh\necho \"$@\" >>'" + dir.file("systemctl.args") +
+                    "'\ncase \"$2\" in reboot) echo 'Access denied' >&2; exit 1;; esac\n");
+  chmod((bin + "/systemctl").c_str(), 0755);
+  const std::string path = getenv("PATH");
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  setenv("PATH", path.c_str(), 1);
+  for (const char* action : {"reboot", "shutdown", "hibernate"}) {
+    EXPECT_EQ(Status(Post("/", std::string("action=") + action)), 302) << action;
+  }
+  for (const char* line : {"REMOTE: Reboot in 15 seconds", "REMOTE: Shutdown in 15 seconds",
+                           "REMOTE: Hibernate in 15 seconds"}) {
+    EXPECT_TRUE(WaitFor([&] { return LogHas(line); }, 10s)) << line << Log();
+  }
+  EXPECT_TRUE(WaitFor([&] { return LogHas("REMOTE: Reboot failed: Access denied"); }, 60s))
+      << Log();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::string args = ReadFileText(dir.file("systemctl.args"));
+        return args.find("--no-ask-password reboot\n") != std::string::npos &&
+               args.find("--no-ask-password poweroff\n") != std::string::npos &&
+               args.find("--no-ask-password hibernate\n") != std::string::npos;
+      },
+      30s))
+      << ReadFileText(dir.file("systemctl.args"));
+  EXPECT_EQ(ReadFileText(dir.file("systemctl.args")).find("--force"), std::string::npos);
+  EXPECT_FALSE(LogHas("Shutdown failed"));
+  EXPECT_EQ(Status(Get("/")), 200);
 }
 
 TEST_F(RemoteMorvex, KillServerStopsListening) {
