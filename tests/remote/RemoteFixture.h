@@ -97,9 +97,10 @@ inline std::string Basic(const std::string& user, const std::string& password) {
 }
 
 class RemoteMorvex : public ::testing::Test {
- protected:
+ public:
   static constexpr const char* kPassword = "S3cret";
 
+ protected:
   void SetUp() override {
     setenv("HOME", dir.path().c_str(), 1);
     port = FreePort();
