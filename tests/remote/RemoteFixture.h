@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -90,6 +91,15 @@ inline int Status(const std::string& reply) {
 inline std::string Body(const std::string& reply) {
   size_t end = reply.find("\r\n\r\n");
   return end == std::string::npos ? "" : reply.substr(end + 4);
+}
+
+// The file of the directory with these bytes; "" when none has them yet.
+inline std::string ArrivedAs(const std::string& directory, const std::string& bytes) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (entry.is_regular_file() && ReadFileText(entry.path()) == bytes) return entry.path();
+  }
+  return {};
 }
 
 inline std::string Basic(const std::string& user, const std::string& password) {

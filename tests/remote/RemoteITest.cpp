@@ -20,15 +20,6 @@ void MakeTheme(const std::string& home, const std::string& name,
   for (const auto& [file, text] : files) WriteFileText(dir + "/" + file, text);
 }
 
-// The file of the download directory with these bytes; "" when none has them yet.
-std::string ArrivedAs(const std::string& directory, const std::string& bytes) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    if (entry.is_regular_file() && ReadFileText(entry.path()) == bytes) return entry.path();
-  }
-  return {};
-}
-
 std::string UrlEncoded(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
