@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,8 @@ namespace remote {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Added to the program's nice value for each connection thread.
+constexpr int kConnectionNice = 10;
 
 [[noreturn]] void Fail(int error, const std::string& what) {
   throw std::system_error(error, std::generic_category(), what);
@@ -160,6 +164,9 @@ void TRemoteListener::Accept(std::stop_token stop) {
 }
 
 void TRemoteListener::Serve(TConnection& connection, std::string peer, std::stop_token stop) {
+  // Pages of thousands of rows take CPU time: the transfers come first.
+  const auto self = static_cast<id_t>(syscall(SYS_gettid));
+  setpriority(PRIO_PROCESS, self, getpriority(PRIO_PROCESS, self) + kConnectionNice);
   const int fd = connection.fd;
   const auto deadline = Clock::now() + kRequestTime;
   THttpRequestParser parser;
