@@ -9,3 +9,6 @@ std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// Decodes "%XX" escapes once (a "%" without two hex digits stays as it is); with plusIsBlank,
+// as form data, "+" is a blank.
+std::string PercentDecode(std::string_view text, bool plusIsBlank = false);

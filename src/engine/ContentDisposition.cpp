@@ -7,21 +7,6 @@
 
 namespace {
 
-std::string PercentDecode(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() &&
-        isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      result += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      result += text[i];
-    }
-  }
-  return result;
-}
-
 // The value of `name=` among the ";"-separated parameters, unquoted; empty when absent.
 std::string Parameter(const std::string& header, const std::string& name) {
   size_t pos = 0;

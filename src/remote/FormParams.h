@@ -22,8 +22,6 @@ class TFormParams {
   std::string Get(std::string_view name) const;
   bool Has(std::string_view name) const;
 
-  static std::string Decode(std::string_view text, bool plusIsBlank);
-
  private:
   std::vector<std::pair<std::string, std::string>> pairs_;
 };

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "core/StrUtils.h"
-#include "remote/FormParams.h"
 
 namespace remote {
 
@@ -56,7 +55,7 @@ TThemeFiles::TThemeFiles(const std::string& directory) : root_(RealPath(director
 std::string TThemeFiles::Document(const std::string& requestPath) const {
   if (requestPath.empty() || requestPath.front() != '/') throw ENotFound(requestPath);
   // Decoded once: "%252e" stays "%2e", a name, never "." or "..".
-  std::string relative = TFormParams::Decode(requestPath.substr(1), false);
+  std::string relative = PercentDecode(requestPath.substr(1));
   if (relative.empty()) {
     for (const char* index : {"index.html", "index.htm"}) {
       if (IsFile(root_ + "/" + index)) return Resolve(index);
