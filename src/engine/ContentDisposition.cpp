@@ -1,7 +1,5 @@
 #include "engine/ContentDisposition.h"
 
-#include <cctype>
-
 #include "core/StrUtils.h"
 #include "engine/ClassUtils.h"
 
