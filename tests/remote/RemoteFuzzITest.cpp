@@ -97,8 +97,8 @@ TEST_F(RemoteMorvex, TenThousandMalformedRequestsLeaveItAnswering) {
   // The refusals the requests were made for were all met.
   for (int status : {400, 401, 404, 414, 431}) EXPECT_GT(statuses[status], 0) << status;
   EXPECT_EQ(Status(Get("/")), 200) << Log();
-  // Every connection thread has ended.
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount(morvex->pid()) == threadsBefore; }, 30s))
+  // Every connection thread has ended (a thread of the start-up may have ended too).
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount(morvex->pid()) <= threadsBefore; }, 30s))
       << ThreadCount(morvex->pid()) << " threads, " << threadsBefore << " before";
 }
 
