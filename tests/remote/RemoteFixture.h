@@ -153,16 +153,22 @@ class RemoteMorvex : public ::testing::Test {
     morvex = std::make_unique<ChildProcess>(MORVEX_BINARY,
                                             std::vector<std::string>{"--headless", "--home", home},
                                             dir.file("morvex.out"));
-    const bool ready = WaitFor(
-        [&] {
-          return LogHas("REMOTE: Listening on port") || LogHas("REMOTE: Server not started") ||
-                 LogHas("REMOTE: Cannot listen");
-        },
-        30s);
-    ASSERT_TRUE(ready) << Log();
     if (expectListening) {
-      ASSERT_TRUE(LogHas("REMOTE: Listening on port")) << Log();
+      // Answering, whatever the language of the log.
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            int fd = Connect(port);
+            if (fd >= 0) close(fd);
+            return fd >= 0;
+          },
+          30s))
+          << Log();
+      return;
     }
+    ASSERT_TRUE(WaitFor(
+        [&] { return LogHas("REMOTE: Server not started") || LogHas("REMOTE: Cannot listen"); },
+        30s))
+        << Log();
   }
 
   void Stop() {
