@@ -179,7 +179,8 @@ void TSHttpServer::Act(const TFormParams& params) {
     for (const auto& [prefix, option] : kSwitches) {
       for (bool on : {false, true}) {
         if (action != std::string(prefix) + (on ? "on" : "off")) continue;
-        sucker_.ChangeOptions([option, on](TSOptions& options) { options.*option = on; });
+        bool TSOptions::*member = option;  // a structured binding cannot be captured
+        sucker_.ChangeOptions([member, on](TSOptions& options) { options.*member = on; });
       }
     }
   }

@@ -30,11 +30,4 @@ std::string TFormParams::Get(std::string_view name) const {
   return {};
 }
 
-bool TFormParams::Has(std::string_view name) const {
-  for (const auto& pair : pairs_) {
-    if (EqualsNoCase(pair.first, name)) return true;
-  }
-  return false;
-}
-
 }  // namespace remote

@@ -20,7 +20,6 @@ class TFormParams {
   bool Empty() const { return pairs_.empty(); }
   // The value of the first parameter of that name (letter case ignored); "" when absent.
   std::string Get(std::string_view name) const;
-  bool Has(std::string_view name) const;
 
  private:
   std::vector<std::pair<std::string, std::string>> pairs_;

@@ -24,8 +24,6 @@ class TRemoteAdmin {
   // server runs with the same settings; after "killserver" it stays stopped until they change.
   void Apply();
   void Stop();
-  bool Listening() const { return server_ != nullptr; }
-  int Port() const { return listener_.Port(); }
 
  private:
   // Why the server may not start with these settings; empty when it may.

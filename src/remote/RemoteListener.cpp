@@ -125,12 +125,6 @@ void TRemoteListener::Stop() {
   listenFd_ = wakeFd_ = -1;
 }
 
-size_t TRemoteListener::Connections() {
-  Reap(false);
-  std::lock_guard lock(mutex_);
-  return connections_.size();
-}
-
 void TRemoteListener::Accept(std::stop_token stop) {
   while (!stop.stop_requested()) {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};

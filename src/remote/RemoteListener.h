@@ -36,8 +36,6 @@ class TRemoteListener {
   // the main thread is cancelled, so this may run on the main thread.
   void Stop();
   int Port() const { return port_; }
-  // Connection threads still running.
-  size_t Connections();
 
  private:
   struct TConnection {

@@ -17,8 +17,6 @@ class TConfirmCountdown : public QDialog {
   TConfirmCountdown(QString caption, const QString& text, int seconds, std::function<void()> onYes,
                     QWidget* parent = nullptr);
 
-  int SecondsLeft() const { return left_; }
-
  private:
   void Tick();
   void ShowCaption();

@@ -102,7 +102,6 @@ TEST(FormParamsTest, DecodesOnceAsFormData) {
   };
   for (const auto& c : cases) {
     remote::TFormParams params(c.encoded);
-    EXPECT_TRUE(params.Has(c.name)) << c.encoded;
     EXPECT_EQ(params.Get(c.name), c.value) << c.encoded;
   }
   EXPECT_TRUE(remote::TFormParams("").Empty());
