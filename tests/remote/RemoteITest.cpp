@@ -247,20 +247,29 @@ TEST_F(RemoteMorvex, RequestsBeyondTheLimitsAreRefused) {
 TEST_F(RemoteMorvex, SlowClientsAndTooManyConnections) {
   ASSERT_TRUE(SetPassword(kPassword));
   Start();
+  // Connections that send half a request and wait, until the server refuses one at once.
   std::vector<int> idle;
-  for (int i = 0; i < 32; ++i) {
+  for (int i = 0; i < 40; ++i) {
     int fd = Connect(port);
     ASSERT_GE(fd, 0);
-    SendAll(fd, "GET / HTTP/1.1\r\n");  // and nothing more
+    SendAll(fd, "GET / HTTP/1.1\r\n");
     idle.push_back(fd);
+    pollfd answered{fd, POLLIN, 0};
+    if (poll(&answered, 1, 100) > 0) break;
   }
-  // The 33rd is refused only once the server has taken the other 32.
-  EXPECT_TRUE(
-      WaitFor([&] { return Status(Exchange(port, "GET / HTTP/1.1\r\n\r\n")) == 503; }, 10s));
+  // Each one still open times out; those beyond the 32 were refused (one more when the
+  // readiness probe's connection had not yet gone).
+  int timedOut = 0, refused = 0;
   for (int fd : idle) {
-    EXPECT_EQ(Status(ReadAll(fd)), 408);
+    const int status = Status(ReadAll(fd));
+    EXPECT_TRUE(status == 408 || status == 503) << status;
+    timedOut += status == 408;
+    refused += status == 503;
     close(fd);
   }
+  EXPECT_GE(timedOut, 31);
+  EXPECT_LE(timedOut, 32);
+  EXPECT_GE(refused, 1);
   EXPECT_TRUE(WaitFor([&] { return Status(Get("/")) == 200; }, 10s));
 }
 
