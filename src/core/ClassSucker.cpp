@@ -1,4 +1,5 @@
 #include "core/ClassSucker.h"
+
 #include "platform/DemangledName.h"
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownThread.h"
 #include "net/HttpUrl.h"
+#include "news/ClassNntpBinaries.h"
 #include "platform/AtomicFile.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
@@ -84,7 +86,9 @@ TSucker::~TSucker() {
   // No transfer thread may outlive the state it reports to.
   if (loop_.isMainThread()) {
     try {
-      loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
+      loop_.pumpUntil(
+          [] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
+          std::chrono::seconds(10));
     } catch (...) {
     }
   }
@@ -128,7 +132,8 @@ void TSucker::Shutdown() {
   saveTimer_ = 0;
   StopActive();
   // Stopped transfers still report their end through the loop: let them finish first.
-  loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
+  loop_.pumpUntil([] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
+                  std::chrono::seconds(10));
   SaveProjects();
   if (FileExists(OptionsPath())) {
     try {
