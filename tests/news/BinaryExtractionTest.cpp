@@ -135,7 +135,12 @@ TEST_F(BinaryExtractionTest, DamagedBinariesAreKeptAsIncomplete) {
   const std::string data = Random(30000, 5);
   const auto articles = Post("d.bin", data, 3);
   auto badCrc = articles[1];
-  badCrc[2][5] = static_cast<char>(badCrc[2][5] == 'a' ? 'b' : 'a');
+  for (size_t i = 1; i < badCrc[2].size(); ++i) {
+    if (badCrc[2][i - 1] != '=' && badCrc[2][i] >= 'a' && badCrc[2][i] < 'z') {
+      ++badCrc[2][i];
+      break;
+    }
+  }
   auto truncated = articles[1];
   truncated.pop_back();
   const struct {
@@ -151,7 +156,6 @@ TEST_F(BinaryExtractionTest, DamagedBinariesAreKeptAsIncomplete) {
   int64_t number = 10;
   for (const auto& c : cases) {
     fs::remove_all(DownloadDir());
-    const int64_t first = number;
     Arrive("d.bin (2/3)", number++, c.part2);
     if (c.missing) fs::remove(Article(number - 1));
     Arrive("d.bin (3/3)", number++, articles[2]);
@@ -164,7 +168,6 @@ TEST_F(BinaryExtractionTest, DamagedBinariesAreKeptAsIncomplete) {
     const TSHistoryItem& entry = sucker->History.Items(sucker->History.Count() - 1);
     EXPECT_EQ(entry.Filename, DownloadDir() + "d.incomplete.bin") << c.what;
     EXPECT_EQ(entry.Status, 6) << c.what;
-    EXPECT_NE(first, number);
   }
 }
 

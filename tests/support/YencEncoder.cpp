@@ -19,14 +19,15 @@ uint32_t Crc(std::string_view data) {
 
 }  // namespace
 
-std::vector<std::string> YencLines(std::string_view data, size_t lineLength) {
+std::vector<std::string> YencLines(std::string_view data, size_t lineLength, bool escapeDots) {
   std::vector<std::string> lines;
   std::string line;
   for (size_t i = 0; i < data.size(); ++i) {
     const auto c = static_cast<uint8_t>(static_cast<uint8_t>(data[i]) + 42);
     const bool edge = line.empty() || line.size() + 1 >= lineLength || i + 1 == data.size();
     const bool critical = c == 0 || c == '\n' || c == '\r' || c == '=' ||
-                          (edge && (c == '\t' || c == ' ')) || (line.empty() && c == '.');
+                          (edge && (c == '\t' || c == ' ')) ||
+                          (escapeDots && line.empty() && c == '.');
     if (critical) {
       line += '=';
       line += static_cast<char>(c + 64);
@@ -49,7 +50,8 @@ std::string YencBody(std::string_view data, size_t lineLength) {
 }
 
 std::vector<std::string> YencArticle(const std::string& name, std::string_view whole, int part,
-                                     int total, uint64_t begin, uint64_t end, size_t lineLength) {
+                                     int total, uint64_t begin, uint64_t end, size_t lineLength,
+                                     bool escapeDots) {
   const std::string_view data = whole.substr(begin, end - begin);
   std::vector<std::string> lines;
   const std::string size = std::to_string(whole.size());
@@ -61,7 +63,8 @@ std::vector<std::string> YencArticle(const std::string& name, std::string_view w
                     " line=" + std::to_string(lineLength) + " size=" + size + " name=" + name);
     lines.push_back("=ypart begin=" + std::to_string(begin + 1) + " end=" + std::to_string(end));
   }
-  for (std::string& line : YencLines(data, lineLength)) lines.push_back(std::move(line));
+  for (std::string& line : YencLines(data, lineLength, escapeDots))
+    lines.push_back(std::move(line));
   std::string trailer = "=yend size=" + std::to_string(data.size());
   if (part != 0) trailer += " part=" + std::to_string(part) + " pcrc32=" + Hex(Crc(data));
   trailer += " crc32=" + Hex(Crc(whole));

@@ -6,8 +6,9 @@
 #include <vector>
 
 // yEnc 1.3 encoding for the tests: NUL, LF, CR and "=" always escaped, TAB and blank at a line's
-// ends and "." at its start too; lines of about lineLength characters.
-std::vector<std::string> YencLines(std::string_view data, size_t lineLength);
+// ends too, "." at its start when escapeDots; lines of about lineLength characters.
+std::vector<std::string> YencLines(std::string_view data, size_t lineLength,
+                                   bool escapeDots = true);
 // The lines joined with CR LF, each one ended.
 std::string YencBody(std::string_view data, size_t lineLength);
 
@@ -15,4 +16,4 @@ std::string YencBody(std::string_view data, size_t lineLength);
 // (crc32 only with the whole file's CRC given). part 0: a single-part post.
 std::vector<std::string> YencArticle(const std::string& name, std::string_view whole, int part,
                                      int total, uint64_t begin, uint64_t end,
-                                     size_t lineLength = 128);
+                                     size_t lineLength = 128, bool escapeDots = true);
