@@ -9,9 +9,9 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHigh = 0x8080808080808080ULL;
 
-bool HasByte(uint64_t word, uint8_t byte) {
-  const uint64_t x = word ^ (kOnes * byte);
-  return ((x - kOnes) & ~x & kHigh) != 0;
+// The high bit of each zero byte of x (and maybe of bytes above one, through the borrow).
+uint64_t ZeroBytes(uint64_t x) {
+  return (x - kOnes) & ~x & kHigh;
 }
 
 // Each byte minus 42, without borrows between bytes.
@@ -51,39 +51,53 @@ TyEnc::TPath Choose() {
 
 }  // namespace
 
+namespace {
+
+// One byte without branches: an escape or a line end only changes what the next byte does.
+inline void Step(uint8_t c, uint8_t*& out, bool& escape, bool& lineStart, bool raw) {
+  const bool eq = c == '=', cr = c == '\r', lf = c == '\n';
+  const bool dot = raw & lineStart & (c == '.');
+  *out = static_cast<uint8_t>(c - 42 - (escape << 6));
+  out += !(eq | cr | lf | dot);
+  escape = eq | (escape & (cr | lf | dot));
+  lineStart = lf | (lineStart & cr);
+}
+
+}  // namespace
+
 size_t yenc::DecodeScalar(const uint8_t* src, size_t length, uint8_t* dst, TyEnc::TState& state,
                           bool raw) {
   uint8_t* out = dst;
+  bool escape = state.Escape, lineStart = state.LineStart;
   size_t i = 0;
-  while (i < length) {
-    // Eight plain characters at once: no "=", no line end, no state to apply.
-    if (!state.Escape && !state.LineStart && i + 8 <= length) {
-      uint64_t word;
-      std::memcpy(&word, src + i, 8);
-      if (!HasByte(word, '=') && !HasByte(word, '\r') && !HasByte(word, '\n')) {
-        word = Minus42(word);
-        std::memcpy(out, &word, 8);
-        out += 8;
-        i += 8;
-        continue;
-      }
-    }
-    const uint8_t c = src[i++];
-    if (c == '\r') continue;
-    if (c == '\n') {
-      state.LineStart = true;
+  while (i + 8 <= length) {
+    if (escape || (raw && lineStart)) {
+      Step(src[i++], out, escape, lineStart, raw);
       continue;
     }
-    const bool stuffing = raw && state.LineStart && c == '.';
-    state.LineStart = false;
-    if (stuffing) continue;
-    if (c == '=') {
-      state.Escape = true;
+    // Eight bytes at once up to the first "=" or line end, which then takes one step.
+    uint64_t word;
+    std::memcpy(&word, src + i, 8);
+    const uint64_t special = ZeroBytes(word ^ (kOnes * '=')) | ZeroBytes(word ^ (kOnes * '\r')) |
+                             ZeroBytes(word ^ (kOnes * '\n'));
+    word = Minus42(word);
+    std::memcpy(out, &word, 8);
+    if (special == 0) {
+      out += 8;
+      i += 8;
+      lineStart = false;
       continue;
     }
-    *out++ = static_cast<uint8_t>(c - (state.Escape ? 106 : 42));
-    state.Escape = false;
+    // The lowest flagged byte is exact (later flags may be borrows).
+    const auto plain = static_cast<size_t>(__builtin_ctzll(special) / 8);
+    out += plain;
+    i += plain;
+    lineStart = lineStart && plain == 0;
+    Step(src[i++], out, escape, lineStart, raw);
   }
+  for (; i < length; ++i) Step(src[i], out, escape, lineStart, raw);
+  state.Escape = escape;
+  state.LineStart = lineStart;
   return static_cast<size_t>(out - dst);
 }
 
