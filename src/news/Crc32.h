@@ -5,7 +5,8 @@
 #include <string_view>
 
 // CRC-32 of zip, PNG and yEnc (reflected polynomial 0xEDB88320, inverted before and after).
-// Carry-less multiplication folds 64 bytes a step where the CPU has it, else slicing-by-8.
+// Carry-less multiplication folds 64 bytes a step where the CPU has it (256 with VPCLMULQDQ),
+// else slicing-by-8.
 class TCrc32 {
  public:
   // Continues `crc` (the value of the bytes before; 0 for none) over data.
