@@ -17,6 +17,7 @@ RESULTS=$HERE/RESULTS.md
 PYTHON=/usr/bin/python3
 
 . "$ROOT/tests/servers/common.sh"
+. "$HERE/section.sh"
 need_package node nodejs
 need_package npm npm
 need_package make make
@@ -102,14 +103,6 @@ SECTION=$WORK/section.md
   echo "\`decodeTo(encoded, preallocatedBuffer)\` and \`sabyenc3.decode_usenet_chunks\` (Debian"
   echo "python3-sabyenc, 1 MiB chunks of the article with its =ybegin and =yend lines)."
 } >"$SECTION"
-touch "$RESULTS"
-awk -v section="$SECTION" '
-  BEGIN { while ((getline line < section) > 0) text = text line "\n" }
-  /^## yEnc decoding$/ { skipping = 1; if (!done) { printf "%s", text; done = 1 }; next }
-  skipping && /^## / { skipping = 0; print ""; }
-  !skipping { print }
-  END { if (!done) { if (NR > 0) print ""; printf "%s", text } }
-' "$RESULTS" >"$WORK/results.md"
-cp "$WORK/results.md" "$RESULTS"
+replace_section "## yEnc decoding" "$SECTION" "$RESULTS"
 cat "$SECTION"
 echo "yenc GB/s: morvex-simd=$best_simd morvex-scalar=$(rate scalar) node-yencode=$(rate node-yencode) sabyenc=$(rate sabyenc) identical=$identical"
