@@ -16,6 +16,7 @@
 #include "core/VnTranslator.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownThread.h"
+#include "mail/ClassPopChecker.h"
 #include "net/HttpUrl.h"
 #include "platform/AtomicFile.h"
 #include "platform/ExceptionText.h"
@@ -78,6 +79,7 @@ TSucker::TSucker(std::string home, platform::MainLoop& loop,
 }
 
 TSucker::~TSucker() {
+  PopChecker.reset();
   StopActive();
   shuttingDown_ = true;
   EndMoves();
@@ -122,8 +124,19 @@ void TSucker::SignalLoaded() {
   }
 }
 
+void TSucker::StartWatchers() {
+  if (!PopChecker) PopChecker = std::make_unique<TSPopChecker>(*this);
+  ApplyWatchers();
+}
+
+void TSucker::ApplyWatchers() {
+  if (PopChecker) PopChecker->Enable(Options.PopEnable);
+}
+
 void TSucker::Shutdown() {
   if (shuttingDown_) return;
+  // Stopped first: a check must not add downloads to lists being saved.
+  PopChecker.reset();
   if (saveTimer_) loop_.cancelTimer(saveTimer_);
   saveTimer_ = 0;
   StopActive();
@@ -295,7 +308,8 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
   } catch (...) {
   }
   try {
-    for (TXuXmlElem* live : {&PopupUrls, &PopupTitles, &Filters, &PopSpamRules}) {
+    for (TXuXmlElem* live :
+         {&PopupUrls, &PopupTitles, &Filters, &PopSpamRules, &PopCommandSenders}) {
       copySection(*live);
     }
     Categories.LoadFromXml(elems.Find("HistoryCats"));
@@ -381,6 +395,7 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   }
   Categories.ToXml(elems);
   elems.AddElem(PopSpamRules);
+  elems.AddElem(PopCommandSenders);
   return doc;
 }
 
@@ -491,6 +506,7 @@ void TSucker::ChangeOptions(const std::function<void(TSOptions&)>& change) {
   ApplySchedulerOptions();
   if (Options.DownloadDir != dir) SetDownloadDir(Options.DownloadDir);
   History.Trim();
+  ApplyWatchers();
   SaveSoon();
   OptionsChanged();
   // A higher MaxFiles lets more downloads start.
