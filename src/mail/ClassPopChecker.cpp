@@ -115,6 +115,7 @@ std::vector<TSPopAccount> TSPopChecker::CheckStart(int& delayMinutes) {
       for (int j = 0; j < done->Elems().Count(); ++j)
         checked.Done.insert(done->Elems().Item(j).Props().ReadString("Value", ""));
     }
+    checked.IdsDecide = checked.KeepsUidls || checked.Last == 0;
     accounts.push_back(account);
     checked_.push_back(std::move(checked));
   }
@@ -135,8 +136,7 @@ bool TSPopChecker::AllowedSender(const std::string& sender) const {
 bool TSPopChecker::IsNewCommand(const TChecked& checked, const TSPopMessage& message) const {
   // By the mail's unique id where the server gives one: two commands of one second, or one
   // delivered late, each run once. An account stored before ids were kept uses its date once.
-  if (!message.Uidl.empty() && (checked.KeepsUidls || checked.Last == 0))
-    return checked.Done.count(message.Uidl) == 0;
+  if (!message.Uidl.empty() && checked.IdsDecide) return checked.Done.count(message.Uidl) == 0;
   if (!message.Uidl.empty() && checked.Done.count(message.Uidl)) return false;
   return message.HasDate && message.Date > checked.Last;
 }
@@ -264,14 +264,20 @@ void TSPopChecker::CheckEnd() {
   if (changed) sucker_.SaveSoon();
   // Mailed downloads start now, not at some later pass.
   if (added_ > 0) sucker_.KickSchedulers();
-  if (left_ > 0 && newMail_ && sucker_.Options.PopNotify) {
-    const std::vector<std::string> reader = TMailReader::Command();
-    if (reader.empty()) {
-      sucker_.Log("MAIL: New mail waiting; no mail reader is registered for mailto links");
-    } else if (!sucker_.Outputs.Restore) {
-      sucker_.Log("MAIL: New mail waiting");
-    } else if (!platform::RunDetached(reader)) {
-      sucker_.Log("MAIL: New mail waiting; the mail reader " + reader[0] + " could not start");
-    }
+  if (left_ > 0 && newMail_ && sucker_.Options.PopNotify) OpenReader();
+  sucker_.Log("MAIL: Check ended: " + std::to_string(left_) + " mails left", true);
+}
+
+void TSPopChecker::OpenReader() {
+  const std::vector<std::string> reader = TMailReader::Command();
+  if (reader.empty()) {
+    sucker_.Log("MAIL: New mail waiting; no mail reader is registered for mailto links");
+  } else if (!sucker_.Outputs.Restore) {
+    // Without the desktop there is nobody to read it.
+    sucker_.Log("MAIL: New mail waiting");
+  } else if (platform::RunDetached(reader)) {
+    sucker_.Log("MAIL: New mail waiting: opening " + reader[0]);
+  } else {
+    sucker_.Log("MAIL: New mail waiting; the mail reader " + reader[0] + " could not start");
   }
 }

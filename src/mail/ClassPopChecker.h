@@ -47,6 +47,7 @@ class TSPopChecker {
     TSPopAccount Account;
     double Last = 0;
     bool KeepsUidls = false;     // its element has the list of carried-out mails
+    bool IdsDecide = false;      // ids, not dates, tell carried-out mails (fixed for a check)
     std::set<std::string> Done;  // carried-out mails still on the server
     bool Succeeded = false;
     bool Changed = false;
@@ -57,6 +58,8 @@ class TSPopChecker {
   // The account's element in "PopAccounts"; null when the user removed it meanwhile.
   TXuXmlElem* Element(const TSPopAccount& account) const;
   void WriteBack(TXuXmlElem& element, const TChecked& checked) const;
+  // The desktop's mail reader, without a URL; headless, a log line.
+  void OpenReader();
 
   TSucker& sucker_;
   std::vector<std::string> spamRules_;
