@@ -24,6 +24,7 @@
 #include "platform/MainLoop.h"
 #include "platform/MorvexHome.h"
 #include "platform/MoveNoReplace.h"
+#include "popups/ClassPopup.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,7 @@ TSucker::TSucker(std::string home, platform::MainLoop& loop,
 
 TSucker::~TSucker() {
   PopChecker.reset();
+  PopupKiller.reset();
   StopActive();
   shuttingDown_ = true;
   EndMoves();
@@ -126,17 +128,20 @@ void TSucker::SignalLoaded() {
 
 void TSucker::StartWatchers() {
   if (!PopChecker) PopChecker = std::make_unique<TSPopChecker>(*this);
+  if (!PopupKiller) PopupKiller = std::make_unique<TSPopup>(*this);
   ApplyWatchers();
 }
 
 void TSucker::ApplyWatchers() {
   if (PopChecker) PopChecker->Enable(Options.PopEnable);
+  if (PopupKiller) PopupKiller->Apply();
 }
 
 void TSucker::Shutdown() {
   if (shuttingDown_) return;
   // Stopped first: a check must not add downloads to lists being saved.
   PopChecker.reset();
+  PopupKiller.reset();
   if (saveTimer_) loop_.cancelTimer(saveTimer_);
   saveTimer_ = 0;
   StopActive();

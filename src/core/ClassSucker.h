@@ -33,6 +33,7 @@ class MainLoop;
 }  // namespace platform
 
 class TSPopChecker;
+class TSPopup;
 
 // The application controller: owns every long-lived object and every setting, counts the
 // transferred bytes, and tells the interface about changes through its hooks. It lives on the
@@ -197,9 +198,10 @@ class TSucker {
 
   // --- the watchers that run for a whole session (not for --once or a project run)
   std::unique_ptr<TSPopChecker> PopChecker;
+  std::unique_ptr<TSPopup> PopupKiller;
   // Starts what the options switch on; Shutdown stops them.
   void StartWatchers();
-  // Follows the options' switches of the watchers (PopEnable).
+  // Follows the options' switches of the watchers (PopEnable, the Popup flags and titles).
   void ApplyWatchers();
 
   // A chance of one in `n`, from the generator seeded at start.
