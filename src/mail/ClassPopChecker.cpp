@@ -9,6 +9,7 @@
 #include "engine/ClassUtils.h"
 #include "history/DateText.h"
 #include "mail/MailReader.h"
+#include "mail/SpamRule.h"
 #include "platform/DesktopOpen.h"
 
 namespace {
@@ -91,8 +92,7 @@ std::vector<TSPopAccount> TSPopChecker::CheckStart(int& delayMinutes) {
   const TXuXmlElems& rules = sucker_.PopSpamRules.Elems();
   for (int i = 0; i < rules.Count(); ++i) {
     const std::string rule = rules.Item(i).Props().ReadString("Value", "");
-    // A rule of wildcards alone would delete every mail.
-    if (rule.find_first_not_of('*') != std::string::npos) spamRules_.push_back(rule);
+    if (UsableSpamRule(rule)) spamRules_.push_back(rule);
   }
   std::vector<TSPopAccount> accounts;
   const TXuXmlElems& elems = sucker_.PopAccounts.Elems();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "popups/ClassPopup.h"
+#include "popups/RuleTitles.h"
 #include "support/Process.h"
 #include "support/SuckerFixture.h"
 #include "support/TestWindows.h"
@@ -121,6 +122,10 @@ TEST_F(PopupKillerITest, PatternsAndFlagsReplacedWhileRunning) {
   windows.Create("sentinel", Window("Chromium", "casino", 0, 0, 900, 700));
   ASSERT_TRUE(Await([&] { return windows.Asked("sentinel") > 0; }));
   EXPECT_EQ(windows.Asked("first"), 0);
+  // What the "Add Popup Rule" dialog offers: the Chromium windows' titles, Firefox unwatched.
+  TPopupFlags chromium;
+  chromium.Explorer = true;
+  EXPECT_EQ(DesktopRuleTitles(chromium), std::vector<std::string>{"Poker Night"});
   sucker->ChangeOptions([](TSOptions& options) { options.PopupNetscape = true; });
   sucker->PopupTitles.Elems().Add("Item").Props().Add("Value", "*poker*");
   sucker->ApplyWatchers();

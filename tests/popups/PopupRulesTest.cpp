@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "popups/PopupRules.h"
+#include "popups/RuleTitles.h"
 
 namespace {
 
@@ -102,6 +103,26 @@ TEST(PopupRules, OnlyTheirFlagWatchesTheBrowsers) {
   opera.Opera = true;
   EXPECT_TRUE(popuprules::WatchedBrowser("Opera", opera));
   EXPECT_FALSE(popuprules::WatchedBrowser("Chromium", opera));
+}
+
+TEST(PopupRules, TitlesTheRuleDialogOffers) {
+  TPopupFlags chromium;
+  chromium.Explorer = true;
+  const auto menu = [] {
+    TPopupWindow window = Window("Chromium", "Menu", 0, 0, 400, 100);
+    window.OverrideRedirect = true;
+    return window;
+  };
+  const std::vector<TPopupWindow> windows{
+      Window("Chromium", "Casino Night", 0, 0, 800, 600),
+      Window("Chromium", "", 0, 0, 800, 600),
+      Window("Chromium", "MTDBOpSink", 0, 0, 800, 600),
+      Window("Chromium", "Chrome Helper Window", 0, 0, 800, 600),
+      Window("Chromium", "Casino Night", 0, 0, 800, 600),
+      Window("firefox", "Fox", 0, 0, 800, 600),
+      Window("XTerm", "shell", 0, 0, 800, 600),
+      menu()};
+  EXPECT_EQ(RuleTitles(windows, chromium), std::vector<std::string>{"Casino Night"});
 }
 
 }  // namespace
