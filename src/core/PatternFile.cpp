@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/TextLines.h"
 #include "core/XuXml.h"
 #include "platform/AtomicFile.h"
 
@@ -29,15 +30,8 @@ std::vector<std::string> Read(const std::string& path) {
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::vector<std::string> patterns;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::string& line : SplitTextLines(text))
     if (!line.empty()) patterns.push_back(std::move(line));
-    start = end + 1;
-  }
   return patterns;
 }
 

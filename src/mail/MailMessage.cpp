@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/StrUtils.h"
+#include "core/TextLines.h"
 #include "mail/MailDate.h"
 #include "mail/MimeText.h"
 #include "net/Base64.h"
@@ -55,20 +56,6 @@ std::string MediaType(const std::string& contentType) {
   return LowerCase(Trim(contentType.substr(0, contentType.find(';'))));
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // RFC 3676: a line ending in a blank goes on in the next one; with DelSp that blank goes too.
 std::vector<std::string> Unflow(const std::vector<std::string>& lines, bool delSp) {
   std::vector<std::string> out;
@@ -98,7 +85,7 @@ std::vector<std::string> DecodeText(const std::vector<std::string>& headers,
   } else if (encoding == "base64") {
     joined = Base64Decode(joined);
   }
-  std::vector<std::string> lines = SplitLines(ToUtf8(joined, Parameter(type, "charset")));
+  std::vector<std::string> lines = SplitTextLines(ToUtf8(joined, Parameter(type, "charset")));
   if (EqualsNoCase(Parameter(type, "format"), "flowed"))
     lines = Unflow(lines, EqualsNoCase(Parameter(type, "delsp"), "yes"));
   return lines;

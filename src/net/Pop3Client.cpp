@@ -5,6 +5,7 @@
 #include "net/NetLimits.h"
 #include "net/Pop3Apop.h"
 #include "net/Pop3Error.h"
+#include "net/ReplyLines.h"
 
 namespace {
 
@@ -28,23 +29,11 @@ void TPop3Client::Abort() {
 }
 
 void TPop3Client::Send(const std::string& line) {
-  ThrowIfAborted();
-  const std::string text = line + "\r\n";
-  socket_.WriteAll(text.data(), text.size(), ReadTimeout);
+  SendCommandLine(socket_, line, ReadTimeout, aborted_);
 }
 
 std::string TPop3Client::ReadLine() {
-  ThrowIfAborted();
-  try {
-    return reader_.ReadLine(ReadTimeout);
-  } catch (const ETimedOut&) {
-    // A late reply would be taken for the next command's.
-    socket_.Close();
-    throw ETimedOut("Read Timeout");
-  } catch (const EConnectionClosed&) {
-    ThrowIfAborted();
-    throw ENetError("Connection Closed Gracefully.");
-  }
+  return ReadReplyLine(reader_, socket_, ReadTimeout, aborted_);
 }
 
 std::string TPop3Client::Command(const std::string& line, const std::string& shown) {
