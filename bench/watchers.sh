@@ -60,7 +60,7 @@ for n in range(2000):
                 (n, n, n, n, ("line of the body %d\n" % n) * 40))
     os.chown(path, 65534, 65534)
 PY
-cat >"$WORK/poplib.py" <<'PY'
+cat >"$WORK/pop-check.py" <<'PY'
 import poplib, sys, time
 start = time.monotonic()
 c = poplib.POP3("127.0.0.1", int(sys.argv[1]), timeout=60)
@@ -76,7 +76,7 @@ PY
 ACCOUNT="<PopEnable>-1</PopEnable><PopAccounts><Account Host=\"127.0.0.1\" Port=\"$PORT\" User=\"alice\" Pass=\"CjQjMjJjCjNfJkRk\"/></PopAccounts>"
 : >"$WORK/python" ; : >"$WORK/morvex"
 for _ in $(seq "$RUNS"); do
-  python3 "$WORK/poplib.py" "$PORT" >>"$WORK/python"
+  python3 "$WORK/pop-check.py" "$PORT" >>"$WORK/python"
   start_morvex "$ACCOUNT"
   launched=$(await_log "$WORK/home/morvex.log" "Application Launched")
   ended=$(await_log "$WORK/home/morvex.log" "MAIL: Check ended")

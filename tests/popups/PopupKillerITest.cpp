@@ -46,7 +46,7 @@ class PopupKillerITest : public SuckerFixture {
     unsetenv("DISPLAY");
   }
   void Start(const std::string& options) {
-    LoadOptions("<PopupTitles><Item Value=\"*Casino*\"/></PopupTitles>" + options);
+    LoadOptions(options + "<PopupTitles><Item Value=\"*Casino*\"/></PopupTitles>");
     sucker->StartWatchers();
     ASSERT_TRUE(sucker->PopupKiller->Running());
   }
@@ -66,7 +66,7 @@ class PopupKillerITest : public SuckerFixture {
 
 TEST_F(PopupKillerITest, ClosesExactlyThePopupsTheRulesName) {
   Start(
-      "<PopupExplorer>-1</PopupExplorer><PopupNetscape>0</PopupNetscape>"
+      "<DetailLog>-1</DetailLog><PopupExplorer>-1</PopupExplorer><PopupNetscape>0</PopupNetscape>"
       "<PopupHeuristic>-1</PopupHeuristic>");
   const struct {
     const char* name;
@@ -112,7 +112,8 @@ TEST_F(PopupKillerITest, ClosesExactlyThePopupsTheRulesName) {
   const std::string log = Log();
   EXPECT_EQ(Count(log, "POPUP: Closed Chromium \"casino that stays\""), 1) << log;
   EXPECT_EQ(Count(log, "POPUP: Closed Chromium \"BIG CASINO NIGHT\""), 1) << log;
-  EXPECT_EQ(Count(log, "Play Sound PopupKilled"), 0) << "detail lines are off";
+  // One sound per popup.
+  EXPECT_EQ(Count(log, "Play Sound PopupKilled"), static_cast<int>(expected.size())) << log;
 }
 
 TEST_F(PopupKillerITest, PatternsAndFlagsReplacedWhileRunning) {
