@@ -1,14 +1,17 @@
 #!/bin/bash
 # Remote administration under load: a 1 GiB download from a loopback nginx alone, then again
 # while a client fetches a page listing 10,000 downloads in a loop (the tables are built on the
-# main thread, which also runs the transfers' bookkeeping). Prints the throughput ratio (goal
-# >= 0.9) and the median page time.
+# main thread, which also runs the transfers' bookkeeping): the throughput ratio (goal >= 0.9)
+# and the median page time, written as the section "## Remote administration under load" of
+# bench/RESULTS.md (replacing an older one).
 #   bench/remote.sh BUILD_DIR
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 MORVEX=$BUILD/src/app/morvex
+RESULTS=$HERE/RESULTS.md
+. "$HERE/section.sh"
 LISTED=${LISTED:-10000}
 
 WORK=$(mktemp -d /tmp/morvex-bench-remote.XXXXXX)
@@ -85,7 +88,18 @@ alone=$(median_of < "$WORK/alone")
 loaded=$(median_of < "$WORK/loaded")
 pages=$(wc -l < "$WORK/allpages")
 median=$(median_of < "$WORK/allpages")
-printf '1 GiB alone: %.2f s; with the page loop: %.2f s (medians of %s rounds); throughput ratio %.2f (goal >= 0.9)\n' \
-  "$alone" "$loaded" "${RUNS:-3}" "$(echo "$alone / $loaded" | bc -l)"
-printf 'pages of %s listed downloads fetched during the loaded runs: %s, median %s s\n' \
-  "$LISTED" "$pages" "$median"
+SECTION=$WORK/section.md
+{
+  echo "## Remote administration under load"
+  echo
+  printf -- '- 1 GiB alone: %.2f s; while a client fetches the page in a loop: %.2f s (medians of %s\n' \
+    "$alone" "$loaded" "${RUNS:-3}"
+  printf '  alternating rounds); throughput ratio %.2f (goal >= 0.9)\n' "$(echo "$alone / $loaded" | bc -l)"
+  printf -- '- pages of %s listed downloads fetched during the loaded runs: %s, median %s s\n' \
+    "$LISTED" "$pages" "$median"
+  echo
+  echo "Command: \`RUNS=${RUNS:-3} bench/remote.sh $BUILD\` (nginx on loopback, \`morvex --headless\` with"
+  echo "the Default theme, curl fetching \`/\` with the login in a loop)."
+} >"$SECTION"
+replace_section "## Remote administration under load" "$SECTION" "$RESULTS"
+cat "$SECTION"

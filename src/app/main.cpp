@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
   remote.Apply();
   sucker.Hooks.OnOptionsChanged = [&remote] { remote.Apply(); };
   if (!line.args.empty()) host.Receive(line.args[0]);
+  sucker.StartWatchers();
   platform::QuitSignals quit(loop, [&] {
     remote.Stop();
     host.Stop();
