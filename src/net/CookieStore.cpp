@@ -52,7 +52,9 @@ TCookieStore::TCookie TCookieStore::Parse(const std::string& text) {
       cookie.Path = value;
     } else if (EqualsNoCase(key, "max-age")) {
       hasMaxAge = true;
-      long long seconds = std::atoll(value.c_str());
+      // A server may send any number; kept within 400 days so the sum cannot overflow.
+      constexpr long long kMaxAgeCap = 400LL * 24 * 3600;
+      long long seconds = std::clamp(std::strtoll(value.c_str(), nullptr, 10), -1LL, kMaxAgeCap);
       cookie.Deletes = seconds <= 0;
       cookie.Expires = std::time(nullptr) + static_cast<time_t>(seconds);
     } else if (EqualsNoCase(key, "expires") && !hasMaxAge) {

@@ -202,7 +202,10 @@ TEST_F(PopCheckerITest, ReaderOpensForNewMailOnly) {
   std::filesystem::create_directories(xdg.file("data/applications"));
   WriteFileText(xdg.file("config/mimeapps.list"),
                 "[Default Applications]\nx-scheme-handler/mailto=stub.desktop\n");
-  WriteFileText(xdg.file("reader.sh"), "#!/bin/sh\necho \"$#\" >> " + xdg.file("opened") + "\n");
+  // Renamed into place so the test never reads the file half written.
+  WriteFileText(xdg.file("reader.sh"), "#!/bin/sh\necho \"$#\" > " + xdg.file("opened.tmp") +
+                                           " && mv " + xdg.file("opened.tmp") + " " +
+                                           xdg.file("opened") + "\n");
   std::filesystem::permissions(xdg.file("reader.sh"), std::filesystem::perms::owner_all);
   WriteFileText(
       xdg.file("data/applications/stub.desktop"),
