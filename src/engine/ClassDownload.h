@@ -108,6 +108,8 @@ class TSDownload : public TSObject {
   virtual int GetPercent() const;
   virtual void SetResumable(bool resumable);
   virtual void SetUrl(const std::string& url);
+  // Joins the project (null: none): its credentials, and a local name under its save path.
+  virtual void SetProject(TSProject* project);
   virtual uint32_t GetSpeed() const;
   virtual void SetSize(int64_t bytes);
   virtual void SetProgress(int64_t bytes);

@@ -48,6 +48,10 @@ bool TSProject::SizeAccepted(int64_t size) const {
   return (size > MinFileSize || size <= 0) && (size < MaxFileSize || MaxFileSize == 0);
 }
 
+bool TSProject::SizeExceeded(int64_t bytes) const {
+  return MaxFileSize > 0 && bytes >= MaxFileSize;
+}
+
 bool TSProject::DateAccepted(double date) const {
   if (!DateSet(date)) return true;
   return (date > MinDate || !DateSet(MinDate)) && (date < MaxDate || !DateSet(MaxDate));

@@ -589,7 +589,8 @@ void TfoMain::BuildRecentMenu() {
 // ---------------------------------------------------------------- hand-over
 
 THeadlessHost::THandlers TfoMain::HandOverHandlers() {
-  return {[this] { ShowRequested(); }, [this](const std::string& url) { ShowListOfUrl(url); }};
+  return {[this] { ShowRequested(); }, [this](const std::string& url) { ShowListOfUrl(url); },
+          nullptr};
 }
 
 void TfoMain::SetCaptureDialogs(std::unique_ptr<TCaptureDialogs> dialogs) {

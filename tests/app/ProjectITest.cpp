@@ -18,6 +18,8 @@ class ProjectCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("HOME", dir.path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
     fs::create_directories(home);
     WriteFileText(home + "/options.xml", "<Options Version=\"1.0\">\r\n</Options>\r\n");
     WriteProjectSite(server.WwwDir() + "/files/site");
@@ -77,6 +79,10 @@ TEST_F(ProjectCommandTest, SiteWithExports) {
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(),
             static_cast<int>(ProjectSiteFiles().size()));
+  // A one-off run registers nothing with the desktop or the browsers of the user (HOME).
+  for (const char* place : {".config", ".local", ".mozilla"}) {
+    EXPECT_FALSE(fs::exists(dir.file(place))) << place;
+  }
 }
 
 TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {

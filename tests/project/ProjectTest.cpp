@@ -267,7 +267,9 @@ TEST_F(ProjectTest, LocalNames) {
       {"http://a.example/dir/page.html", "/save/a.example/dir/page.html"},
       {"http://a.example:8080/dir/", "/save/a.example_8080/dir/index.html"},
       {"http://a.example", "/save/a.example/index.html"},
-      {"http://a.example/run.php?x=1", "/save/a.example/run.php"},
+      // Each query its own file, named as a plain download would be.
+      {"http://a.example/run.php?x=1", "/save/a.example/run-9c7b5e6befb18a58c1a371dc5cfb6474.php"},
+      {"http://a.example/run.php?x=2", "/save/a.example/run-0b5e71a4b354bfa5109634011fbd5173.php"},
       {"http://a.example/../../etc/passwd", "/save/a.example/etc/passwd"},
       {"http://a.example/my%20file.txt", "/save/a.example/my%20file.txt"},
   };
