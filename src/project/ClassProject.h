@@ -161,8 +161,8 @@ class TSProject : public TSObject {
 
  private:
   void StartDownload(const TSQueueItem& item);
-  // Queue items of `schemes` become downloads, at most `budget` of them.
-  void StartFromQueue(std::initializer_list<const char*> schemes, int budget);
+  // Queue items of `schemes` become downloads, at most `budget` of them; how many did.
+  int StartFromQueue(std::initializer_list<const char*> schemes, int budget);
   void CancelDownloads();
   void Finish();
   bool Fail(const std::string& reason);

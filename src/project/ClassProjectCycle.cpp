@@ -61,29 +61,30 @@ void TSProject::Execute() {
   TSucker& sucker = *Sucker();
   sucker.Log("Project Execute: " + Name, true);
   if (!PrepareQueue()) return;
-  int webPending = 0;
-  int ftpPending = 0;
+  int pending = 0;
   for (const TSDownload* record : LiveDownloads()) {
-    if (record->Status != dsWaiting && record->Status != dsActive) continue;
-    (&record->Scheduler() == &sucker.FtpScheduler ? ftpPending : webPending) += 1;
+    pending += record->Status == dsWaiting || record->Status == dsActive ? 1 : 0;
   }
-  // https is fetched by the same scheduler as http.
-  StartFromQueue({"http", "https"},
-                 StartBudget(sucker.WebScheduler.FreeSlots(Id), webPending + ftpPending));
-  StartFromQueue({"ftp"}, StartBudget(sucker.FtpScheduler.FreeSlots(Id), webPending + ftpPending));
+  // https is fetched by the same scheduler as http; what one scheduler starts counts against
+  // MaxFiles for the next.
+  pending +=
+      StartFromQueue({"http", "https"}, StartBudget(sucker.WebScheduler.FreeSlots(Id), pending));
+  StartFromQueue({"ftp"}, StartBudget(sucker.FtpScheduler.FreeSlots(Id), pending));
   sucker.Log("Project Execute end: " + Name, true);
 }
 
-void TSProject::StartFromQueue(std::initializer_list<const char*> schemes, int budget) {
+int TSProject::StartFromQueue(std::initializer_list<const char*> schemes, int budget) {
   const bool binaryFirst = Sucker()->Options.BinaryFirst;
+  int started = 0;
   for (const char* scheme : schemes) {
-    while (budget > 0) {
+    while (started < budget) {
       std::unique_ptr<TSQueueItem> item = Queue.Take(scheme, binaryFirst);
       if (!item) break;
       StartDownload(*item);
-      --budget;
+      ++started;
     }
   }
+  return started;
 }
 
 void TSProject::StartDownload(const TSQueueItem& item) {
