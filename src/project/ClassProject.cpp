@@ -93,7 +93,9 @@ bool TSProject::PrepareQueue() {
       item.LevelIn = entry->LevelIn;
       item.LevelOut = entry->LevelOut;
       item.Referer = entry->Referer;
-      item.MinDate = entry->Date;
+      // Only a file that came is compared with the server's: a failed one has no copy, and
+      // dated it would only come once changed after the failure.
+      item.MinDate = entry->Status == dsDone ? entry->Date : 0;
       ++queued;
     }
     TotalFiles = queued;

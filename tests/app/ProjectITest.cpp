@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <set>
 
 #include "core/XuXml.h"
 #include "support/NginxServer.h"
@@ -130,6 +131,69 @@ TEST_F(ProjectCommandTest, InterruptedRunContinues) {
   doc.LoadFromFile(mpf);
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 3);
+}
+
+TEST_F(ProjectCommandTest, KilledRunContinuesFromItsPeriodicSave) {
+  // 10 MB at 200 KB/s: the file is saved (every 30 s) while the big file still comes.
+  std::string big(10'000'000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 13 % 251);
+  WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
+  WriteFileText(server.WwwDir() + "/files/site/index.html",
+                "<a href=big.zip>big</a> <a href=b.html>b</a>");
+  WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+  const std::string original = ReadFileText(mpf);
+  {
+    ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFileText(mpf).find("big.zip") != std::string::npos; }, 90s))
+        << ReadFileText(output);
+    morvex.signal(SIGKILL);
+    morvex.wait(30s);
+  }
+  ASSERT_NE(ReadFileText(mpf), original);
+  server.ClearAccessLog();
+  EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
+  const std::string slow = save + "/127.0.0.1_" + std::to_string(server.Port()) + "/slow/site/";
+  EXPECT_EQ(ReadFileText(slow + "big.zip"), big);
+  EXPECT_EQ(ReadFileText(slow + "b.html"), "<html>end</html>");
+  // Nothing fetched twice: the pages were done before the save, the big file resumes.
+  const std::string log = server.AccessLog();
+  EXPECT_EQ(log.find("index.html"), std::string::npos) << log;
+  EXPECT_EQ(log.find("b.html"), std::string::npos) << log;
+  EXPECT_NE(log.find("range=\"bytes="), std::string::npos) << log;
+  EXPECT_EQ(log.find("range=\"bytes=0-"), std::string::npos) << log;
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  const TXuXmlElem* history = doc.Root().Elems().Find("History");
+  ASSERT_NE(history, nullptr);
+  std::set<std::string> urls;
+  for (int i = 0; i < history->Elems().Count(); ++i) {
+    urls.insert(history->Elems().Item(i).Props().ReadString("Url", ""));
+  }
+  EXPECT_EQ(history->Elems().Count(), 3) << ReadFileText(mpf);
+  EXPECT_EQ(urls.size(), 3u);
+}
+
+TEST_F(ProjectCommandTest, RetryBrokenLinksFetchesOnlyTheFailedOnes) {
+  WriteFileText(server.WwwDir() + "/files/site/index.html",
+                "<a href=missing.html>missing</a> <a href=b.html>b</a>");
+  WriteFileText(mpf, WebProjectFile(Start(), save));
+  EXPECT_EQ(Run({"--project", mpf}), 1) << ReadFileText(output);
+  EXPECT_NE(ReadFileText(output).find("missing.html: 404"), std::string::npos)
+      << ReadFileText(output);
+
+  WriteFileText(server.WwwDir() + "/files/site/missing.html", "<html>found</html>");
+  server.ClearAccessLog();
+  EXPECT_EQ(Run({"--project", mpf, "--retry"}), 0) << ReadFileText(output);
+  EXPECT_EQ(Gets(), 1) << server.AccessLog();
+  EXPECT_NE(server.AccessLog().find("missing.html"), std::string::npos);
+  EXPECT_EQ(ReadFileText(Saved("missing.html")), "<html>found</html>");
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  // The retried entry is updated in place, not added again.
+  EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 3) << ReadFileText(mpf);
 }
 
 TEST_F(ProjectCommandTest, UnusableFilesAreRefusedAndLeftAlone) {

@@ -230,7 +230,9 @@ TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
       EXPECT_EQ(item.StartPoint, start.Id);
       EXPECT_EQ(item.Referer, "http://h/");
       EXPECT_EQ(item.LevelIn, 2);
-      EXPECT_EQ(item.MinDate, EncodeDate(2024, 1, 1));
+      // Only a file that came has a copy to compare with the server's.
+      EXPECT_EQ(item.MinDate, item.Url() == "http://h/4" ? EncodeDate(2024, 1, 1) : 0)
+          << item.Url();
     }
     EXPECT_EQ(queued, c.queued);
     EXPECT_EQ(project.TotalFiles, static_cast<int>(c.queued.size()));
