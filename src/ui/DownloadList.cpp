@@ -1,14 +1,15 @@
 #include "ui/DownloadList.h"
 
+#include <QEvent>
 #include <QHeaderView>
-#include <QHelpEvent>
-#include <QToolTip>
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
+#include "project/ClassProject.h"
 #include "ui/ListDelegate.h"
+#include "ui/RowHint.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void TDownloadList::Update(TSDownload& download) {
       QString::number(percent) + QLatin1Char('%'),
       Text(TSucker::FormatSizeOrZero(download.GetSpeed())),
       Text(download.GetTimeLeft()),
-      QString(),  // downloads join projects with the project work
+      download.Project ? Text(download.Project->Name) : QString(),
       Text(download.Url),
   };
   for (int i = 0; i < static_cast<int>(cells.size()) && i + 1 < columnCount(); ++i) {
@@ -105,16 +106,7 @@ void TDownloadList::SetGrid(bool on) {
 
 bool TDownloadList::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
-  auto* help = static_cast<QHelpEvent*>(event);
-  const QTreeWidgetItem* row = itemAt(help->pos());
-  const QString hint = row ? Hint(*row) : QString();
-  if (hint.isEmpty()) {
-    QToolTip::hideText();
-    event->ignore();
-  } else {
-    QToolTip::showText(help->globalPos(), hint, viewport(), visualItemRect(row));
-  }
-  return true;
+  return ShowRowHint(*this, event, [this](const QTreeWidgetItem& row) { return Hint(row); });
 }
 
 QString TDownloadList::Hint(const QTreeWidgetItem& row) const {
