@@ -1,7 +1,6 @@
 #include "ui/DownloadList.h"
 
 #include <QEvent>
-#include <QHeaderView>
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
@@ -9,7 +8,7 @@
 #include "engine/ClassDownload.h"
 #include "project/ClassProject.h"
 #include "ui/ListDelegate.h"
-#include "ui/RowHint.h"
+#include "ui/ReportList.h"
 
 namespace {
 
@@ -26,21 +25,10 @@ void SetCell(QTreeWidgetItem& row, int column, const QString& text) {
 
 TDownloadList::TDownloadList(const QString& objectName, const QStringList& titles, QWidget* parent)
     : QTreeWidget(parent), delegate_(new TListDelegate(kProgressColumn, this)) {
-  setObjectName(objectName);
   QStringList headers{QString()};
   headers << titles;
-  setColumnCount(static_cast<int>(headers.size()));
-  setHeaderLabels(headers);
-  setRootIsDecorated(false);
-  setUniformRowHeights(true);
-  setAllColumnsShowFocus(true);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setItemDelegate(delegate_);
-  header()->setStretchLastSection(true);
-  setColumnWidth(0, 24);
-  setColumnWidth(1, 180);
-  setColumnWidth(kProgressColumn, 120);
-  for (int i = 0; i < kStateCount; ++i) icons_[static_cast<size_t>(i)] = StateIcon(i);
+  SetUpReportList(*this, objectName, headers, delegate_);
+  icons_ = SetUpStateColumns(*this, kProgressColumn);
 }
 
 void TDownloadList::Update(TSDownload& download) {

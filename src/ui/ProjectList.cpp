@@ -1,7 +1,6 @@
 #include "ui/ProjectList.h"
 
 #include <QEvent>
-#include <QHeaderView>
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
@@ -10,7 +9,7 @@
 #include "project/ClassHLinks.h"
 #include "project/ClassProject.h"
 #include "ui/ListDelegate.h"
-#include "ui/RowHint.h"
+#include "ui/ReportList.h"
 
 namespace {
 
@@ -36,19 +35,11 @@ int ProjectStateIndex(const TSProject& project) {
 
 TProjectList::TProjectList(QWidget* parent)
     : QTreeWidget(parent), delegate_(new TListDelegate(kProgressColumn, this)) {
-  setObjectName(QStringLiteral("ProjectList"));
-  setHeaderLabels({QString(), QStringLiteral("Project"), QStringLiteral("Downloaded"),
-                   QStringLiteral("Progress"), QStringLiteral("Speed"), QStringLiteral("Files")});
-  setRootIsDecorated(false);
-  setUniformRowHeights(true);
-  setAllColumnsShowFocus(true);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setItemDelegate(delegate_);
-  header()->setStretchLastSection(true);
-  setColumnWidth(0, 24);
-  setColumnWidth(1, 180);
-  setColumnWidth(kProgressColumn, 120);
-  for (int i = 0; i < kStateCount; ++i) icons_[static_cast<size_t>(i)] = StateIcon(i);
+  SetUpReportList(*this, QStringLiteral("ProjectList"),
+                  {QString(), QStringLiteral("Project"), QStringLiteral("Downloaded"),
+                   QStringLiteral("Progress"), QStringLiteral("Speed"), QStringLiteral("Files")},
+                  delegate_);
+  icons_ = SetUpStateColumns(*this, kProgressColumn);
 }
 
 void TProjectList::Update(TSProject& project) {

@@ -46,6 +46,18 @@ class ProjectCommandTest : public ::testing::Test {
     return gets;
   }
 
+  // A start page linking a big file and a page, served slowly, and its project file; the big
+  // file's content.
+  std::string WriteSlowSite(size_t bytes) {
+    std::string big(bytes, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+    WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
+    WriteFileText(server.WwwDir() + "/files/site/index.html",
+                  "<a href=big.zip>big</a> <a href=b.html>b</a>");
+    WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+    return big;
+  }
+
   TempDir dir;
   std::string home = dir.file("home");
   std::string save = dir.file("save");
@@ -100,12 +112,7 @@ TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {
 TEST_F(ProjectCommandTest, InterruptedRunContinues) {
   // A slow site with a file that takes seconds: interrupted in the middle, the run is saved and
   // the next one finishes it from where it stopped.
-  std::string big(3'000'000, '\0');
-  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
-  WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
-  WriteFileText(server.WwwDir() + "/files/site/index.html",
-                "<a href=big.zip>big</a> <a href=b.html>b</a>");
-  WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+  const std::string big = WriteSlowSite(3'000'000);
   const std::string saved =
       save + "/127.0.0.1_" + std::to_string(server.Port()) + "/slow/site/big.zip";
   {
@@ -135,12 +142,7 @@ TEST_F(ProjectCommandTest, InterruptedRunContinues) {
 
 TEST_F(ProjectCommandTest, KilledRunContinuesFromItsPeriodicSave) {
   // 10 MB at 200 KB/s: the file is saved (every 30 s) while the big file still comes.
-  std::string big(10'000'000, '\0');
-  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 13 % 251);
-  WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
-  WriteFileText(server.WwwDir() + "/files/site/index.html",
-                "<a href=big.zip>big</a> <a href=b.html>b</a>");
-  WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+  const std::string big = WriteSlowSite(10'000'000);
   const std::string original = ReadFileText(mpf);
   {
     ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
