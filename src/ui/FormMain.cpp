@@ -43,6 +43,7 @@
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
 #include "ui/ProjectList.h"
+#include "ui/ProjectProperties.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/QtCaptureDialogs.h"
 #include "ui/SideBar.h"
@@ -125,7 +126,10 @@ void TfoMain::BuildPages() {
   projectList_->setContextMenuPolicy(Qt::ActionsContextMenu);
   projectList_->addActions(
       {actions_->DownloadPlay, actions_->DownloadPause, actions_->DownloadStop});
+  projectList_->addAction(actions_->Properties);
   connect(projectList_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCommands(); });
+  connect(projectList_, &QTreeWidget::itemDoubleClicked, this,
+          [this] { Guarded(sucker_, [this] { ShowProperties(); }); });
 
   historyList_ = new THistoryList(pages_);
 
@@ -750,6 +754,12 @@ void TfoMain::SetPriority(uint16_t priority) {
 }
 
 void TfoMain::ShowProperties() {
+  if (CurrentPage() == projectList_) {
+    const std::vector<TSProject*> projects = SelectedProjects();
+    if (projects.empty()) Prompts.Inform(Text(Msg().StatusSelect));
+    for (TSProject* project : projects) (new TfoProjectProperties(*project, this))->show();
+    return;
+  }
   for (TSDownload* d : Resolve(SelectionOrComplain())) {
     auto* dialog = new TfoDownloadProperties(*d, this);
     if (const TXuXmlElem* elem = translator_.FormElement("foDownloadProperties")) {

@@ -9,6 +9,7 @@
 
 #include "core/ClassSucker.h"
 #include "support/TempDir.h"
+#include "ui/DownloadList.h"
 #include "ui/FormMain.h"
 #include "ui/QtMainLoop.h"
 
