@@ -41,6 +41,25 @@ bool IsNameOrCopyOf(const std::string& fileName, const std::string& name) {
   return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
+const char* StatusWord(uint8_t status) {
+  switch (status) {
+    case dsWaiting:
+      return "waiting";
+    case dsActive:
+      return "downloading";
+    case dsPaused:
+      return "paused";
+    case dsDone:
+      return "done";
+    case dsCancelled:
+      return "cancelled";
+    case dsFailed:
+      return "failed";
+    default:
+      return "";
+  }
+}
+
 std::string FileNamePart(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -184,6 +184,8 @@ class TSDownload : public TSObject {
   Clock::time_point timeLeftTime_{};
 };
 
+// A status in a word: "waiting", "downloading", "paused", "done", "cancelled", "failed".
+const char* StatusWord(uint8_t status);
 // Name part of a local path (after the last "/").
 std::string FileNamePart(const std::string& path);
 // `dir` + "Copy (n) of " + `name`, in the current language.
