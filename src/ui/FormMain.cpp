@@ -16,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -812,7 +813,18 @@ void TfoMain::PasteUrls() {
 }
 
 void TfoMain::OfferText(const std::string& text) {
-  const std::string last = capture_->OfferLines(text);
+  // Dropped project files open as projects; every other line is offered.
+  std::string rest;
+  for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
+    const QUrl url(line.trimmed());
+    const std::string file = (url.isLocalFile() ? url.toLocalFile() : line.trimmed()).toStdString();
+    if (IsProjectFileName(file)) {
+      OpenProjectFile(file);
+    } else {
+      rest += line.toStdString() + "\n";
+    }
+  }
+  const std::string last = capture_->OfferLines(rest);
   if (!last.empty()) ShowListOfUrl(last);
 }
 

@@ -114,6 +114,15 @@ TEST_F(ProjectWindowTest, ReopenChoicesSetTheRestartAndTheStart) {
     EXPECT_EQ(window->ProjectList().topLevelItemCount(), 0);
     EXPECT_EQ(StoredStatus(), "6");
   }
+  // A dropped project file asks the same.
+  reopen = TReopenChoice{TRestartMode::None, false};
+  reopenAsked.clear();
+  window->OfferText("file://" + mpf + "\r\n");
+  EXPECT_EQ(reopenAsked, std::vector<std::string>{mpf});
+  ASSERT_NE(Opened(), nullptr);
+  answer = true;
+  SelectProject();
+  window->CancelSelected();
   // Terminate Capture of a project with nothing left ends it at once.
   const std::string done = WebProjectFile(server.Url("/files/site/index.html"), home.file("save"));
   std::string nothingLeft = done;
