@@ -135,7 +135,7 @@ void TSDownload::SetProject(TSProject* project) {
     Password = project->Password;
   }
   Filename.clear();
-  Filename = UrlToFile(Url);
+  Filename = project ? project->LocalNameFor(Url) : UrlToFile(Url);
   Changed();
 }
 

@@ -39,11 +39,18 @@ std::vector<std::unique_ptr<TSProject>> TSProjects::LoadList(
   std::vector<std::unique_ptr<TSProject>> opened;
   kept_.clear();
   if (!elem) return opened;
+  // Where each entry lands among those written back.
+  size_t place = 0;
   for (int i = 0; i < elem->Elems().Count(); ++i) {
     const std::string file = elem->Elems().Item(i).Props().ReadString("File", "");
     if (file.empty() || !FileExists(file)) continue;
+    // Options loaded again leave the projects already open as they are.
+    if (FindByFile(file)) {
+      ++place;
+      continue;
+    }
     if (!open) {
-      kept_.emplace_back(items_.size() + kept_.size(), file);
+      kept_.emplace_back(place++, file);
       continue;
     }
     std::string reason;
@@ -51,8 +58,9 @@ std::vector<std::unique_ptr<TSProject>> TSProjects::LoadList(
     std::unique_ptr<TSProject> project = OpenProjectFile(file, nextId(), reason, &type);
     if (project) {
       opened.push_back(std::move(project));
+      ++place;
     } else if (type == "Ftp" || type == "Nntp") {
-      kept_.emplace_back(items_.size() + opened.size() + kept_.size(), file);
+      kept_.emplace_back(place++, file);
     } else {
       refused(reason);
     }

@@ -9,6 +9,7 @@
 #include "core/XuXml.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
+#include "support/FtpServer.h"
 #include "support/NginxServer.h"
 #include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
@@ -215,6 +216,25 @@ TEST_F(ProjectRunTest, PauseAndResume) {
   EXPECT_EQ(sucker->Projects.FindById(id), nullptr);
   EXPECT_EQ(ReadFileText(Saved("big.zip", "slow")), std::string(1'000'000, 'b'));
   EXPECT_EQ(ReadFileText(Saved("mid.zip", "slow")), std::string(300'000, 'm'));
+}
+
+TEST_F(ProjectRunTest, FtpLinksAreFetchedUnderTheSavePathAndJudgedBySize) {
+  // Binary files: a text file's size is only known once it is in (ASCII mode).
+  FtpServer ftp(MORVEX_TEST_SERVERS);
+  WriteFileText(ftp.AnonDir() + "/small.bin", "tiny");
+  WriteFileText(ftp.AnonDir() + "/big.bin", std::string(2000, 'f'));
+  WriteFileText(server.WwwDir() + "/files/site/index.html",
+                "<a href=\"" + ftp.Url("/small.bin") + "\">s</a> <a href=\"" + ftp.Url("/big.bin") +
+                    "\">b</a>" + std::string(200, ' '));
+  TPWeb& project = NewProject([](TPWeb& p) { p.MinFileSize = 100; });
+  static_cast<TWStartPoint&>(project.StartPoints.Items(0)).LevelOut = -1;
+  Run();
+  const std::map<std::string, std::string> statuses = HistoryStatuses();
+  EXPECT_EQ(statuses.at("small.bin"), "5");
+  EXPECT_EQ(statuses.at("big.bin"), "4");
+  const std::string ftpDir = home.file("save/127.0.0.1_" + std::to_string(ftp.Port()) + "/");
+  EXPECT_EQ(ReadFileText(ftpDir + "big.bin"), std::string(2000, 'f'));
+  EXPECT_FALSE(std::filesystem::exists(ftpDir + "small.bin"));
 }
 
 }  // namespace

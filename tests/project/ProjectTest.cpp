@@ -7,7 +7,9 @@
 #include "core/XuXml.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
+#include "project/CommaText.h"
 #include "project/ProjectFile.h"
+#include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
 
 namespace {
@@ -404,6 +406,49 @@ TEST_F(ProjectTest, UnopenableFilesAreRefusedWithTheReason) {
   WriteFileText(path, header + good);
   std::string reason;
   EXPECT_NE(OpenProjectFile(path, 1, reason), nullptr) << reason;
+}
+
+TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
+  const std::string web = WebProjectFile("http://127.0.0.1:1/", home.file("save"));
+  std::string ftp = web;
+  ftp.replace(ftp.find("Type=\"Web\""), 10, "Type=\"Ftp\"");
+  WriteFileText(home.file("a.mpf"), web);
+  WriteFileText(home.file("b.mpf"), ftp);
+  WriteFileText(home.file("broken.mpf"), "<Project Type=\"Web\"/>");
+  WriteFileText(home.file("c.mpf"), web);
+  std::string list = "<Projects>";
+  for (const char* name : {"a", "missing", "b", "broken", "c"}) {
+    list += "<Project File=\"" + home.file(std::string(name) + ".mpf") + "\"/>";
+  }
+  LoadOptions(list + "</Projects>\r\n");
+  ASSERT_EQ(sucker->Projects.Count(), 2);
+  EXPECT_EQ(sucker->Projects.Items(0).FileName, home.file("a.mpf"));
+  EXPECT_EQ(sucker->Projects.Items(1).FileName, home.file("c.mpf"));
+  EXPECT_NE(Log().find("broken.mpf"), std::string::npos);
+  // Loading the options again opens nothing twice.
+  LoadOptions(list + "</Projects>\r\n");
+  EXPECT_EQ(sucker->Projects.Count(), 2);
+
+  // Written back in their order, the FTP project in its place; missing and broken ones gone.
+  const std::unique_ptr<TXuXml> options = sucker->BuildOptions(false);
+  const TXuXmlElem* saved = options->Root().Elems().Find("Projects");
+  ASSERT_NE(saved, nullptr);
+  std::vector<std::string> files;
+  for (int i = 0; i < saved->Elems().Count(); ++i) {
+    files.push_back(saved->Elems().Item(i).Props().ReadString("File", ""));
+  }
+  EXPECT_EQ(files,
+            (std::vector<std::string>{home.file("a.mpf"), home.file("b.mpf"), home.file("c.mpf")}));
+}
+
+TEST_F(ProjectTest, FinishedProjectsLeadTheRecentList) {
+  for (int i = 0; i < 12; ++i) sucker->RememberProject("/p/" + std::to_string(i) + ".mpf");
+  sucker->RememberProject("/p/5.mpf");
+  const std::vector<std::string> recent = FromCommaText(sucker->Options.ProjectHistory);
+  ASSERT_EQ(recent.size(), TSucker::kRecentProjects);
+  EXPECT_EQ(recent[0], "/p/5.mpf");
+  EXPECT_EQ(recent[1], "/p/11.mpf");
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), "/p/5.mpf"), 1);
 }
 
 }  // namespace
