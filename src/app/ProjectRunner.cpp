@@ -108,7 +108,7 @@ void TProjectRunner::Draw(bool final) {
   char line[512];
   std::snprintf(line, sizeof line, "%d/%d files, %s, %s/s%s%s", project->CurrentFiles,
                 project->TotalFiles, TSucker::FormatSizeOrZero(project->CurrentSize).c_str(),
-                TSucker::FormatSizeOrZero(sucker_.CurrentSpeed()).c_str(),
+                TSucker::FormatSizeOrZero(project->CurrentSpeed()).c_str(),
                 current.empty() ? "" : ", ", current.c_str());
   if (terminal_) {
     std::printf("\r\033[K%s", line);

@@ -206,7 +206,7 @@ void TSProject::AnalyseDownload(TSDownload& download) {
   }
   if (!SaveFiles) {
     ::unlink(download.Filename.c_str());
-  } else {
+  } else if (!sucker.Options.HistoryNoProject) {
     sucker.AddToHistory(download);
   }
   sucker.Log("Project Download Anaylsing End: " + download.Filename, true);

@@ -107,11 +107,17 @@ TEST_F(ProjectRunTest, SmallSiteEndToEnd) {
   ASSERT_NE(emails, nullptr);
   EXPECT_EQ(emails->Elems().Count(), 2);  // info@ in two letter cases counts once
   EXPECT_EQ(sucker->WebScheduler.Downloads.Count(), 0);
+  // HistoryNoProject (on by default) keeps the files out of the main history.
+  EXPECT_EQ(sucker->History.Count(), 0);
 }
 
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {
+  LoadOptions("<HistoryNoProject>0</HistoryNoProject>\r\n");
   NewProject(3);
   Run();
+  // With HistoryNoProject off, the main history has them too, with their project.
+  ASSERT_EQ(sucker->History.Count(), 3);
+  EXPECT_EQ(sucker->History.Items(0).Project, "site");
   EXPECT_EQ(Gets(), 3) << server.AccessLog();
   TXuXml doc;
   doc.LoadFromFile(home.file("site.mpf"));
