@@ -135,7 +135,8 @@ class TSProject : public TSObject {
   int64_t CurrentSpeed() const;
   // Raises OnProjectChanged unless Busy.
   void NotifyChanged();
-  // Hands the records read from the file to their schedulers.
+  // Hands the records read from the file to their schedulers; a stored active project is
+  // available until one of them runs.
   void AttachDownloads();
   // The project's records still listed in the schedulers.
   std::vector<TSDownload*> LiveDownloads() const;

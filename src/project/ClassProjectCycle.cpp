@@ -111,6 +111,8 @@ void TSProject::StartDownload(const TSQueueItem& item) {
 }
 
 void TSProject::AttachDownloads() {
+  // Active only means something while its downloads run: none does yet.
+  if (Status == psActive) Status = psAvailable;
   while (Downloads.Count() > 0) {
     std::unique_ptr<TSDownload> record = Downloads.RemoveById(Downloads.Item(0).Id);
     record->Project = this;

@@ -412,7 +412,10 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   const std::string web = WebProjectFile("http://127.0.0.1:1/", home.file("save"));
   std::string ftp = web;
   ftp.replace(ftp.find("Type=\"Web\""), 10, "Type=\"Ftp\"");
-  WriteFileText(home.file("a.mpf"), web);
+  // Saved while it ran: nothing runs when it opens.
+  std::string active = web;
+  active.replace(active.find("<Status>1</Status>"), 18, "<Status>2</Status>");
+  WriteFileText(home.file("a.mpf"), active);
   WriteFileText(home.file("b.mpf"), ftp);
   WriteFileText(home.file("broken.mpf"), "<Project Type=\"Web\"/>");
   WriteFileText(home.file("c.mpf"), web);
@@ -423,6 +426,7 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   LoadOptions(list + "</Projects>\r\n");
   ASSERT_EQ(sucker->Projects.Count(), 2);
   EXPECT_EQ(sucker->Projects.Items(0).FileName, home.file("a.mpf"));
+  EXPECT_EQ(sucker->Projects.Items(0).Status, psAvailable);
   EXPECT_EQ(sucker->Projects.Items(1).FileName, home.file("c.mpf"));
   EXPECT_NE(Log().find("broken.mpf"), std::string::npos);
   // Loading the options again opens nothing twice.
