@@ -14,6 +14,7 @@ RESULTS=$HERE/RESULTS.md
 
 # need_package (installs a missing tool as root, or prints the apt-get line).
 . "$ROOT/tests/servers/common.sh"
+. "$HERE/section.sh"
 for tool in curl:curl wget:wget lftp:lftp /usr/bin/time:time; do need_package "${tool%%:*}" "${tool##*:}"; done
 
 WORK=$(mktemp -d /tmp/morvex-ftp-bench.XXXXXX)
@@ -82,14 +83,5 @@ SECTION=$WORK/section.md
   for tool in $TOOLS; do echo "    ${CMD[$tool]}"; done
 } >"$SECTION"
 
-# Replace the section from its heading up to the next "## " heading, or append it.
-touch "$RESULTS"
-awk -v section="$SECTION" '
-  BEGIN { while ((getline line < section) > 0) text = text line "\n" }
-  /^## FTP: 1 GiB$/ { skipping = 1; if (!done) { printf "%s", text; done = 1 }; next }
-  skipping && /^## / { skipping = 0; print ""; }
-  !skipping { print }
-  END { if (!done) { if (NR > 0) print ""; printf "%s", text } }
-' "$RESULTS" >"$WORK/results.md"
-cp "$WORK/results.md" "$RESULTS"
+replace_section "## FTP: 1 GiB" "$SECTION" "$RESULTS"
 cat "$SECTION"

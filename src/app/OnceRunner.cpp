@@ -9,6 +9,7 @@
 #include "core/StrUtils.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDownload.h"
+#include "news/ClassNntpBinaries.h"
 #include "platform/MainLoop.h"
 
 namespace {
@@ -93,6 +94,10 @@ void TOnceRunner::Queue() {
     if (tracked_.count(d.Id)) Track(d);
     EndWhenFinished();
   };
+  sucker_.Hooks.OnBinaryDecoded = [this](const std::string& path, int64_t size,
+                                         const std::string& incomplete) {
+    decoded_.push_back({path, size, incomplete});
+  };
   sucker_.KickSchedulers();
   EndWhenFinished();
 }
@@ -105,6 +110,8 @@ const char* TOnceRunner::LimitOption(const TSDownload& download) const {
 }
 
 bool TOnceRunner::Finished() const {
+  // The binaries the articles completed are still being decoded.
+  if (TSNntpBinaries::LiveCount() > 0) return false;
   for (const auto& [id, t] : tracked_) {
     if (!Ended(t.status) && t.status != dsPaused && t.blockedBy.empty()) return false;
   }
@@ -163,6 +170,14 @@ void TOnceRunner::Stop() {
 }
 
 void TOnceRunner::Report() const {
+  for (const Decoded& d : decoded_) {
+    if (d.incomplete.empty()) {
+      std::printf("decoded %s (%s)\n", d.path.c_str(), TSucker::FormatSizeOrZero(d.size).c_str());
+    } else {
+      std::printf("decoded %s incomplete: %s\n", d.path.c_str(), d.incomplete.c_str());
+    }
+  }
+  std::fflush(stdout);
   for (const std::string& url : refused_) {
     std::fprintf(stderr,
                  "morvex: %s: unsupported URL (http://, https://, ftp:// and news:// only)\n",
@@ -193,5 +208,6 @@ int TOnceRunner::Run() {
   Report();
   bool allDone = refused_.empty();
   for (const auto& [id, t] : tracked_) allDone &= t.status == dsDone;
+  for (const Decoded& d : decoded_) allDone &= d.incomplete.empty();
   return allDone ? 0 : 1;
 }

@@ -9,7 +9,8 @@ class TSucker;
 class TSDownload;
 
 // `morvex --once`: downloads the given URLs (or finishes what the lists hold) with the normal
-// engine, shows one progress line per download, and ends when every download has ended.
+// engine, shows one progress line per download, and ends when every download has ended and
+// the binaries its news articles completed are decoded (one line per decoded file).
 class TOnceRunner {
  public:
   TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir);
@@ -28,6 +29,12 @@ class TOnceRunner {
     bool announced = false;
     // The option that keeps this waiting download from ever starting (its limit is 0).
     std::string blockedBy;
+  };
+  // A file decoded from news articles.
+  struct Decoded {
+    std::string path;
+    int64_t size = 0;
+    std::string incomplete;
   };
 
   void Queue();
@@ -48,6 +55,7 @@ class TOnceRunner {
   std::map<std::string, Tracked> tracked_;  // by download identifier
   std::vector<std::string> order_;
   std::vector<std::string> refused_;
+  std::vector<Decoded> decoded_;
   int drawnLines_ = 0;
   std::string savedDir_;
   bool stopping_ = false;

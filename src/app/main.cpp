@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     return status;
   }
   if (!line.args.empty()) host.Receive(line.args[0]);
+  sucker.StartWatchers();
   platform::QuitSignals quit(loop, [&] {
     host.Stop();
     sucker.Shutdown();

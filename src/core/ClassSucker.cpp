@@ -1,4 +1,5 @@
 #include "core/ClassSucker.h"
+
 #include "platform/DemangledName.h"
 
 #include <sys/stat.h>
@@ -16,13 +17,16 @@
 #include "core/VnTranslator.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownThread.h"
+#include "mail/ClassPopChecker.h"
 #include "net/HttpUrl.h"
+#include "news/ClassNntpBinaries.h"
 #include "platform/AtomicFile.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
 #include "platform/MainLoop.h"
 #include "platform/MorvexHome.h"
 #include "platform/MoveNoReplace.h"
+#include "popups/ClassPopup.h"
 #include "project/CommaText.h"
 
 namespace fs = std::filesystem;
@@ -75,13 +79,17 @@ TSucker::TSucker(std::string home, platform::MainLoop& loop,
 }
 
 TSucker::~TSucker() {
+  PopChecker.reset();
+  PopupKiller.reset();
   StopActive();
   shuttingDown_ = true;
   EndMoves();
   // No transfer thread may outlive the state it reports to.
   if (loop_.isMainThread()) {
     try {
-      loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
+      loop_.pumpUntil(
+          [] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
+          std::chrono::seconds(10));
     } catch (...) {
     }
   }
@@ -119,13 +127,28 @@ void TSucker::SignalLoaded() {
   }
 }
 
+void TSucker::StartWatchers() {
+  if (!PopChecker) PopChecker = std::make_unique<TSPopChecker>(*this);
+  if (!PopupKiller) PopupKiller = std::make_unique<TSPopup>(*this);
+  ApplyWatchers();
+}
+
+void TSucker::ApplyWatchers() {
+  if (PopChecker) PopChecker->Enable(Options.PopEnable);
+  if (PopupKiller) PopupKiller->Apply();
+}
+
 void TSucker::Shutdown() {
   if (shuttingDown_) return;
+  // Stopped first: a check must not add downloads to lists being saved.
+  PopChecker.reset();
+  PopupKiller.reset();
   if (saveTimer_) loop_.cancelTimer(saveTimer_);
   saveTimer_ = 0;
   StopActive();
   // Stopped transfers still report their end through the loop: let them finish first.
-  loop_.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(10));
+  loop_.pumpUntil([] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
+                  std::chrono::seconds(10));
   if (FileExists(OptionsPath())) {
     try {
       SaveOptions(OptionsPath(), true);
@@ -297,7 +320,8 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
   } catch (...) {
   }
   try {
-    for (TXuXmlElem* live : {&PopupUrls, &PopupTitles, &Filters, &PopSpamRules}) {
+    for (TXuXmlElem* live :
+         {&PopupUrls, &PopupTitles, &Filters, &PopSpamRules, &PopCommandSenders}) {
       copySection(*live);
     }
     Categories.LoadFromXml(elems.Find("HistoryCats"));
@@ -395,6 +419,7 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   }
   Categories.ToXml(elems);
   elems.AddElem(PopSpamRules);
+  elems.AddElem(PopCommandSenders);
   return doc;
 }
 
@@ -505,6 +530,7 @@ void TSucker::ChangeOptions(const std::function<void(TSOptions&)>& change) {
   ApplySchedulerOptions();
   if (Options.DownloadDir != dir) SetDownloadDir(Options.DownloadDir);
   History.Trim();
+  ApplyWatchers();
   SaveSoon();
   OptionsChanged();
   // A higher MaxFiles lets more downloads start.

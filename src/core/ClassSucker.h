@@ -32,6 +32,9 @@ namespace platform {
 class MainLoop;
 }  // namespace platform
 
+class TSPopChecker;
+class TSPopup;
+
 // The application controller: owns every long-lived object and every setting, counts the
 // transferred bytes, and tells the interface about changes through its hooks. It lives on the
 // main thread; other threads reach it only through the loop's invoke.
@@ -196,7 +199,15 @@ class TSucker {
   TXuXmlElem Proxies{"Proxies"}, FtpBrowser{"FtpBrowser"}, HttpBrowser{"HttpBrowser"},
       NntpHosts{"NntpHosts"}, Sounds{"Sounds"}, PopAccounts{"PopAccounts"}, Columns{"Columns"},
       PopupUrls{"PopupUrls"}, PopupTitles{"PopupTitles"}, PopSpamRules{"PopSpamRules"},
-      Filters{"Filters"};
+      Filters{"Filters"}, PopCommandSenders{"PopCommandSenders"};
+
+  // --- the watchers that run for a whole session (not for --once or a project run)
+  std::unique_ptr<TSPopChecker> PopChecker;
+  std::unique_ptr<TSPopup> PopupKiller;
+  // Starts what the options switch on; Shutdown stops them.
+  void StartWatchers();
+  // Follows the options' switches of the watchers (PopEnable, the Popup flags and titles).
+  void ApplyWatchers();
 
   // A chance of one in `n`, from the generator seeded at start.
   bool Chance(int n);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct TSuckerHooks {
   std::function<void()> OnSpeedChanged;
   std::function<void()> OnBeforeSave;
   std::function<void()> OnOptionsChanged;
+  // A file decoded from news articles; incomplete: why it is not whole, empty when it is.
+  std::function<void(const std::string& path, int64_t size, const std::string& incomplete)>
+      OnBinaryDecoded;
 };
 
 // What the desktop shows on the controller's behalf; headless mode leaves these empty.

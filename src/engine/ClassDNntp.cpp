@@ -10,6 +10,7 @@
 #include "engine/ClassDNntpThread.h"
 #include "engine/FileChecks.h"
 #include "net/NntpParse.h"
+#include "news/BinaryAssembly.h"
 #include "news/SpoolLayout.h"
 
 TSDNntp::~TSDNntp() {
@@ -111,7 +112,11 @@ void TSDNntp::ThreadDone(TDownThread& thread) {
     if (!fetched) ::unlink(Filename.c_str());
   }
   if (SettlePart(thread) != TPartsState::AllIn) return;
-  if (fetched && OnArticleFetched) OnArticleFetched(Filename);
+  // A standalone article goes to binary assembly; a project's articles are its project's.
+  if (fetched && !Project) {
+    TBinaryAssembly::HandleBinaries(*sucker, Name.empty() ? Url : Name,
+                                    NntpNumber(Interpret(Url).Article), Url, Filename);
+  }
   SetStatus(dsDone);
 }
 

@@ -36,8 +36,6 @@ class TSDNntp : public TSDownload {
   int64_t FirstWanted = 0;
   // Each batch of a group scan's overview records, for the news project that owns the job.
   std::function<void(const std::vector<TNntpOverview>& records)> OnHeaders;
-  // A standalone article, fetched: its file, for binary extraction.
-  std::function<void(const std::string& file)> OnArticleFetched;
 
   const char* TypeName() const override { return "Nntp"; }
   TCatSucker& Scheduler() const override;

@@ -39,5 +39,5 @@ class TSFlushedClaims {
   std::deque<TSnapshot> inFlight_;
   static constexpr size_t kMaxInFlight = 32;
   std::map<std::string, TSDownload::TClaim> flushed_;
-  const TSDownload::TClaim none_;
+  const TSDownload::TClaim none_{};
 };

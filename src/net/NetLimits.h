@@ -30,5 +30,9 @@ constexpr size_t kMaxArticleBytes = 128 * 1024 * 1024;
 constexpr size_t kMaxGroupLines = 2000000;
 // Idle connections the pool keeps, each holding a descriptor.
 constexpr size_t kMaxPooledConnections = 32;
+// One POP3 multi-line answer (a whole message with its attachments, a UIDL listing), and the
+// read time-outs it may take in all: a flooding or trickling server ends the message's fetch.
+constexpr size_t kMaxPop3AnswerBytes = 256 * 1024 * 1024;
+constexpr int kPop3AnswerTimeouts = 10;
 
 }  // namespace netlimits

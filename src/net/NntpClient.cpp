@@ -5,6 +5,7 @@
 #include "net/Md5.h"
 #include "net/NetLimits.h"
 #include "net/NntpError.h"
+#include "net/ReplyLines.h"
 
 namespace {
 
@@ -54,23 +55,11 @@ void TNntpClient::Abort() {
 // ---------------------------------------------------------------- lines and replies
 
 void TNntpClient::Send(const std::string& line) {
-  ThrowIfAborted();
-  const std::string text = line + "\r\n";
-  socket_.WriteAll(text.data(), text.size(), ReadTimeout);
+  SendCommandLine(socket_, line, ReadTimeout, aborted_);
 }
 
 std::string TNntpClient::ReadLine() {
-  ThrowIfAborted();
-  try {
-    return reader_.ReadLine(ReadTimeout);
-  } catch (const ETimedOut&) {
-    // The reply may still come: whatever is read next would belong to this command.
-    socket_.Close();
-    throw ETimedOut("Read Timeout");
-  } catch (const EConnectionClosed&) {
-    ThrowIfAborted();
-    throw ENetError("Connection Closed Gracefully.");
-  }
+  return ReadReplyLine(reader_, socket_, ReadTimeout, aborted_);
 }
 
 int TNntpClient::ReadStatus() {

@@ -40,6 +40,7 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
   Guarded(sucker, [&] { host.Start(); });
   if (!args.empty()) host.Receive(args[0]);
   sucker.SignalLoaded();
+  Guarded(sucker, [&] { sucker.StartWatchers(); });
   window.ExitRequested = [&] {
     // A question left open (SIGTERM while a dialog waits) would hold its event loop, and the
     // program, until someone answers it: it counts as cancelled. A hand-over may be waiting

@@ -96,9 +96,10 @@ TEST_F(SuckerTest, EmptyRootGivesEveryDefaultAndSavesEveryKeyInOrder) {
   EXPECT_EQ(at("Columns"), at("NntpCycling") + 1);
   EXPECT_EQ(at("Statistics"), at("ConfDown") + 1);
   const std::vector<std::string> tail = {
-      "Statistics",  "Projects",   "History",     "DownloadsWeb", "DownloadsFtp", "DownloadsNntp",
-      "Proxies",     "FtpBrowser", "HttpBrowser", "Sounds",       "NntpHosts",    "PopupUrls",
-      "PopupTitles", "Filters",    "HistoryCats", "PopSpamRules"};
+      "Statistics",    "Projects",         "History",     "DownloadsWeb", "DownloadsFtp",
+      "DownloadsNntp", "Proxies",          "FtpBrowser",  "HttpBrowser",  "Sounds",
+      "NntpHosts",     "PopupUrls",        "PopupTitles", "Filters",      "HistoryCats",
+      "PopSpamRules",  "PopCommandSenders"};
   ASSERT_GE(names.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()),
             tail);

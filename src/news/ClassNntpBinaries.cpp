@@ -1,0 +1,115 @@
+#include "news/ClassNntpBinaries.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "core/ClassSucker.h"
+#include "core/DateTime.h"
+#include "engine/FileChecks.h"
+#include "news/BinaryLineMachine.h"
+#include "news/BinaryOutputPath.h"
+#include "news/RecordBytes.h"
+#include "platform/DemangledName.h"
+#include "platform/MainLoop.h"
+#include "project/ClassProject.h"
+
+namespace {
+
+std::atomic<int> gLive{0};
+
+std::string ErrorLine(const std::exception& e) {
+  return platform::DemangledName(typeid(e)) + ": " + e.what();
+}
+
+}  // namespace
+
+TSNntpBinaries::TSNntpBinaries(TSucker& sucker, std::vector<std::string> files,
+                               std::string outputDir, std::string sourceUrl, TSProject* project)
+    : sucker_(sucker),
+      files_(std::move(files)),
+      outputDir_(std::move(outputDir)),
+      sourceUrl_(std::move(sourceUrl)),
+      project_(project) {}
+
+void TSNntpBinaries::Start(TSucker& sucker, std::vector<std::string> files, std::string outputDir,
+                           std::string sourceUrl, TSProject* project) {
+  auto* thread = new TSNntpBinaries(sucker, std::move(files), std::move(outputDir),
+                                    std::move(sourceUrl), project);
+  ++gLive;
+  std::thread([thread] {
+    thread->Run();
+    delete thread;
+    --gLive;
+  }).detach();
+}
+
+int TSNntpBinaries::LiveCount() {
+  return gLive.load();
+}
+
+void TSNntpBinaries::Run() {
+  TBinaryLineMachine machine(*this);
+  const int count = static_cast<int>(files_.size());
+  try {
+    for (int i = 0; i < count; ++i) {
+      const std::string& path = files_[i];
+      if (!FileExists(path)) {
+        machine.MissingArticle(i + 1, count);
+        continue;
+      }
+      try {
+        const std::string body = recordbytes::ReadWhole(path, kMaxArticleBytes);
+        // An article without encoded data stays: it is the only copy of what was fetched.
+        if (machine.Article(body)) ::unlink(path.c_str());
+      } catch (const std::exception& e) {
+        machine.DropCurrent("part " + std::to_string(i + 1) + ": " + e.what());
+        sucker_.Loop().invoke([&] { sucker_.Log("NNTP Binaries: " + ErrorLine(e)); });
+      }
+    }
+    machine.End();
+  } catch (const std::exception&) {
+    // The loop has stopped (shutdown): nothing is left to report to.
+  }
+}
+
+std::string TSNntpBinaries::OpenOutput(const std::string& name) {
+  std::string path;
+  sucker_.Loop().invoke(
+      [&] { path = TBinaryOutputPath::Create(outputDir_, name, sucker_.Options.AvoidCollisions); });
+  return path;
+}
+
+void TSNntpBinaries::Finished(TBinaryResult& result) {
+  sucker_.Loop().invoke([&] {
+    if (!result.Incomplete.empty()) {
+      result.Path = TBinaryOutputPath::MarkIncomplete(result.Path);
+      sucker_.Log("NNTP Binaries: " + result.Name + " incomplete: " + result.Incomplete);
+    }
+    Record(result);
+    if (sucker_.Hooks.OnBinaryDecoded)
+      sucker_.Hooks.OnBinaryDecoded(result.Path, result.Size, result.Incomplete);
+  });
+}
+
+void TSNntpBinaries::Record(const TBinaryResult& result) {
+  if (result.Path == lastRecorded_ || !FileExists(result.Path)) return;
+  lastRecorded_ = result.Path;
+  const int64_t size = std::max<int64_t>(FileLength(result.Path), 0);
+  auto fill = [&](TSHistoryItem& entry) {
+    entry.Filename = result.Path;
+    entry.Date = Now();
+    entry.Project = project_ ? project_->Name : "";
+    entry.Size = size;
+    entry.Url = sourceUrl_;
+    entry.Status = result.Incomplete.empty() ? 4 : 6;  // done, or failed
+  };
+  if (project_) fill(project_->History.Add());
+  if (!project_ || !sucker_.Options.HistoryNoProject) {
+    TSHistoryItem& entry = sucker_.History.Add();
+    fill(entry);
+    sucker_.HistoryAdded(entry);
+  }
+}

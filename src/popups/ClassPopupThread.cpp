@@ -1,0 +1,71 @@
+#include "popups/ClassPopupThread.h"
+
+#include <set>
+
+#include "platform/MainLoop.h"
+#include "popups/PopupRules.h"
+#include "popups/X11Windows.h"
+
+TSPopupThread::TSPopupThread(TPopupFlags flags, std::vector<std::string> patterns,
+                             TOnClosed onClosed)
+    : flags_(flags),
+      patterns_(std::move(patterns)),
+      onClosed_(std::move(onClosed)),
+      thread_([this](std::stop_token stop) { Run(stop); }) {}
+
+TSPopupThread::~TSPopupThread() {
+  thread_.request_stop();
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void TSPopupThread::SetFlags(const TPopupFlags& flags) {
+  std::lock_guard guard(lock_);
+  flags_ = flags;
+}
+
+void TSPopupThread::SetPatterns(std::vector<std::string> patterns) {
+  std::lock_guard guard(lock_);
+  patterns_ = std::move(patterns);
+}
+
+void TSPopupThread::Run(std::stop_token stop) {
+  try {
+    TX11Windows desktop;
+    while (!stop.stop_requested()) {
+      TPopupFlags flags;
+      {
+        std::lock_guard guard(lock_);
+        flags = flags_;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      std::set<uint64_t> present;
+      for (const TPopupWindow& window : desktop.List([&](const std::string& windowClass) {
+             return popuprules::WatchedBrowser(windowClass, flags);
+           })) {
+        present.insert(window.Id);
+        bool popup = false;
+        {
+          std::lock_guard guard(lock_);
+          popup = popuprules::IsPopup(window, flags, desktop.ScreenWidth(), desktop.ScreenHeight(),
+                                      patterns_);
+        }
+        if (!popup) continue;
+        const auto asked = asked_.find(window.Id);
+        if (asked != asked_.end() && now - asked->second < kAskAgain) continue;
+        if (!desktop.Close(window.Id)) continue;
+        const bool first = asked == asked_.end();
+        asked_[window.Id] = now;
+        if (first) platform::MainLoop::current()->invoke([&] { onClosed_(window); }, stop);
+      }
+      // Identifiers are reused once their windows are gone.
+      std::erase_if(asked_, [&](const auto& entry) { return !present.count(entry.first); });
+      std::unique_lock guard(lock_);
+      wake_.wait_for(guard, stop, kPass, [] { return false; });
+    }
+  } catch (const platform::InvokeCancelled&) {
+  } catch (const platform::LoopStopped&) {
+  } catch (const std::exception&) {
+    // The display went away: nothing left to watch.
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "popups/PopupWindow.h"
+
+// The popup killer's thread: twice a second it lists the desktop's windows through a display
+// connection of its own and asks each popup to close. A popup counts once: one still there is
+// asked again at most every kAskAgain, and never reported twice. The flags and patterns are its
+// own copies, replaced whole by the main thread.
+class TSPopupThread {
+ public:
+  static constexpr std::chrono::milliseconds kPass{500};
+  static constexpr std::chrono::seconds kAskAgain{5};
+
+  // Runs on the main thread for each popup closed the first time.
+  using TOnClosed = std::function<void(const TPopupWindow& window)>;
+
+  TSPopupThread(TPopupFlags flags, std::vector<std::string> patterns, TOnClosed onClosed);
+  ~TSPopupThread();
+  TSPopupThread(const TSPopupThread&) = delete;
+  TSPopupThread& operator=(const TSPopupThread&) = delete;
+
+  void SetFlags(const TPopupFlags& flags);
+  // Lower-cased patterns.
+  void SetPatterns(std::vector<std::string> patterns);
+
+ private:
+  void Run(std::stop_token stop);
+
+  std::mutex lock_;  // guards flags_ and patterns_
+  std::condition_variable_any wake_;
+  TPopupFlags flags_;
+  std::vector<std::string> patterns_;
+  TOnClosed onClosed_;
+  // Windows asked to close, and when they were asked last.
+  std::map<uint64_t, std::chrono::steady_clock::time_point> asked_;
+  std::jthread thread_;
+};

@@ -1,0 +1,44 @@
+#include "ui/AddSpamRuleDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "core/XuXml.h"
+#include "mail/SpamRule.h"
+
+TfoAddSpamRule::TfoAddSpamRule(TXuXmlElem& rules, QWidget* parent)
+    : QDialog(parent), rules_(rules) {
+  setObjectName(QStringLiteral("foAddSpamRule"));
+  setWindowTitle(QStringLiteral("Add Spam Rule"));
+  auto* text = new QLabel(
+      QStringLiteral("You are going to add a filter for emails you'll receive. Take care of the "
+                     "rule, cause you could loose an important mail if you block a whole domain. "
+                     "Remember you can use * as wildcard."),
+      this);
+  text->setWordWrap(true);
+  Rule = new QLineEdit(this);
+  Reason = new QLabel(this);
+  Reason->setWordWrap(true);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text);
+  layout->addWidget(Rule);
+  layout->addWidget(Reason);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { Accept(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TfoAddSpamRule::Accept() {
+  const std::string rule = Rule->text().trimmed().toStdString();
+  if (!UsableSpamRule(rule)) {
+    Reason->setText(QStringLiteral(
+        "This rule would delete every mail: keep some fixed text of the address beyond the * "
+        "wildcard."));
+    return;
+  }
+  rules_.Elems().Add("Item").Props().Add("Value", rule);
+  accept();
+}
