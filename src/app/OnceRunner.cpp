@@ -18,25 +18,6 @@ bool Ended(uint8_t status) {
   return status == dsDone || status == dsCancelled || status == dsFailed;
 }
 
-const char* StatusWord(uint8_t status) {
-  switch (status) {
-    case dsWaiting:
-      return "waiting";
-    case dsActive:
-      return "downloading";
-    case dsPaused:
-      return "paused";
-    case dsDone:
-      return "done";
-    case dsCancelled:
-      return "cancelled";
-    case dsFailed:
-      return "failed";
-    default:
-      return "";
-  }
-}
-
 }  // namespace
 
 TOnceRunner::TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir)

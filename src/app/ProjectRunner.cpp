@@ -10,44 +10,36 @@
 #include "project/ClassHEmail.h"
 #include "project/ClassHLinks.h"
 #include "project/ClassProject.h"
-#include "project/ProjectFile.h"
+#include "project/ProjectReopen.h"
 
 TProjectRunner::TProjectRunner(TSucker& sucker, const TCommandLine& line)
     : sucker_(sucker), line_(line), terminal_(isatty(1) != 0) {}
 
 int TProjectRunner::Run() {
-  std::string reason;
-  std::unique_ptr<TSProject> opened = OpenProjectFile(line_.project, sucker_.NextId(), reason);
-  if (!opened) {
-    std::fprintf(stderr, "morvex: %s\n", reason.c_str());
-    sucker_.Shutdown();
-    return 1;
-  }
-  if (line_.update) opened->RestartMode = TRestartMode::SearchUpdates;
-  if (line_.retry) opened->RestartMode = TRestartMode::RetryBroken;
-  TSProject& project = sucker_.AddProject(std::move(opened));
-  projectId_ = project.Id;
-  auto release = project.OnFinished;
-  project.OnFinished = [this, release](TSProject& ended) {
-    Finished(ended);
-    release(ended);
-  };
+  TReopenChoice choice;
+  if (line_.update) choice.Mode = TRestartMode::SearchUpdates;
+  if (line_.retry) choice.Mode = TRestartMode::RetryBroken;
   sucker_.Hooks.OnDownloadRemoved = [this](TSDownload& download) {
     if (download.ProjectId == projectId_ && download.Status == dsFailed) {
       failures_.push_back(download.Url + ": " +
                           (download.ErrorText.empty() ? "failed" : download.ErrorText));
     }
   };
-  bool nothingLeft = project.RestartMode == TRestartMode::None &&
-                     project.StartPoints.NewCount() == 0 && project.Queue.Count() == 0 &&
-                     project.LiveDownloads().empty();
-  if (nothingLeft) {
-    // Terminate Capture with nothing to do: the project ends as it stands.
-    project.Status = psAvailable;
-    project.SetStatus(psDone);
-  } else {
-    if (project.Status == psAvailable) project.Status = psPaused;
-    project.SetStatus(psAvailable);
+  std::string reason;
+  const bool opened = ReopenProject(line_.project, choice, reason, [this](TSProject& project) {
+    // Run from its file, not one of the user's open projects.
+    project.Listed = false;
+    projectId_ = project.Id;
+    auto release = project.OnFinished;
+    project.OnFinished = [this, release](TSProject& ended) {
+      Finished(ended);
+      release(ended);
+    };
+  });
+  if (!opened) {
+    std::fprintf(stderr, "morvex: %s\n", reason.c_str());
+    sucker_.Shutdown();
+    return 1;
   }
   platform::MainLoop& loop = sucker_.Loop();
   loop.addTimer(
@@ -116,7 +108,7 @@ void TProjectRunner::Draw(bool final) {
   char line[512];
   std::snprintf(line, sizeof line, "%d/%d files, %s, %s/s%s%s", project->CurrentFiles,
                 project->TotalFiles, TSucker::FormatSizeOrZero(project->CurrentSize).c_str(),
-                TSucker::FormatSizeOrZero(sucker_.CurrentSpeed()).c_str(),
+                TSucker::FormatSizeOrZero(project->CurrentSpeed()).c_str(),
                 current.empty() ? "" : ", ", current.c_str());
   if (terminal_) {
     std::printf("\r\033[K%s", line);

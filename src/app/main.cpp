@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,7 +49,12 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   const size_t count = line.once ? line.args.size() : std::min<size_t>(1, line.args.size());
   int failures = 0;
   for (size_t i = 0; i < count; ++i) {
-    const std::string text = line.once ? DownloadRequest(line.args[i]) : line.args[i];
+    // A file named relative to this directory means nothing to the other instance.
+    std::error_code ec;
+    const std::string text = line.once ? DownloadRequest(line.args[i])
+                             : std::filesystem::exists(line.args[i], ec)
+                                 ? std::filesystem::absolute(line.args[i], ec).string()
+                                 : line.args[i];
     const int reply =
         HandOverClient::send(socket, HandOverClient::Message::CopyData, text, timeout, kAnswerWait);
     if (reply < 0) {
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
   }
   platform::MainLoop& loop = desktop ? desktop->Loop() : *plainLoop;
   TSucker sucker(home, loop, std::move(instanceLock));
+  sucker.OpenListedProjects = line.project.empty();
   loop.setExceptionHandler([&sucker](const std::string& className, const std::string& message) {
     sucker.Log(platform::ExceptionText(className, message));
   });
@@ -156,7 +163,8 @@ int main(int argc, char** argv) {
   TSCapture capture(sucker, dialogs);
   THeadlessHost host(sucker, capture);
   host.Start();
-  if (!line.once) TSRegistration::ForThisProgram(sucker).Apply();
+  // One-off runs leave the user's desktop and browsers as they are.
+  if (!line.once && line.project.empty()) TSRegistration::ForThisProgram(sucker).Apply();
   sucker.SignalLoaded();
 
   if (!line.project.empty()) {

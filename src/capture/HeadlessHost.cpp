@@ -5,6 +5,7 @@
 #include "platform/ExceptionText.h"
 #include "platform/HandOverMessage.h"
 #include "platform/HandOverServer.h"
+#include "project/ProjectReopen.h"
 
 THeadlessHost::THeadlessHost(TSucker& sucker, TSCapture& capture, THandlers handlers)
     : sucker_(sucker), capture_(capture), handlers_(std::move(handlers)) {}
@@ -37,6 +38,15 @@ void THeadlessHost::Stop() {
 int THeadlessHost::Receive(const std::string& text) {
   int result = platform::kHandOverNotTaken;
   try {
+    if (IsProjectFileName(text)) {
+      if (handlers_.OpenProject) {
+        handlers_.OpenProject(text);
+      } else {
+        std::string reason;
+        ReopenProject(text, {}, reason);
+      }
+      return platform::kHandOverNotTaken;
+    }
     result = capture_.HandleCapture(text);
   } catch (const std::exception& e) {
     sucker_.Log(platform::ExceptionText(e));

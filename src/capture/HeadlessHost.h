@@ -20,13 +20,17 @@ class THeadlessHost {
     std::function<void()> Show;
     // A handed-over http(s) or ftp URL was taken: the window shows the list it went to.
     std::function<void(const std::string& url)> Taken;
+    // A project file was handed over: the window asks how to reopen it; without a handler it
+    // is reopened as Terminate Capture, started.
+    std::function<void(const std::string& path)> OpenProject;
   };
 
   THeadlessHost(TSucker& sucker, TSCapture& capture, THandlers handlers = {});
   ~THeadlessHost();
   void Start();
   void Stop();
-  // The hand-over receiver: answers 0 (not taken), 1 (taken) or 2 (blocked).
+  // The hand-over receiver: answers 0 (not taken), 1 (taken) or 2 (blocked). A project file
+  // is reopened and answered 0.
   int Receive(const std::string& text);
 
  private:

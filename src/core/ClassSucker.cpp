@@ -27,6 +27,7 @@
 #include "platform/MorvexHome.h"
 #include "platform/MoveNoReplace.h"
 #include "popups/ClassPopup.h"
+#include "project/CommaText.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,6 @@ bool MakeDirs(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-// Where a stored section goes back in the file, among the list sections.
-const char* const kStoredSections[] = {"Projects"};
-
 }  // namespace
 
 TSucker* Sucker() {
@@ -67,7 +65,6 @@ TSucker::TSucker(std::string home, platform::MainLoop& loop,
       log_(home_ + "/morvex.log"),
       random_(std::random_device{}()) {
   startTime_ = Clock::now();
-  for (const char* name : kStoredSections) stored_.push_back(std::make_unique<TXuXmlElem>(name));
   gSucker = this;
   RefreshTray();
   meter_ = std::make_unique<TSThreadMeter>(
@@ -152,13 +149,14 @@ void TSucker::Shutdown() {
   // Stopped transfers still report their end through the loop: let them finish first.
   loop_.pumpUntil([] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
                   std::chrono::seconds(10));
-  SaveProjects();
   if (FileExists(OptionsPath())) {
     try {
       SaveOptions(OptionsPath(), true);
     } catch (const std::exception& e) {
       Log(platform::ExceptionText(e));
     }
+  } else {
+    SaveProjects();
   }
   shuttingDown_ = true;
   EndMoves();
@@ -170,12 +168,23 @@ TSProject& TSucker::AddProject(std::unique_ptr<TSProject> owned) {
   project.AttachDownloads();
   project.OnFinished = [this](TSProject& done) {
     ProjectRemoved(done);
+    RememberProject(done.FileName);
     if (std::unique_ptr<TSProject> released = Projects.RemoveById(done.Id)) {
       AddToDeleteSpool(std::move(released));
     }
   };
   ProjectChanged(project);
   return project;
+}
+
+void TSucker::RememberProject(const std::string& file) {
+  if (file.empty()) return;
+  std::vector<std::string> recent = FromCommaText(Options.ProjectHistory);
+  std::erase(recent, file);
+  recent.insert(recent.begin(), file);
+  if (recent.size() > kRecentProjects) recent.resize(kRecentProjects);
+  Options.ProjectHistory = ToCommaText(recent);
+  SaveSoon();
 }
 
 void TSucker::SaveProjects() {
@@ -273,13 +282,6 @@ std::string TSucker::RecoveryNotice() const {
                     damagedCopy_);
 }
 
-TXuXmlElem& TSucker::Stored(const std::string& name) {
-  for (auto& elem : stored_) {
-    if (elem->Name == name) return *elem;
-  }
-  throw std::logic_error("no stored section " + name);
-}
-
 void TSucker::ApplyOptions(const TXuXmlElem& root) {
   const TXuXmlElems& elems = root.Elems();
   auto copySection = [&](TXuXmlElem& live) {
@@ -337,8 +339,13 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     LoadDownloads(elems.Find(name));
   }
   try {
-    copySection(Stored("Projects"));
-  } catch (...) {
+    for (std::unique_ptr<TSProject>& project : Projects.LoadList(
+             elems.Find("Projects"), OpenListedProjects, [this] { return NextId(); },
+             [this](const std::string& reason) { Log("Project not opened: " + reason); })) {
+      AddProject(std::move(project));
+    }
+  } catch (const std::exception& e) {
+    Log(platform::ExceptionText(e));
   }
   // From here on saves may write the options file and the log follows UseLog.
   optionsLoaded_ = true;
@@ -373,7 +380,6 @@ void TSucker::ReadFirstLaunch() {
 }
 
 std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
-  (void) final;  // handed to the projects once they exist
   if (Hooks.OnBeforeSave && !shuttingDown_) Hooks.OnBeforeSave();
   auto doc = std::make_unique<TXuXml>();
   TXuXmlElem& root = doc->Root();
@@ -387,7 +393,15 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   stats.Props().AddInt64("Ads", StatAds);
   stats.Props().AddInt64("Popups", StatPopups);
   stats.Props().AddInt64("Spams", StatSpams);
-  elems.AddElem(Stored("Projects"));
+  // The final save writes every project's file too.
+  Projects.ToXml(elems, final ? std::function<void(TSProject&)>([this](TSProject& project) {
+                   try {
+                     SaveProjectNow(project);
+                   } catch (const std::exception& e) {
+                     Log(platform::ExceptionText(e));
+                   }
+                 })
+                              : nullptr);
   if (Options.SaveHistory) {
     History.ToXml(elems);
   } else {

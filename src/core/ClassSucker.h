@@ -184,8 +184,13 @@ class TSucker {
   // --- projects: each runs before the schedulers on every pass; one that ends leaves the list
   // through the delete spool.
   TSProjects Projects;
+  // Off: the projects the options list are not opened, only written back (set before Start).
+  bool OpenListedProjects = true;
   TSProject& AddProject(std::unique_ptr<TSProject> project);
   void SaveProjects();
+  // The front of the recent projects (ProjectHistory), at most kRecentProjects of them.
+  void RememberProject(const std::string& file);
+  static constexpr size_t kRecentProjects = 10;
   // Writes the project's file and waits for it (readable by the user only). Throws
   // std::system_error.
   void SaveProjectNow(TSProject& project);
@@ -215,7 +220,6 @@ class TSucker {
   void LoadDownloads(const TXuXmlElem* elem);
   void ReadFirstLaunch();
   void RefreshTray();
-  TXuXmlElem& Stored(const std::string& name);
 
   std::string home_;
   platform::MainLoop& loop_;
@@ -228,9 +232,6 @@ class TSucker {
 
   std::deque<std::unique_ptr<TSObject>> deleteSpool_;
   std::unique_ptr<TSThreadMeter> meter_;
-  // Sections whose owners come with later work (projects): kept as loaded and written back
-  // unchanged.
-  std::vector<std::unique_ptr<TXuXmlElem>> stored_;
 
   void SavePeriodically();
   // Stops the copies of MoveAcrossDevices and waits for their workers.

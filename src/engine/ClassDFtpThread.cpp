@@ -169,6 +169,8 @@ bool TSDFtpThread::FetchFile() {
       if (!record_->Output || !record_->Output->IsOpen()) record_->OpenOutput();
       // The server counts a text with its own line ends: its size is known once it is here.
       record_->SetSize(ascii_ ? 0 : reportedSize);
+      // A project may refuse the size: the record is cancelled and this thread let go.
+      if (!record_ || record_->Status != dsActive) return;
       record_->SetResumable(resumable);
       if (part_->Length == -1) part_->Length = record_->Size;
     });

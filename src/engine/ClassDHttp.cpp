@@ -13,6 +13,7 @@
 #include "engine/FileChecks.h"
 #include "net/HttpUrl.h"
 #include "net/Md5.h"
+#include "project/ClassProject.h"
 
 TSDHttp::~TSDHttp() {
   Stop();
@@ -23,6 +24,11 @@ TCatSucker& TSDHttp::Scheduler() const {
 }
 
 // ---------------------------------------------------------------- starting and stopping
+
+void TSDHttp::SetProject(TSProject* project) {
+  TSDownload::SetProject(project);
+  if (project && project->HasProxy()) Proxy = project->ProxyName();
+}
 
 void TSDHttp::Start() {
   Sucker()->Log("HTTP Execute: " + Url, true);
@@ -234,6 +240,8 @@ void TSDHttp::Terminate(uint8_t status) {
 
 void TSDHttp::RedirectLocal(const std::string& location) {
   Sucker()->Log("HTTP Redirect : " + location, true);
+  // A project's file keeps the name of the URL it was queued as, under the project's folder.
+  if (Project) return;
   if (Output) Output->Close();
   if (FileExists(Filename)) ::unlink(Filename.c_str());
   Filename.clear();
@@ -260,10 +268,23 @@ void TSDHttp::ApplySuggestedName(const std::string& name) {
 
 // ---------------------------------------------------------------- local name and storage
 
+std::string TSDHttp::WithQueryDigest(const std::string& name, const std::string& query) {
+  const auto dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+  return (stem.empty() ? "" : stem + "-") + TMd5::HexDigest(query) + ext;
+}
+
 std::string TSDHttp::UrlToFile(const std::string& url) {
   Sucker()->Log("HTTP UrlToFile: " + url, true);
   if (url.empty()) return {};
   if (url == Url && !Filename.empty()) return Filename;
+  if (Project) {
+    // Under the project's save path, whatever the download directory.
+    std::string path = Project->LocalNameFor(url);
+    if (url == Url) Filename = path;
+    return path;
+  }
   const std::string spaced = ReplaceVar(url, "%20", " ");
   const std::string base = TSUtils::UrlWithoutQuery(spaced);
   const std::string rest = spaced.substr(base.size());
@@ -271,12 +292,7 @@ std::string TSDHttp::UrlToFile(const std::string& url) {
   std::string name = slash == std::string::npos || slash + 1 < 10 || slash + 1 == base.size()
                          ? "index.htm"
                          : base.substr(slash + 1);
-  if (!rest.empty()) {
-    const auto dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-    name = (stem.empty() ? "" : stem + "-") + TMd5::HexDigest(rest) + ext;
-  }
+  if (!rest.empty()) name = WithQueryDigest(name, rest);
   return LocalPath("HTTP UrlToFile: ", url, name, UpdateReference == 0);
 }
 

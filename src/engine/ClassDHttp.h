@@ -20,10 +20,16 @@ class TSDHttp : public TSDownload {
   int32_t LevelOut = 0;
   std::string Proxy;
 
+  // A file name for a URL with a query: the name's stem, "-", the query's MD5 digest, the
+  // extension; distinct queries of one script never share a file.
+  static std::string WithQueryDigest(const std::string& name, const std::string& query);
+
   const char* TypeName() const override { return "Http"; }
   TCatSucker& Scheduler() const override;
   TOrigin Origin() const override { return {Referer, LevelIn, LevelOut}; }
   void Start() override;
+  // A web project's proxy entry goes with its downloads.
+  void SetProject(TSProject* project) override;
   std::string UrlToFile(const std::string& url) override;
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& SaveToXml(TXuXmlElems& parent) const override;

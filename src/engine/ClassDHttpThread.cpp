@@ -12,6 +12,7 @@
 #include "net/HttpUrl.h"
 #include "net/NetError.h"
 #include "net/SocketSpool.h"
+#include "project/ClassProject.h"
 
 namespace {
 
@@ -27,6 +28,18 @@ std::string UnescapeAmp(const std::string& url) {
     }
   }
   return result;
+}
+
+// A project keeps cookies as the server sent them: the cookie before the first ";", valid for
+// the domain its "domain=" attribute names (none: the cookie is not sent).
+void LoadProjectCookie(TCookieStore& store, const std::string& text) {
+  const std::string lower = LowerCase(text);
+  const auto domain = lower.find("domain=");
+  if (domain == std::string::npos) return;
+  std::string name = Trim(text.substr(domain + 7));
+  name = Trim(name.substr(0, name.find(';')));
+  if (name.empty()) return;
+  store.AddForDomain(Trim(text.substr(0, text.find(';'))), name);
 }
 
 }  // namespace
@@ -48,7 +61,8 @@ void TSDHttpThread::Connect() {
     TSDHttp* record = RecordAs<TSDHttp>();
     if (!record) return;
     try {
-      if (!record->Proxy.empty()) {
+      // A web project's downloads use its proxy entry, no proxy when it names none.
+      if (!record->Proxy.empty() || (record->Project && record->Project->HasProxy())) {
         TSUtils::ApplyHttpProxy(client->Proxy, sucker.Proxies, record->Proxy);
       } else {
         TSUtils::ApplyDefaultHttpProxy(client->Proxy, sucker.Proxies);
@@ -59,6 +73,11 @@ void TSDHttpThread::Connect() {
       client->Referer = record->Referer;
       client->UserAgent = sucker.Options.UserAgent;
       client->Cookies = sucker.Options.UseCookies ? std::make_shared<TCookieStore>() : nullptr;
+      if (client->Cookies && record->Project) {
+        for (const std::string& text : record->Project->CookieTexts()) {
+          LoadProjectCookie(*client->Cookies, text);
+        }
+      }
       client->FollowRedirects = false;
     } catch (const std::exception& e) {
       sucker.Log("THTTP " + ErrorText(e), true);

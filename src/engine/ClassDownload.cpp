@@ -41,6 +41,25 @@ bool IsNameOrCopyOf(const std::string& fileName, const std::string& name) {
   return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
+const char* StatusWord(uint8_t status) {
+  switch (status) {
+    case dsWaiting:
+      return "waiting";
+    case dsActive:
+      return "downloading";
+    case dsPaused:
+      return "paused";
+    case dsDone:
+      return "done";
+    case dsCancelled:
+      return "cancelled";
+    case dsFailed:
+      return "failed";
+    default:
+      return "";
+  }
+}
+
 std::string FileNamePart(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -108,6 +127,18 @@ void TSDownload::SetUrl(const std::string& url) {
   Changed();
 }
 
+void TSDownload::SetProject(TSProject* project) {
+  Project = project;
+  ProjectId = project ? project->Id : 0;
+  if (project) {
+    Login = project->Username;
+    Password = project->Password;
+  }
+  Filename.clear();
+  Filename = project ? project->LocalNameFor(Url) : UrlToFile(Url);
+  Changed();
+}
+
 std::string TSDownload::UrlToFile(const std::string&) {
   return {};
 }
@@ -154,6 +185,11 @@ void TSDownload::SetSize(int64_t bytes) {
   Sucker()->Log("Size for : " + Url + " is " + std::to_string(bytes), true);
   Size = bytes < 0 ? 0 : bytes;
   Changed();
+  // Only while it runs: the size an ended download takes from its bytes judges nothing.
+  if (Project && Status == dsActive && !Project->SizeAccepted(Size)) {
+    Sucker()->Log("Size refused by the project: " + Url, true);
+    SetStatus(dsCancelled);
+  }
 }
 
 void TSDownload::SetProgress(int64_t bytes) {
@@ -169,7 +205,13 @@ void TSDownload::SetProgress(int64_t bytes) {
 void TSDownload::AddProgress(int64_t delta) {
   SetProgress(Progress + delta);
   Sucker()->AddTransferred(delta);
-  if (Project) Project->AddProgress(delta);
+  if (!Project) return;
+  Project->AddProgress(delta);
+  // A reply without a size is held to the project's largest file as it arrives.
+  if (Status == dsActive && Size == 0 && Project->SizeExceeded(Progress)) {
+    Sucker()->Log("Size refused by the project: " + Url, true);
+    SetStatus(dsCancelled);
+  }
 }
 
 std::string TSDownload::GetTimeLeft() {
@@ -211,6 +253,10 @@ void TSDownload::SetRemoteDate(double date) {
   if (Sucker()->Options.RetrieveDate) {
     bool set = Output && Output->IsOpen() ? Output->SetTime(date) : SetFileTime(Filename, date);
     if (!set) SetFileTime(Filename, date);
+  }
+  if (Project && Status == dsActive && !Project->DateAccepted(date)) {
+    Sucker()->Log("Date refused by the project: " + Url, true);
+    SetStatus(dsCancelled);
   }
 }
 
@@ -382,10 +428,19 @@ void TSDownload::SetStatus(uint8_t status) {
       if (status == dsFailed) {
         sucker.Log(Msg().LogDownFailed + Url);
         sucker.Hint(ReplaceVar(Msg().HintFailed, "%url%", Url));
-        sucker.PlaySound("DownFailed");
+        if (!Project || !sucker.Options.ProjectSound) sucker.PlaySound("DownFailed");
       }
-      if (status == dsDone || status == dsCancelled || status == dsFailed) EndStatus();
-      sucker.DownloadChanged(*this);
+      const bool ended = status == dsDone || status == dsCancelled || status == dsFailed;
+      if (ended && Size == 0) SetSize(Progress);
+      if (Project) {
+        // The project takes an ended record back: the notice goes first, while it is listed.
+        sucker.DownloadChanged(*this);
+        Project->DownloadStatusChanged(*this, old);
+        if (ended) sucker.KickSchedulers();
+      } else {
+        if (ended) EndStatus();
+        sucker.DownloadChanged(*this);
+      }
       sucker.SaveSoon();
     }
   } catch (const std::exception& e) {
@@ -395,12 +450,6 @@ void TSDownload::SetStatus(uint8_t status) {
 
 void TSDownload::EndStatus() {
   TSucker& sucker = *Sucker();
-  if (Size == 0) SetSize(Progress);
-  if (Project) {
-    Project->DownloadEnded(*this);
-    sucker.KickSchedulers();
-    return;
-  }
   sucker.DownloadFinished(*this);
   sucker.KickSchedulers();
   if (Status == dsDone && !IsNews()) sucker.AddToHistory(*this);

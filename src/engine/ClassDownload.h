@@ -108,6 +108,8 @@ class TSDownload : public TSObject {
   virtual int GetPercent() const;
   virtual void SetResumable(bool resumable);
   virtual void SetUrl(const std::string& url);
+  // Joins the project (null: none): its credentials, and a local name under its save path.
+  virtual void SetProject(TSProject* project);
   virtual uint32_t GetSpeed() const;
   virtual void SetSize(int64_t bytes);
   virtual void SetProgress(int64_t bytes);
@@ -182,6 +184,8 @@ class TSDownload : public TSObject {
   Clock::time_point timeLeftTime_{};
 };
 
+// A status in a word: "waiting", "downloading", "paused", "done", "cancelled", "failed".
+const char* StatusWord(uint8_t status);
 // Name part of a local path (after the last "/").
 std::string FileNamePart(const std::string& path);
 // `dir` + "Copy (n) of " + `name`, in the current language.

@@ -12,6 +12,7 @@
 #include "history/DateText.h"
 #include "platform/DesktopOpen.h"
 #include "platform/MoveNoReplace.h"
+#include "project/ClassProject.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ void TSHistoryItem::FillFromDownload(const TSDownload& download) {
   Filename = download.Filename;
   Date = Now();
   Size = download.Size;
-  // Records do not belong to projects yet.
-  Project.clear();
+  Project = download.Project ? download.Project->Name : std::string();
   Url = download.Url;
   Status = download.Status;
   const TSDownload::TOrigin origin = download.Origin();

@@ -30,6 +30,9 @@ class TPWeb : public TSProject {
   std::string Proxy;
 
   const char* TypeName() const override { return "Web"; }
+  bool HasProxy() const override { return true; }
+  std::string ProxyName() const override { return Proxy; }
+  std::vector<std::string> CookieTexts() const override { return Cookies; }
   // One URL text found on a page (or a redirection's target with `redirect`): made absolute,
   // held against the extension, mask and depth limits and the URLs already seen, and queued
   // when it passes and is new.

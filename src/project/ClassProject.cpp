@@ -48,6 +48,10 @@ bool TSProject::SizeAccepted(int64_t size) const {
   return (size > MinFileSize || size <= 0) && (size < MaxFileSize || MaxFileSize == 0);
 }
 
+bool TSProject::SizeExceeded(int64_t bytes) const {
+  return MaxFileSize > 0 && bytes >= MaxFileSize;
+}
+
 bool TSProject::DateAccepted(double date) const {
   if (!DateSet(date)) return true;
   return (date > MinDate || !DateSet(MinDate)) && (date < MaxDate || !DateSet(MaxDate));
@@ -89,7 +93,9 @@ bool TSProject::PrepareQueue() {
       item.LevelIn = entry->LevelIn;
       item.LevelOut = entry->LevelOut;
       item.Referer = entry->Referer;
-      item.MinDate = entry->Date;
+      // Only a file that came is compared with the server's: a failed one has no copy, and
+      // dated it would only come once changed after the failure.
+      item.MinDate = entry->Status == dsDone ? entry->Date : 0;
       ++queued;
     }
     TotalFiles = queued;

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/RateWindow.h"
 #include "core/SObject.h"
 #include "engine/ClassDownloads.h"
 #include "history/ClassHistory.h"
@@ -64,6 +67,10 @@ class TSProject : public TSObject {
   const int Id;
   TSQueue Queue;
   TRestartMode RestartMode = TRestartMode::None;  // not stored; consumed by the next pass
+  // Written into the options' list of projects, so the next start opens it again.
+  bool Listed = true;
+  // While set, changes raise no notice; set for good once the project is done or cancelled.
+  bool Busy = false;
   // When the running project's file was last written.
   std::chrono::steady_clock::time_point LastSaved = std::chrono::steady_clock::now();
 
@@ -86,6 +93,9 @@ class TSProject : public TSObject {
   bool FormatAccepted(const std::string& extension) const;
   bool SizeAccepted(int64_t size) const;
   bool DateAccepted(double date) const;
+  // A download of unknown size that has already received `bytes` can no longer pass
+  // MaxFileSize.
+  bool SizeExceeded(int64_t bytes) const;
   // 0 to 100: the furthest of files against MaxFiles, bytes against MaxSize, files against
   // TotalFiles.
   int Progress() const;
@@ -112,14 +122,27 @@ class TSProject : public TSObject {
   void SetStatus(int32_t status);
   // Hooks of the project's downloads.
   void AddProgress(int64_t bytes);
+  // The download's new status is set: the project follows its running downloads between
+  // available and active, and takes back the ones that ended.
+  void DownloadStatusChanged(TSDownload& download, uint8_t oldStatus);
   void DownloadEnded(TSDownload& download);
-  // Hands the records read from the file to their schedulers.
+  // What the project's downloads apply: a proxy entry's name (empty: none) and the cookies to
+  // send; web projects have them.
+  virtual bool HasProxy() const { return false; }
+  virtual std::string ProxyName() const { return {}; }
+  virtual std::vector<std::string> CookieTexts() const { return {}; }
+  // Bytes per second while downloads run, else 0.
+  int64_t CurrentSpeed() const;
+  // Raises OnProjectChanged unless Busy.
+  void NotifyChanged();
+  // Hands the records read from the file to their schedulers; a stored active project is
+  // available until one of them runs.
   void AttachDownloads();
   // The project's records still listed in the schedulers.
   std::vector<TSDownload*> LiveDownloads() const;
   int RunningCount() const;
-  // Where the file of a URL goes: SavePath, then the host and the path ("index.html" for a
-  // directory).
+  // Where the file of a URL goes: SavePath, then the host (with its port) and the path's
+  // directories, then the name a plain download would give it.
   std::string LocalNameFor(const std::string& url) const;
   // Called once when the project reaches done or cancelled, after its file was written.
   std::function<void(TSProject&)> OnFinished;
@@ -139,8 +162,18 @@ class TSProject : public TSObject {
 
  private:
   void StartDownload(const TSQueueItem& item);
+  // Queue items of `schemes` become downloads, at most `budget` of them; how many did.
+  int StartFromQueue(std::initializer_list<const char*> schemes, int budget);
   void CancelDownloads();
   void Finish();
   bool Fail(const std::string& reason);
   bool ReadHandlers(const TXuXmlElem& elem);
+
+  // The project history's entry of the URL (by UrlKey), added when there is none.
+  TSHistoryItem& HistoryEntryFor(const std::string& url);
+
+  TSpeedMeter speed_{20, 10};
+  // UrlKey of each history entry, for the entries up to `indexed_`.
+  std::unordered_map<std::string, TSHistoryItem*> historyIndex_;
+  size_t indexed_ = 0;
 };

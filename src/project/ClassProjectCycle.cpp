@@ -4,7 +4,9 @@
 #include <mutex>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
 #include "core/StrUtils.h"
+#include "core/TextVars.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "project/ClassProject.h"
@@ -33,7 +35,9 @@ int TSProject::RunningCount() const {
 }
 
 std::string TSProject::LocalNameFor(const std::string& url) const {
-  std::string rest = TSUtils::UrlWithoutQuery(url);
+  const std::string base = TSUtils::UrlWithoutQuery(url);
+  const std::string query = url.substr(base.size());
+  std::string rest = base;
   size_t scheme = rest.find("://");
   if (scheme != std::string::npos) rest.erase(0, scheme + 3);
   // "host:port" as a folder name that keeps the port.
@@ -43,31 +47,44 @@ std::string TSProject::LocalNameFor(const std::string& url) const {
   if (path.empty() || rest.ends_with('/') || rest.find('/') == std::string::npos) {
     path += path.empty() || path.ends_with('/') ? "index.html" : "/index.html";
   }
-  std::string base = SavePath;
-  if (!base.empty() && !base.ends_with('/')) base += '/';
-  return base + path;
+  if (!query.empty()) {
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    path = path.substr(0, name) + TSDHttp::WithQueryDigest(path.substr(name), query);
+  }
+  std::string dir = SavePath;
+  if (!dir.empty() && !dir.ends_with('/')) dir += '/';
+  return dir + path;
 }
 
 void TSProject::Execute() {
   TSucker& sucker = *Sucker();
   sucker.Log("Project Execute: " + Name, true);
   if (!PrepareQueue()) return;
-  TCatSucker& web = sucker.WebScheduler;
   int pending = 0;
   for (const TSDownload* record : LiveDownloads()) {
     pending += record->Status == dsWaiting || record->Status == dsActive ? 1 : 0;
   }
-  int budget = StartBudget(web.FreeSlots(Id), pending);
-  // https is fetched by the same scheduler as http.
-  for (const char* scheme : {"http", "https"}) {
-    while (budget > 0) {
-      std::unique_ptr<TSQueueItem> item = Queue.Take(scheme, sucker.Options.BinaryFirst);
+  // https is fetched by the same scheduler as http; what one scheduler starts counts against
+  // MaxFiles for the next.
+  pending +=
+      StartFromQueue({"http", "https"}, StartBudget(sucker.WebScheduler.FreeSlots(Id), pending));
+  StartFromQueue({"ftp"}, StartBudget(sucker.FtpScheduler.FreeSlots(Id), pending));
+  sucker.Log("Project Execute end: " + Name, true);
+}
+
+int TSProject::StartFromQueue(std::initializer_list<const char*> schemes, int budget) {
+  const bool binaryFirst = Sucker()->Options.BinaryFirst;
+  int started = 0;
+  for (const char* scheme : schemes) {
+    while (started < budget) {
+      std::unique_ptr<TSQueueItem> item = Queue.Take(scheme, binaryFirst);
       if (!item) break;
       StartDownload(*item);
-      --budget;
+      ++started;
     }
   }
-  sucker.Log("Project Execute end: " + Name, true);
+  return started;
 }
 
 void TSProject::StartDownload(const TSQueueItem& item) {
@@ -76,17 +93,15 @@ void TSProject::StartDownload(const TSQueueItem& item) {
   if (!record) return;
   record->BeginUpdate();
   record->SetPriority(static_cast<uint16_t>(Priority > 0 ? Priority : prNormal));
-  record->Project = this;
-  record->ProjectId = Id;
+  record->SetProject(this);
   record->StartPoint = item.StartPoint;
-  record->Login = Username;
-  record->Password = Password;
   record->UpdateReference = item.MinDate;
   if (auto* http = dynamic_cast<TSDHttp*>(record)) {
     http->LevelIn = item.LevelIn;
     http->LevelOut = item.LevelOut;
   }
-  record->Filename = LocalNameFor(item.Url());
+  // The path is the project's: never swapped for a "Copy of" name.
+  record->FileClaimed = true;
   // A file left by an earlier run is fetched again from its start: written over in place, a
   // shorter body would keep the old tail.
   if (item.MinDate == 0) ::unlink(record->Filename.c_str());
@@ -96,6 +111,8 @@ void TSProject::StartDownload(const TSQueueItem& item) {
 }
 
 void TSProject::AttachDownloads() {
+  // Active only means something while its downloads run: none does yet.
+  if (Status == psActive) Status = psAvailable;
   while (Downloads.Count() > 0) {
     std::unique_ptr<TSDownload> record = Downloads.RemoveById(Downloads.Item(0).Id);
     record->Project = this;
@@ -106,6 +123,51 @@ void TSProject::AttachDownloads() {
 
 void TSProject::AddProgress(int64_t bytes) {
   CurrentSize += bytes;
+  if (bytes > 0) speed_.Add(bytes);
+  NotifyChanged();
+}
+
+int64_t TSProject::CurrentSpeed() const {
+  return RunningCount() > 0 ? speed_.Speed() : 0;
+}
+
+void TSProject::NotifyChanged() {
+  if (Busy) return;
+  Busy = true;
+  Sucker()->ProjectChanged(*this);
+  Busy = false;
+}
+
+void TSProject::DownloadStatusChanged(TSDownload& download, uint8_t oldStatus) {
+  if (download.Status == oldStatus || Status == psCancelled) return;
+  // Stored directly: the side effects of SetStatus belong to the user's changes only.
+  const int running = RunningCount();
+  if (running == 0 && Status == psActive) Status = psAvailable;
+  if (running > 0 && Status == psAvailable) Status = psActive;
+  NotifyChanged();
+  if (download.Status == dsDone || download.Status == dsCancelled || download.Status == dsFailed) {
+    DownloadEnded(download);
+  }
+}
+
+TSHistoryItem& TSProject::HistoryEntryFor(const std::string& url) {
+  // Entries are only ever appended: the index follows them from where it stopped.
+  const auto& entries = History.Entries();
+  if (indexed_ > entries.size()) {
+    historyIndex_.clear();
+    indexed_ = 0;
+  }
+  for (; indexed_ < entries.size(); ++indexed_) {
+    historyIndex_[UrlKey(entries[indexed_]->Url)] = entries[indexed_].get();
+  }
+  // Paths keep their letter case: a.html and A.html are two entries.
+  const std::string key = UrlKey(url);
+  auto found = historyIndex_.find(key);
+  if (found != historyIndex_.end()) return *found->second;
+  TSHistoryItem& entry = History.Add();
+  historyIndex_[key] = &entry;
+  indexed_ = History.Entries().size();
+  return entry;
 }
 
 void TSProject::DownloadEnded(TSDownload& download) {
@@ -113,26 +175,21 @@ void TSProject::DownloadEnded(TSDownload& download) {
   sucker.Log("Project Download Terminate: " + download.Url, true);
   if (download.Status == dsDone || download.Status == dsFailed) ++CurrentFiles;
   if (download.Status == dsCancelled) --TotalFiles;
+  if (RunningCount() == 0) speed_.Stop();
   if (download.Status == dsDone) AnalyseDownload(download);
-  // Paths keep their letter case: a.html and A.html are two entries.
-  const std::string key = UrlKey(download.Url);
-  TSHistoryItem* entry = nullptr;
-  for (const auto& item : History.Entries()) {
-    if (UrlKey(item->Url) == key) entry = item.get();
-  }
-  if (!entry) entry = &History.Add();
-  entry->FillFromDownload(download);
-  entry->SetProject(Name);
+  TSHistoryItem& entry = HistoryEntryFor(download.Url);
+  entry.FillFromDownload(download);
+  entry.SetProject(Name);
   // The record may still be on the call stack: it is released when the loop is idle.
   if (std::unique_ptr<TSDownload> owned = download.Scheduler().RemoveById(download.Id)) {
-    owned->Project = nullptr;
     sucker.DownloadRemoved(*owned);
+    owned->Project = nullptr;
     sucker.AddToDeleteSpool(std::move(owned));
   }
   bool filesLeft = MaxFiles == 0 || CurrentFiles < MaxFiles;
   bool bytesLeft = MaxSize == 0 || CurrentSize < MaxSize;
   if (filesLeft && bytesLeft && (Queue.Count() > 0 || !LiveDownloads().empty())) {
-    sucker.ProjectChanged(*this);
+    NotifyChanged();
     return;
   }
   if (!filesLeft || !bytesLeft) CurrentFiles = TotalFiles;
@@ -151,7 +208,7 @@ void TSProject::AnalyseDownload(TSDownload& download) {
   }
   if (!SaveFiles) {
     ::unlink(download.Filename.c_str());
-  } else {
+  } else if (!sucker.Options.HistoryNoProject) {
     sucker.AddToHistory(download);
   }
   sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
@@ -162,7 +219,7 @@ void TSProject::SetStatus(int32_t status) {
   const int32_t old = Status;
   Status = status;
   TSucker& sucker = *Sucker();
-  sucker.ProjectChanged(*this);
+  NotifyChanged();
   switch (status) {
     case psAvailable:
     case psPaused:
@@ -175,8 +232,12 @@ void TSProject::SetStatus(int32_t status) {
       sucker.KickSchedulers();
       break;
     case psDone:
-      if (old != psDone) RemoveEmptyDirs(SavePath);
+      if (old != psDone) {
+        RemoveEmptyDirs(SavePath);
+        sucker.PlaySound("ProjComplete");
+      }
       Finish();
+      sucker.NotifyUser(Msg().PrjFinishTitle, ReplaceVar(Msg().PrjFinishText, "%name%", Name));
       break;
     case psCancelled:
       Finish();
@@ -195,6 +256,7 @@ void TSProject::Finish() {
     sucker.Log("Project " + Name + " not saved: " + e.what());
   }
   CancelDownloads();
+  Busy = true;
   if (OnFinished) OnFinished(*this);
 }
 
@@ -205,8 +267,8 @@ void TSProject::CancelDownloads() {
     TSDownload& record = **it;
     if (record.Status == dsActive) record.SetStatus(dsWaiting);
     if (std::unique_ptr<TSDownload> owned = record.Scheduler().RemoveById(record.Id)) {
-      owned->Project = nullptr;
       sucker.DownloadRemoved(*owned);
+      owned->Project = nullptr;
       sucker.AddToDeleteSpool(std::move(owned));
     }
   }

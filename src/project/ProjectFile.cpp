@@ -8,7 +8,8 @@
 #include "core/XuXml.h"
 #include "project/ClassPWeb.h"
 
-std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason) {
+std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason,
+                                           std::string* type) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     reason = "Cannot open project file " + path + ": " + std::strerror(errno);
@@ -33,9 +34,10 @@ std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std:
     reason = path + " is not a project file (no Project element)";
     return nullptr;
   }
-  std::string type = doc.Root().Props().ReadString("Type", "");
-  if (type != "Web") {
-    reason = path + ": projects of type \"" + type + "\" cannot be run";
+  const std::string kind = doc.Root().Props().ReadString("Type", "");
+  if (type) *type = kind;
+  if (kind != "Web") {
+    reason = path + ": projects of type \"" + kind + "\" cannot be run";
     return nullptr;
   }
   auto project = std::make_unique<TPWeb>(id);

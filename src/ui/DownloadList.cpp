@@ -1,14 +1,14 @@
 #include "ui/DownloadList.h"
 
-#include <QHeaderView>
-#include <QHelpEvent>
-#include <QToolTip>
+#include <QEvent>
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
+#include "project/ClassProject.h"
 #include "ui/ListDelegate.h"
+#include "ui/ReportList.h"
 
 namespace {
 
@@ -25,21 +25,10 @@ void SetCell(QTreeWidgetItem& row, int column, const QString& text) {
 
 TDownloadList::TDownloadList(const QString& objectName, const QStringList& titles, QWidget* parent)
     : QTreeWidget(parent), delegate_(new TListDelegate(kProgressColumn, this)) {
-  setObjectName(objectName);
   QStringList headers{QString()};
   headers << titles;
-  setColumnCount(static_cast<int>(headers.size()));
-  setHeaderLabels(headers);
-  setRootIsDecorated(false);
-  setUniformRowHeights(true);
-  setAllColumnsShowFocus(true);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setItemDelegate(delegate_);
-  header()->setStretchLastSection(true);
-  setColumnWidth(0, 24);
-  setColumnWidth(1, 180);
-  setColumnWidth(kProgressColumn, 120);
-  for (int i = 0; i < kStateCount; ++i) icons_[static_cast<size_t>(i)] = StateIcon(i);
+  SetUpReportList(*this, objectName, headers, delegate_);
+  icons_ = SetUpStateColumns(*this, kProgressColumn);
 }
 
 void TDownloadList::Update(TSDownload& download) {
@@ -66,7 +55,7 @@ void TDownloadList::Update(TSDownload& download) {
       QString::number(percent) + QLatin1Char('%'),
       Text(TSucker::FormatSizeOrZero(download.GetSpeed())),
       Text(download.GetTimeLeft()),
-      QString(),  // downloads join projects with the project work
+      download.Project ? Text(download.Project->Name) : QString(),
       Text(download.Url),
   };
   for (int i = 0; i < static_cast<int>(cells.size()) && i + 1 < columnCount(); ++i) {
@@ -105,16 +94,7 @@ void TDownloadList::SetGrid(bool on) {
 
 bool TDownloadList::viewportEvent(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QTreeWidget::viewportEvent(event);
-  auto* help = static_cast<QHelpEvent*>(event);
-  const QTreeWidgetItem* row = itemAt(help->pos());
-  const QString hint = row ? Hint(*row) : QString();
-  if (hint.isEmpty()) {
-    QToolTip::hideText();
-    event->ignore();
-  } else {
-    QToolTip::showText(help->globalPos(), hint, viewport(), visualItemRect(row));
-  }
-  return true;
+  return ShowRowHint(*this, event, [this](const QTreeWidgetItem& row) { return Hint(row); });
 }
 
 QString TDownloadList::Hint(const QTreeWidgetItem& row) const {

@@ -16,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -27,6 +28,9 @@
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
 #include "platform/DesktopOpen.h"
+#include "project/ClassProject.h"
+#include "project/CommaText.h"
+#include "project/ProjectReopen.h"
 #include "ui/BatchWindow.h"
 #include "ui/ColumnWidths.h"
 #include "ui/DownloadList.h"
@@ -39,6 +43,8 @@
 #include "ui/ListExport.h"
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
+#include "ui/ProjectList.h"
+#include "ui/ProjectProperties.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/QtCaptureDialogs.h"
 #include "ui/SideBar.h"
@@ -116,15 +122,15 @@ void TfoMain::BuildPages() {
   news.first() = QStringLiteral("Message");
   nntpList_ = new TDownloadList(QStringLiteral("NntpList"), news, pages_);
 
-  projectList_ = new QTreeWidget(pages_);
-  projectList_->setObjectName(QStringLiteral("ProjectList"));
-  projectList_->setHeaderLabels({QString(), QStringLiteral("Project"), QStringLiteral("Downloaded"),
-                                 QStringLiteral("Progress"), QStringLiteral("Speed"),
-                                 QStringLiteral("Files")});
-  projectList_->setRootIsDecorated(false);
-  projectList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  projectList_->setItemDelegate(new TListDelegate(TDownloadList::kProgressColumn, projectList_));
-  projectList_->setColumnWidth(0, 24);
+  projectList_ = new TProjectList(pages_);
+  projectList_->Find = [this](int id) { return sucker_.Projects.FindById(id); };
+  projectList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  projectList_->addActions(
+      {actions_->DownloadPlay, actions_->DownloadPause, actions_->DownloadStop});
+  projectList_->addAction(actions_->Properties);
+  connect(projectList_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateCommands(); });
+  connect(projectList_, &QTreeWidget::itemDoubleClicked, this,
+          [this] { Guarded(sucker_, [this] { ShowProperties(); }); });
 
   historyList_ = new THistoryList(pages_);
 
@@ -245,6 +251,8 @@ void TfoMain::Connect() {
     if (auto* list = qobject_cast<QTreeWidget*>(CurrentPage())) list->selectAll();
   });
   ConnectCommand(a.QuickDown, [this] { QuickDownload(); });
+  ConnectCommand(a.OpenProject, [this] { OpenProject(); });
+  ConnectCommand(a.SaveProjects, [this] { SaveAllProjects(); });
   ConnectCommand(a.BrowseDownload, [this] { OpenDownloadDirectory(); });
   ConnectCommand(a.Reset, [this] { ResetCounter(); });
   ConnectCommand(a.Minimize, [this] { Minimize(); });
@@ -317,12 +325,16 @@ void TfoMain::Connect() {
   ConnectCommand(a.ExportXml, [this] { ExportSelected(kXmlFilter); });
   connect(a.Recent, &QMenu::aboutToShow, this,
           [this] { Guarded(sucker_, [this] { BuildRecentMenu(); }); });
+  connect(a.RecentProjects, &QMenu::aboutToShow, this,
+          [this] { Guarded(sucker_, [this] { BuildRecentProjectsMenu(); }); });
 }
 
 void TfoMain::Subscribe() {
   TSuckerHooks& h = sucker_.Hooks;
   h.OnDownloadChanged = [this](TSDownload& d) { OnDownloadChanged(d); };
   h.OnDownloadRemoved = [this](TSDownload& d) { OnDownloadRemoved(d); };
+  h.OnProjectChanged = [this](TSProject& project) { projectList_->Update(project); };
+  h.OnProjectRemoved = [this](TSProject& project) { projectList_->Remove(project.Id); };
   h.OnHistoryAdded = [this](TSHistoryItem& entry) { historyList_->Added(entry); };
   h.OnHistoryRemoved = [this](TSHistoryItem& entry) { historyList_->Removed(entry); };
   h.OnHint = [this](const std::string& text) { OnHint(text); };
@@ -362,6 +374,8 @@ void TfoMain::Unsubscribe() {
 
 void TfoMain::Populate() {
   sucker_.ForEachDownload([this](TSDownload& d) { ListOf(d).Update(d); });
+  for (int i = 0; i < sucker_.Projects.Count(); ++i)
+    projectList_->Update(sucker_.Projects.Items(i));
   historyList_->Reload(sucker_.History);
 }
 
@@ -404,6 +418,7 @@ void TfoMain::ApplyOptions() {
   if (loaded_) ShowDropWindow(o.DropVisible);
   for (TDownloadList* list : {httpList_, ftpList_, nntpList_}) list->SetGrid(o.ShowGrids);
   historyList_->SetGrid(o.ShowGrids);
+  projectList_->SetGrid(o.ShowGrids);
   a.OutlookBar->setChecked(o.ShowBar);
   sideBar_->setVisible(o.ShowBar);
   a.Sounds->setChecked(!o.NoSound);
@@ -586,10 +601,25 @@ void TfoMain::BuildRecentMenu() {
   if (menu->isEmpty()) menu->addAction(Text(Msg().MenuNoRecent))->setEnabled(false);
 }
 
+void TfoMain::BuildRecentProjectsMenu() {
+  QMenu* menu = actions_->RecentProjects;
+  menu->clear();
+  // The newest first, as the controller keeps them.
+  for (const std::string& path : FromCommaText(sucker_.Options.ProjectHistory)) {
+    if (menu->actions().size() >= static_cast<int>(TSucker::kRecentProjects)) break;
+    QAction* item = menu->addAction(QString::fromStdString(path));
+    item->setEnabled(QFileInfo::exists(QString::fromStdString(path)));
+    connect(item, &QAction::triggered, this,
+            [this, path] { Guarded(sucker_, [this, path] { OpenProjectFile(path); }); });
+  }
+  if (menu->isEmpty()) menu->addAction(Text(Msg().MenuNoRecent))->setEnabled(false);
+}
+
 // ---------------------------------------------------------------- hand-over
 
 THeadlessHost::THandlers TfoMain::HandOverHandlers() {
-  return {[this] { ShowRequested(); }, [this](const std::string& url) { ShowListOfUrl(url); }};
+  return {[this] { ShowRequested(); }, [this](const std::string& url) { ShowListOfUrl(url); },
+          [this](const std::string& path) { OpenProjectFile(path); }};
 }
 
 void TfoMain::SetCaptureDialogs(std::unique_ptr<TCaptureDialogs> dialogs) {
@@ -637,12 +667,65 @@ std::vector<std::string> TfoMain::SelectionOrComplain() {
   return ids;
 }
 
+std::vector<TSProject*> TfoMain::SelectedProjects() const {
+  std::vector<TSProject*> projects;
+  if (CurrentPage() != projectList_) return projects;
+  for (int id : projectList_->SelectedIds()) {
+    if (TSProject* project = sucker_.Projects.FindById(id)) projects.push_back(project);
+  }
+  return projects;
+}
+
+void TfoMain::StartProjects(const std::vector<TSProject*>& projects) {
+  for (TSProject* project : projects) {
+    if (project->Status != psActive) project->SetStatus(psAvailable);
+  }
+  sucker_.KickSchedulers();
+}
+
+void TfoMain::PauseProjects(const std::vector<TSProject*>& projects) {
+  sucker_.SetBulkChange(true);
+  for (TSProject* project : projects) project->SetStatus(psPaused);
+  sucker_.SetBulkChange(false);
+  sucker_.KickSchedulers();
+  sucker_.Tick();
+}
+
+void TfoMain::CancelProjects(const std::vector<TSProject*>& projects) {
+  if (sucker_.Options.ConfProject &&
+      !Prompts.Confirm(QStringLiteral("Morvex"), Text(Msg().ConfDelete))) {
+    return;
+  }
+  // By id after the question: a project may have ended while it was open.
+  std::vector<int> ids;
+  for (TSProject* project : projects) ids.push_back(project->Id);
+  sucker_.SetBulkChange(true);
+  for (int id : ids) {
+    if (TSProject* project = sucker_.Projects.FindById(id)) project->SetStatus(psCancelled);
+  }
+  sucker_.SetBulkChange(false);
+  sucker_.KickSchedulers();
+  sucker_.Tick();
+}
+
 void TfoMain::StartSelected() {
+  if (CurrentPage() == projectList_) {
+    const std::vector<TSProject*> projects = SelectedProjects();
+    if (projects.empty()) Prompts.Inform(Text(Msg().StatusSelect));
+    StartProjects(projects);
+    return;
+  }
   const std::vector<std::string> ids = SelectionOrComplain();
   if (!ids.empty()) sucker_.StartDownloads(Resolve(ids));
 }
 
 void TfoMain::PauseSelected() {
+  if (CurrentPage() == projectList_) {
+    const std::vector<TSProject*> projects = SelectedProjects();
+    if (projects.empty()) Prompts.Inform(Text(Msg().StatusSelect));
+    if (!projects.empty()) PauseProjects(projects);
+    return;
+  }
   const std::vector<std::string> ids = SelectionOrComplain();
   if (ids.empty()) return;
   sucker_.PauseDownloads(Resolve(ids));
@@ -650,6 +733,12 @@ void TfoMain::PauseSelected() {
 }
 
 void TfoMain::CancelSelected() {
+  if (CurrentPage() == projectList_) {
+    const std::vector<TSProject*> projects = SelectedProjects();
+    if (projects.empty()) Prompts.Inform(Text(Msg().StatusSelect));
+    if (!projects.empty()) CancelProjects(projects);
+    return;
+  }
   const std::vector<std::string> ids = SelectionOrComplain();
   if (ids.empty()) return;
   if (sucker_.Options.ConfDown &&
@@ -666,6 +755,12 @@ void TfoMain::SetPriority(uint16_t priority) {
 }
 
 void TfoMain::ShowProperties() {
+  if (CurrentPage() == projectList_) {
+    const std::vector<TSProject*> projects = SelectedProjects();
+    if (projects.empty()) Prompts.Inform(Text(Msg().StatusSelect));
+    for (TSProject* project : projects) (new TfoProjectProperties(*project, this))->show();
+    return;
+  }
   for (TSDownload* d : Resolve(SelectionOrComplain())) {
     auto* dialog = new TfoDownloadProperties(*d, this);
     if (const TXuXmlElem* elem = translator_.FormElement("foDownloadProperties")) {
@@ -686,12 +781,50 @@ void TfoMain::QuickDownload() {
   ShowListOfUrl(url);
 }
 
+void TfoMain::OpenProjectFile(const std::string& path) {
+  ShowPage(projectList_);
+  if (sucker_.Projects.FindByFile(path)) return;
+  const std::optional<TReopenChoice> choice = Prompts.AskReopen(QString::fromStdString(path));
+  if (!choice) return;
+  std::string reason;
+  if (!ReopenProject(path, *choice, reason) && !reason.empty()) Prompts.Inform(Text(reason));
+}
+
+void TfoMain::OpenProject() {
+  const QString path = Prompts.ChooseFile(
+      false, {QStringLiteral("Morvex Project (*.mpf)"), QStringLiteral("All Files (*)")},
+      QStringLiteral("Morvex Project (*.mpf)"));
+  if (!path.isEmpty()) OpenProjectFile(path.toStdString());
+}
+
+void TfoMain::SaveAllProjects() {
+  for (int i = 0; i < sucker_.Projects.Count(); ++i) {
+    TSProject& project = sucker_.Projects.Items(i);
+    try {
+      sucker_.SaveProjectNow(project);
+    } catch (const std::exception& e) {
+      Prompts.Inform(Text(project.FileName + ": " + e.what()));
+    }
+  }
+}
+
 void TfoMain::PasteUrls() {
   OfferText(QGuiApplication::clipboard()->text().toStdString());
 }
 
 void TfoMain::OfferText(const std::string& text) {
-  const std::string last = capture_->OfferLines(text);
+  // Dropped project files open as projects; every other line is offered.
+  std::string rest;
+  for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
+    const QUrl url(line.trimmed());
+    const std::string file = (url.isLocalFile() ? url.toLocalFile() : line.trimmed()).toStdString();
+    if (IsProjectFileName(file)) {
+      OpenProjectFile(file);
+    } else {
+      rest += line.toStdString() + "\n";
+    }
+  }
+  const std::string last = capture_->OfferLines(rest);
   if (!last.empty()) ShowListOfUrl(last);
 }
 

@@ -24,6 +24,8 @@ class TSDownload;
 class TSHistoryItem;
 class TSucker;
 class TDownloadList;
+class TProjectList;
+class TSProject;
 class THistoryList;
 class TSideBar;
 class TSoundPlayer;
@@ -51,6 +53,7 @@ class TfoMain : public QMainWindow {
   TDownloadList& FtpList() { return *ftpList_; }
   TDownloadList& NntpList() { return *nntpList_; }
   THistoryList& HistoryList() { return *historyList_; }
+  TProjectList& ProjectList() { return *projectList_; }
   // The list of the download's protocol.
   TDownloadList& ListOf(const TSDownload& download);
   QWidget* CurrentPage() const;
@@ -84,6 +87,12 @@ class TfoMain : public QMainWindow {
   void SetPriority(uint16_t priority);
   void ShowProperties();
   void QuickDownload();
+  // Asks how to reopen the project file (nothing when it is open already) and opens it; a file
+  // that cannot be opened is reported.
+  void OpenProjectFile(const std::string& path);
+  // Asks for a project file, then as above.
+  void OpenProject();
+  void SaveAllProjects();
   // Every URL line and anchor of the clipboard's text is offered (AddPrompt).
   void PasteUrls();
   // The same for pasted or dropped text; the list of the last URL is shown.
@@ -141,6 +150,13 @@ class TfoMain : public QMainWindow {
   void SetTrayHint(const QString& hint);
   void UpdateCommands();
   void BuildRecentMenu();
+  void BuildRecentProjectsMenu();
+  // The selected projects still open, when the project list is shown.
+  std::vector<TSProject*> SelectedProjects() const;
+  // Start, Pause and Cancel on the project list.
+  void StartProjects(const std::vector<TSProject*>& projects);
+  void PauseProjects(const std::vector<TSProject*>& projects);
+  void CancelProjects(const std::vector<TSProject*>& projects);
 
   TDownloadList* CurrentDownloadList() const;
   std::vector<TSDownload*> Resolve(const std::vector<std::string>& ids) const;
@@ -167,7 +183,7 @@ class TfoMain : public QMainWindow {
   TDownloadList* httpList_ = nullptr;
   TDownloadList* ftpList_ = nullptr;
   TDownloadList* nntpList_ = nullptr;
-  QTreeWidget* projectList_ = nullptr;
+  TProjectList* projectList_ = nullptr;
   THistoryList* historyList_ = nullptr;
   QList<QAction*> categoryViews_;
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QStyle>
@@ -13,6 +12,7 @@
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryItem.h"
 #include "ui/ListDelegate.h"
+#include "ui/ReportList.h"
 
 namespace {
 
@@ -31,16 +31,10 @@ QString DateText(double date) {
 
 THistoryList::THistoryList(QWidget* parent)
     : QTreeWidget(parent), Clock(Now), delegate_(new TListDelegate(-1, this)) {
-  setObjectName(QStringLiteral("HistoryList"));
-  setColumnCount(5);
-  setHeaderLabels({QStringLiteral("File"), QStringLiteral("Date"), QStringLiteral("Size"),
-                   QStringLiteral("Project"), QStringLiteral("URL")});
-  setRootIsDecorated(false);
-  setUniformRowHeights(true);
-  setAllColumnsShowFocus(true);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setItemDelegate(delegate_);
-  header()->setStretchLastSection(true);
+  SetUpReportList(*this, QStringLiteral("HistoryList"),
+                  {QStringLiteral("File"), QStringLiteral("Date"), QStringLiteral("Size"),
+                   QStringLiteral("Project"), QStringLiteral("URL")},
+                  delegate_);
   setColumnWidth(0, 200);
   setColumnWidth(1, 130);
 }

@@ -116,8 +116,15 @@ TMainActions::TMainActions(QMainWindow& w) {
   ExportCsv = Make(&w, "actExportCsv", "As a &CSV File...");
   ExportXml = Make(&w, "actExportXml", "As an &XML File...");
 
+  OpenProject = Make(&w, "actOpenProject", "&Open Project...");
+  SaveProjects = Make(&w, "actSaveProjects", "&Save All Projects");
+
   QMenu* file = TopMenu(w, "mnuFile", "&File");
   file->addActions({QuickDown, PasteUrls, DownloadBatch});
+  file->addSeparator();
+  file->addActions({OpenProject, SaveProjects});
+  RecentProjects = SubMenu(*file, "mnuRecentProjects", "Recent &Projects");
+  file->addSeparator();
   QMenu* import = SubMenu(*file, "mnuImport", "&Import");
   import->addActions({ImportGetright, ImportList, ImportXml});
   Export = SubMenu(*file, "mnuExport", "&Export");

@@ -38,6 +38,9 @@ struct TMainActions {
   QAction *ImportGetright, *ImportList, *ImportXml;
   QAction *ExportGetright, *ExportHtml, *ExportList, *ExportCsv, *ExportXml;
   QMenu *Export, *Recent;
+  // Project files: open one (the reopen dialog), write every open one, the recent ones.
+  QAction *OpenProject, *SaveProjects;
+  QMenu* RecentProjects;
 
   QMenu* Tray;
   QToolBar* ToolBar;

@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "ui/ReopenDialog.h"
+
 TPrompts TPrompts::Dialogs(QWidget* parent) {
   TPrompts prompts;
   prompts.Confirm = [parent](const QString& title, const QString& text) {
@@ -25,5 +27,6 @@ TPrompts TPrompts::Dialogs(QWidget* parent) {
     return save ? QFileDialog::getSaveFileName(parent, {}, {}, joined, &chosen)
                 : QFileDialog::getOpenFileName(parent, {}, {}, joined, &chosen);
   };
+  prompts.AskReopen = [parent](const QString& file) { return ::AskReopen(parent, file); };
   return prompts;
 }

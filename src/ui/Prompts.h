@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "project/ProjectReopen.h"
+
 class QWidget;
 
 // The questions the main window asks the user. The defaults are modal dialogs; tests answer
@@ -18,6 +20,8 @@ struct TPrompts {
   std::function<void(const QString& text)> Inform;
   // A file to save to (`save`) or to read; empty when cancelled.
   std::function<QString(bool save, const QStringList& filters, const QString& selected)> ChooseFile;
+  // How to open a project file again; nothing when cancelled.
+  std::function<std::optional<TReopenChoice>(const QString& file)> AskReopen;
 
   static TPrompts Dialogs(QWidget* parent);
 };

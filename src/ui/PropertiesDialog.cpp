@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -11,22 +10,8 @@
 #include "core/DateTime.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownload.h"
-
-namespace {
-
-QLineEdit* Field(QFormLayout& form, const char* name, const QString& caption,
-                 const std::string& value) {
-  auto* edit = new QLineEdit(QString::fromStdString(value));
-  edit->setReadOnly(true);
-  edit->setObjectName(QString::fromLatin1("ed") + QString::fromLatin1(name));
-  auto* label = new QLabel(caption);
-  label->setObjectName(QString::fromLatin1("lb") + QString::fromLatin1(name));
-  label->setBuddy(edit);
-  form.addRow(label, edit);
-  return edit;
-}
-
-}  // namespace
+#include "project/ClassProject.h"
+#include "ui/ReadOnlyField.h"
 
 TfoDownloadProperties::TfoDownloadProperties(const TSDownload& download, QWidget* parent)
     : QDialog(parent) {
@@ -34,22 +19,30 @@ TfoDownloadProperties::TfoDownloadProperties(const TSDownload& download, QWidget
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Download  properties"));
   auto* form = new QFormLayout(this);
-  Field(*form, "Url", QStringLiteral("URL"), download.Url);
+  ReadOnlyField(*form, "Url", QStringLiteral("URL"), download.Url);
   const auto* http = dynamic_cast<const TSDHttp*>(&download);
-  Field(*form, "Referer", QStringLiteral("Referer"), http ? http->Referer : "")
+  ReadOnlyField(*form, "Referer", QStringLiteral("Referer"), http ? http->Referer : "")
       ->setEnabled(http != nullptr);
-  Field(*form, "File", QStringLiteral("File"), download.Filename);
-  Field(*form, "Login", QStringLiteral("Login"), download.Login);
-  Field(*form, "Password", QStringLiteral("Password"), download.Password);
-  Field(*form, "Size", QStringLiteral("Size"), TSucker::FormatSizeOrZero(download.Size));
+  ReadOnlyField(*form, "File", QStringLiteral("File"), download.Filename);
+  ReadOnlyField(*form, "Login", QStringLiteral("Login"), download.Login);
+  ReadOnlyField(*form, "Password", QStringLiteral("Password"), download.Password);
+  ReadOnlyField(*form, "Size", QStringLiteral("Size"), TSucker::FormatSizeOrZero(download.Size));
   const QDateTime remote =
       QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ToTimeT(download.RemoteDate)));
-  Field(*form, "Date", QStringLiteral("Date"),
-        QLocale().toString(remote, QLocale::ShortFormat).toStdString());
-  // Downloads join projects with the project work; until then these stay empty.
-  Field(*form, "Project", QStringLiteral("Project"), "")->setEnabled(false);
-  Field(*form, "LevelIn", QStringLiteral("Level In"), "")->setEnabled(false);
-  Field(*form, "LevelOut", QStringLiteral("Level Out"), "")->setEnabled(false);
+  ReadOnlyField(*form, "Date", QStringLiteral("Date"),
+                QLocale().toString(remote, QLocale::ShortFormat).toStdString());
+  const TSDownload::TOrigin origin = download.Origin();
+  const bool inProject = download.Project != nullptr;
+  auto level = [inProject](int32_t value) { return inProject ? std::to_string(value) : ""; };
+  ReadOnlyField(*form, "Project", QStringLiteral("Project"),
+                inProject ? download.Project->Name : "")
+      ->setEnabled(inProject);
+  ReadOnlyField(*form, "Level", QStringLiteral("Level"), level(origin.LevelIn + origin.LevelOut))
+      ->setEnabled(inProject);
+  ReadOnlyField(*form, "LevelIn", QStringLiteral("Level In"), level(origin.LevelIn))
+      ->setEnabled(inProject);
+  ReadOnlyField(*form, "LevelOut", QStringLiteral("Level Out"), level(origin.LevelOut))
+      ->setEnabled(inProject);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   form->addRow(buttons);

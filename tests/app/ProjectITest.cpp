@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <set>
 
 #include "core/XuXml.h"
 #include "support/NginxServer.h"
@@ -18,6 +19,8 @@ class ProjectCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("HOME", dir.path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
     fs::create_directories(home);
     WriteFileText(home + "/options.xml", "<Options Version=\"1.0\">\r\n</Options>\r\n");
     WriteProjectSite(server.WwwDir() + "/files/site");
@@ -41,6 +44,18 @@ class ProjectCommandTest : public ::testing::Test {
       ++gets;
     }
     return gets;
+  }
+
+  // A start page linking a big file and a page, served slowly, and its project file; the big
+  // file's content.
+  std::string WriteSlowSite(size_t bytes) {
+    std::string big(bytes, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+    WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
+    WriteFileText(server.WwwDir() + "/files/site/index.html",
+                  "<a href=big.zip>big</a> <a href=b.html>b</a>");
+    WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+    return big;
   }
 
   TempDir dir;
@@ -77,6 +92,10 @@ TEST_F(ProjectCommandTest, SiteWithExports) {
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(),
             static_cast<int>(ProjectSiteFiles().size()));
+  // A one-off run registers nothing with the desktop or the browsers of the user (HOME).
+  for (const char* place : {".config", ".local", ".mozilla"}) {
+    EXPECT_FALSE(fs::exists(dir.file(place))) << place;
+  }
 }
 
 TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {
@@ -93,12 +112,7 @@ TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {
 TEST_F(ProjectCommandTest, InterruptedRunContinues) {
   // A slow site with a file that takes seconds: interrupted in the middle, the run is saved and
   // the next one finishes it from where it stopped.
-  std::string big(3'000'000, '\0');
-  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
-  WriteFileText(server.WwwDir() + "/files/site/big.zip", big);
-  WriteFileText(server.WwwDir() + "/files/site/index.html",
-                "<a href=big.zip>big</a> <a href=b.html>b</a>");
-  WriteFileText(mpf, WebProjectFile(server.Url("/slow/site/index.html"), save));
+  const std::string big = WriteSlowSite(3'000'000);
   const std::string saved =
       save + "/127.0.0.1_" + std::to_string(server.Port()) + "/slow/site/big.zip";
   {
@@ -124,6 +138,64 @@ TEST_F(ProjectCommandTest, InterruptedRunContinues) {
   doc.LoadFromFile(mpf);
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 3);
+}
+
+TEST_F(ProjectCommandTest, KilledRunContinuesFromItsPeriodicSave) {
+  // 10 MB at 200 KB/s: the file is saved (every 30 s) while the big file still comes.
+  const std::string big = WriteSlowSite(10'000'000);
+  const std::string original = ReadFileText(mpf);
+  {
+    ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFileText(mpf).find("big.zip") != std::string::npos; }, 90s))
+        << ReadFileText(output);
+    morvex.signal(SIGKILL);
+    morvex.wait(30s);
+  }
+  ASSERT_NE(ReadFileText(mpf), original);
+  server.ClearAccessLog();
+  EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
+  const std::string slow = save + "/127.0.0.1_" + std::to_string(server.Port()) + "/slow/site/";
+  EXPECT_EQ(ReadFileText(slow + "big.zip"), big);
+  EXPECT_EQ(ReadFileText(slow + "b.html"), "<html>end</html>");
+  // Nothing fetched twice: the pages were done before the save, the big file resumes.
+  const std::string log = server.AccessLog();
+  EXPECT_EQ(log.find("index.html"), std::string::npos) << log;
+  EXPECT_EQ(log.find("b.html"), std::string::npos) << log;
+  EXPECT_NE(log.find("range=\"bytes="), std::string::npos) << log;
+  EXPECT_EQ(log.find("range=\"bytes=0-"), std::string::npos) << log;
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  const TXuXmlElem* history = doc.Root().Elems().Find("History");
+  ASSERT_NE(history, nullptr);
+  std::set<std::string> urls;
+  for (int i = 0; i < history->Elems().Count(); ++i) {
+    urls.insert(history->Elems().Item(i).Props().ReadString("Url", ""));
+  }
+  EXPECT_EQ(history->Elems().Count(), 3) << ReadFileText(mpf);
+  EXPECT_EQ(urls.size(), 3u);
+}
+
+TEST_F(ProjectCommandTest, RetryBrokenLinksFetchesOnlyTheFailedOnes) {
+  WriteFileText(server.WwwDir() + "/files/site/index.html",
+                "<a href=missing.html>missing</a> <a href=b.html>b</a>");
+  WriteFileText(mpf, WebProjectFile(Start(), save));
+  EXPECT_EQ(Run({"--project", mpf}), 1) << ReadFileText(output);
+  EXPECT_NE(ReadFileText(output).find("missing.html: 404"), std::string::npos)
+      << ReadFileText(output);
+
+  WriteFileText(server.WwwDir() + "/files/site/missing.html", "<html>found</html>");
+  server.ClearAccessLog();
+  EXPECT_EQ(Run({"--project", mpf, "--retry"}), 0) << ReadFileText(output);
+  EXPECT_EQ(Gets(), 1) << server.AccessLog();
+  EXPECT_NE(server.AccessLog().find("missing.html"), std::string::npos);
+  EXPECT_EQ(ReadFileText(Saved("missing.html")), "<html>found</html>");
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  // The retried entry is updated in place, not added again.
+  EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 3) << ReadFileText(mpf);
 }
 
 TEST_F(ProjectCommandTest, UnusableFilesAreRefusedAndLeftAlone) {

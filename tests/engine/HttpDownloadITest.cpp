@@ -217,9 +217,10 @@ TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
         return true;
       },
       30s));
-  // No slot, or a scheduling pass could start the stopped download again at once.
-  const int64_t slots = sucker->Options.MaxWebFiles;
-  sucker->Options.MaxWebFiles = 0;
+  // No slot, or a scheduling pass (the meter's tick kicks now and then) could start the
+  // stopped download again at once: the scheduler holds its own copy of the option.
+  const int32_t slots = sucker->WebScheduler.MaxFiles;
+  sucker->WebScheduler.MaxFiles = 0;
   sucker->StopActive();
   ASSERT_TRUE(loop.pumpUntil([] { return TDownThread::LiveCount() == 0; }, 10s));
   EXPECT_EQ(record->Status, dsWaiting);
@@ -241,7 +242,7 @@ TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
   server.ClearAccessLog();
 
   sucker->Options.MaxWebSpeed = 0;
-  sucker->Options.MaxWebFiles = slots;
+  sucker->WebScheduler.MaxFiles = slots;
   const std::string id = record->Id;
   sucker->KickSchedulers();
   ASSERT_TRUE(loop.pumpUntil([&] { return !sucker->WebScheduler.Downloads.FindById(id); }, 60s));

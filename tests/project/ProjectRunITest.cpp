@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/DateTime.h"
 #include "core/XuXml.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
+#include "support/FtpServer.h"
 #include "support/NginxServer.h"
 #include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
@@ -13,15 +20,20 @@ class ProjectRunTest : public SuckerFixture {
  protected:
   ProjectRunTest() { WriteProjectSite(server.WwwDir() + "/files/site"); }
 
-  TPWeb& NewProject(int32_t maxFiles) {
+  TPWeb& NewProject(int32_t maxFiles, const std::string& start = "/files/site/index.html") {
+    return NewProject([maxFiles](TPWeb& project) { project.MaxFiles = maxFiles; }, start);
+  }
+
+  TPWeb& NewProject(const std::function<void(TPWeb&)>& limits,
+                    const std::string& startPath = "/files/site/index.html") {
     auto owned = std::make_unique<TPWeb>(sucker->NextId());
     TPWeb& project = *owned;
     project.Name = "site";
     project.SavePath = home.file("save");
     project.FileName = home.file("site.mpf");
-    project.MaxFiles = maxFiles;
+    limits(project);
     TWStartPoint& start = project.StartPoints.AddWeb();
-    start.Address = server.Url("/files/site/index.html");
+    start.Address = server.Url(startPath);
     start.LevelOut = 0;
     project.AddHandler<TSHLinks>();
     project.AddHandler<TSHEmail>();
@@ -38,8 +50,32 @@ class ProjectRunTest : public SuckerFixture {
     ASSERT_TRUE(ended) << Log();
   }
 
-  std::string Saved(const std::string& name) const {
-    return home.file("save/127.0.0.1_" + std::to_string(server.Port()) + "/files/site/" + name);
+  std::string Saved(const std::string& name, const std::string& dir = "files") const {
+    return home.file("save/127.0.0.1_" + std::to_string(server.Port()) + "/" + dir + "/site/" +
+                     name);
+  }
+
+  // The status each URL's entry of the project file's history ended with, by file name.
+  std::map<std::string, std::string> HistoryStatuses() const {
+    TXuXml doc;
+    doc.LoadFromFile(home.file("site.mpf"));
+    std::map<std::string, std::string> statuses;
+    const TXuXmlElem* history = doc.Root().Elems().Find("History");
+    for (int i = 0; history && i < history->Elems().Count(); ++i) {
+      const TXuXmlElem& item = history->Elems().Item(i);
+      const std::string url = item.Props().ReadString("Url", "");
+      // Written only when it is not done (4).
+      statuses[url.substr(url.rfind('/') + 1)] = item.Props().ReadString("Status", "4");
+    }
+    return statuses;
+  }
+
+  // A slow site: a big file, a middle one and a page, all linked from the start page.
+  void WriteSlowSite(size_t bigBytes) {
+    const std::string dir = server.WwwDir() + "/files/site/";
+    WriteFileText(dir + "big.zip", std::string(bigBytes, 'b'));
+    WriteFileText(dir + "mid.zip", std::string(300'000, 'm'));
+    WriteFileText(dir + "index.html", "<a href=big.zip>big</a> <a href=mid.zip>mid</a>");
   }
 
   int Gets() const {
@@ -71,17 +107,140 @@ TEST_F(ProjectRunTest, SmallSiteEndToEnd) {
   ASSERT_NE(emails, nullptr);
   EXPECT_EQ(emails->Elems().Count(), 2);  // info@ in two letter cases counts once
   EXPECT_EQ(sucker->WebScheduler.Downloads.Count(), 0);
+  // HistoryNoProject (on by default) keeps the files out of the main history.
+  EXPECT_EQ(sucker->History.Count(), 0);
 }
 
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {
+  LoadOptions("<HistoryNoProject>0</HistoryNoProject>\r\n");
   NewProject(3);
   Run();
+  // With HistoryNoProject off, the main history has them too, with their project.
+  ASSERT_EQ(sucker->History.Count(), 3);
+  EXPECT_EQ(sucker->History.Items(0).Project, "site");
   EXPECT_EQ(Gets(), 3) << server.AccessLog();
   TXuXml doc;
   doc.LoadFromFile(home.file("site.mpf"));
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 3);
   EXPECT_EQ(sucker->WebScheduler.Downloads.Count(), 0);
+}
+
+TEST_F(ProjectRunTest, SizeAndDateLimitsCancelDownloads) {
+  // Files dated 2001 beside files of today; the small ones are 3 and 4 bytes long.
+  for (const char* old : {"a.html", "bg.png"}) {
+    std::filesystem::last_write_time(
+        server.WwwDir() + "/files/site/" + old,
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 25));
+  }
+  struct Case {
+    std::string name;
+    std::function<void(TPWeb&)> limits;
+    std::vector<std::string> cancelled;
+  };
+  const Case cases[] = {
+      {"MinFileSize",
+       [](TPWeb& p) { p.MinFileSize = 4; },
+       {"bg.png", "tile.gif", "s1.jpg", "s2.jpg"}},
+      // The start page is the largest file: refused, it leaves nothing to follow.
+      {"MaxFileSize", [](TPWeb& p) { p.MaxFileSize = 300; }, {"index.html"}},
+      {"MinDate", [](TPWeb& p) { p.MinDate = EncodeDate(2010, 1, 1); }, {"a.html", "bg.png"}},
+      {"MaxDate", [](TPWeb& p) { p.MaxDate = EncodeDate(2010, 1, 1); }, {"index.html"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(home.file("save"));
+    NewProject(c.limits);
+    Run();
+    const std::map<std::string, std::string> statuses = HistoryStatuses();
+    for (const std::string& name : c.cancelled) {
+      ASSERT_TRUE(statuses.count(name)) << c.name << " " << name;
+      EXPECT_EQ(statuses.at(name), "5") << c.name << " " << name;
+      EXPECT_FALSE(std::filesystem::exists(Saved(name))) << c.name << " " << name;
+    }
+    for (const auto& [name, status] : statuses) {
+      if (std::find(c.cancelled.begin(), c.cancelled.end(), name) != c.cancelled.end()) continue;
+      EXPECT_EQ(status, "4") << c.name << " " << name;
+    }
+    TXuXml doc;
+    doc.LoadFromFile(home.file("site.mpf"));
+    EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5") << c.name;
+  }
+}
+
+TEST_F(ProjectRunTest, ReplyWithoutSizeIsCutAtMaxFileSize) {
+  // Sent chunked: the size is only known from the bytes that came.
+  NewProject([](TPWeb& p) { p.MaxFileSize = 100; }, "/chunked/site/index.html");
+  Run();
+  EXPECT_EQ(HistoryStatuses()["index.html"], "5");
+  EXPECT_FALSE(std::filesystem::exists(Saved("index.html", "chunked")));
+}
+
+TEST_F(ProjectRunTest, MaxSizeEndStopsRunningDownloads) {
+  WriteSlowSite(30'000'000);
+  NewProject([](TPWeb& p) { p.MaxSize = 200'000; }, "/slow/site/index.html");
+  Run();
+  // mid.zip ended past MaxSize while big.zip still ran: the project is done and big.zip was
+  // stopped, on record as not done.
+  EXPECT_EQ(HistoryStatuses()["mid.zip"], "4");
+  TXuXml doc;
+  doc.LoadFromFile(home.file("site.mpf"));
+  EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
+  const TXuXmlElem* pending = doc.Root().Elems().Find("Downloads");
+  ASSERT_NE(pending, nullptr);
+  ASSERT_EQ(pending->Elems().Count(), 1) << ReadFileText(home.file("site.mpf"));
+  const TXuXmlElem& big = pending->Elems().Item(0);
+  EXPECT_TRUE(big.Elems().ReadString("Url", "").ends_with("big.zip"));
+  EXPECT_LT(big.Props().ReadInt64("Progress", 0), 30'000'000);
+  EXPECT_EQ(TDownThread::LiveCount(), 0);
+  EXPECT_EQ(sucker->WebScheduler.Downloads.Count(), 0);
+}
+
+TEST_F(ProjectRunTest, PauseAndResume) {
+  WriteSlowSite(1'000'000);
+  TPWeb& project = NewProject(0, "/slow/site/index.html");
+  const int id = project.Id;
+  sucker->KickSchedulers();
+  auto bigActive = [&] {
+    for (const TSDownload* record : project.LiveDownloads()) {
+      if (record->Url.ends_with("big.zip") && record->Status == dsActive) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(loop.pumpUntil(bigActive, std::chrono::seconds(30))) << Log();
+  EXPECT_EQ(project.Status, psActive);
+  project.SetStatus(psPaused);
+  ASSERT_TRUE(
+      loop.pumpUntil([] { return TDownThread::LiveCount() == 0; }, std::chrono::seconds(30)));
+  EXPECT_EQ(project.Status, psPaused);
+  for (const TSDownload* record : project.LiveDownloads()) EXPECT_EQ(record->Status, dsPaused);
+  // Nothing starts while paused.
+  sucker->KickSchedulers();
+  EXPECT_EQ(TDownThread::LiveCount(), 0);
+
+  project.SetStatus(psAvailable);
+  Run();
+  EXPECT_EQ(sucker->Projects.FindById(id), nullptr);
+  EXPECT_EQ(ReadFileText(Saved("big.zip", "slow")), std::string(1'000'000, 'b'));
+  EXPECT_EQ(ReadFileText(Saved("mid.zip", "slow")), std::string(300'000, 'm'));
+}
+
+TEST_F(ProjectRunTest, FtpLinksAreFetchedUnderTheSavePathAndJudgedBySize) {
+  // Binary files: a text file's size is only known once it is in (ASCII mode).
+  FtpServer ftp(MORVEX_TEST_SERVERS);
+  WriteFileText(ftp.AnonDir() + "/small.bin", "tiny");
+  WriteFileText(ftp.AnonDir() + "/big.bin", std::string(2000, 'f'));
+  WriteFileText(server.WwwDir() + "/files/site/index.html",
+                "<a href=\"" + ftp.Url("/small.bin") + "\">s</a> <a href=\"" + ftp.Url("/big.bin") +
+                    "\">b</a>" + std::string(200, ' '));
+  TPWeb& project = NewProject([](TPWeb& p) { p.MinFileSize = 100; });
+  static_cast<TWStartPoint&>(project.StartPoints.Items(0)).LevelOut = -1;
+  Run();
+  const std::map<std::string, std::string> statuses = HistoryStatuses();
+  EXPECT_EQ(statuses.at("small.bin"), "5");
+  EXPECT_EQ(statuses.at("big.bin"), "4");
+  const std::string ftpDir = home.file("save/127.0.0.1_" + std::to_string(ftp.Port()) + "/");
+  EXPECT_EQ(ReadFileText(ftpDir + "big.bin"), std::string(2000, 'f'));
+  EXPECT_FALSE(std::filesystem::exists(ftpDir + "small.bin"));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "core/XuXml.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
+#include "project/CommaText.h"
 #include "project/ProjectFile.h"
+#include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
 
 namespace {
@@ -230,7 +232,9 @@ TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
       EXPECT_EQ(item.StartPoint, start.Id);
       EXPECT_EQ(item.Referer, "http://h/");
       EXPECT_EQ(item.LevelIn, 2);
-      EXPECT_EQ(item.MinDate, EncodeDate(2024, 1, 1));
+      // Only a file that came has a copy to compare with the server's.
+      EXPECT_EQ(item.MinDate, item.Url() == "http://h/4" ? EncodeDate(2024, 1, 1) : 0)
+          << item.Url();
     }
     EXPECT_EQ(queued, c.queued);
     EXPECT_EQ(project.TotalFiles, static_cast<int>(c.queued.size()));
@@ -267,7 +271,9 @@ TEST_F(ProjectTest, LocalNames) {
       {"http://a.example/dir/page.html", "/save/a.example/dir/page.html"},
       {"http://a.example:8080/dir/", "/save/a.example_8080/dir/index.html"},
       {"http://a.example", "/save/a.example/index.html"},
-      {"http://a.example/run.php?x=1", "/save/a.example/run.php"},
+      // Each query its own file, named as a plain download would be.
+      {"http://a.example/run.php?x=1", "/save/a.example/run-9c7b5e6befb18a58c1a371dc5cfb6474.php"},
+      {"http://a.example/run.php?x=2", "/save/a.example/run-0b5e71a4b354bfa5109634011fbd5173.php"},
       {"http://a.example/../../etc/passwd", "/save/a.example/etc/passwd"},
       {"http://a.example/my%20file.txt", "/save/a.example/my%20file.txt"},
   };
@@ -400,6 +406,53 @@ TEST_F(ProjectTest, UnopenableFilesAreRefusedWithTheReason) {
   WriteFileText(path, header + good);
   std::string reason;
   EXPECT_NE(OpenProjectFile(path, 1, reason), nullptr) << reason;
+}
+
+TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
+  const std::string web = WebProjectFile("http://127.0.0.1:1/", home.file("save"));
+  std::string ftp = web;
+  ftp.replace(ftp.find("Type=\"Web\""), 10, "Type=\"Ftp\"");
+  // Saved while it ran: nothing runs when it opens.
+  std::string active = web;
+  active.replace(active.find("<Status>1</Status>"), 18, "<Status>2</Status>");
+  WriteFileText(home.file("a.mpf"), active);
+  WriteFileText(home.file("b.mpf"), ftp);
+  WriteFileText(home.file("broken.mpf"), "<Project Type=\"Web\"/>");
+  WriteFileText(home.file("c.mpf"), web);
+  std::string list = "<Projects>";
+  for (const char* name : {"a", "missing", "b", "broken", "c"}) {
+    list += "<Project File=\"" + home.file(std::string(name) + ".mpf") + "\"/>";
+  }
+  LoadOptions(list + "</Projects>\r\n");
+  ASSERT_EQ(sucker->Projects.Count(), 2);
+  EXPECT_EQ(sucker->Projects.Items(0).FileName, home.file("a.mpf"));
+  EXPECT_EQ(sucker->Projects.Items(0).Status, psAvailable);
+  EXPECT_EQ(sucker->Projects.Items(1).FileName, home.file("c.mpf"));
+  EXPECT_NE(Log().find("broken.mpf"), std::string::npos);
+  // Loading the options again opens nothing twice.
+  LoadOptions(list + "</Projects>\r\n");
+  EXPECT_EQ(sucker->Projects.Count(), 2);
+
+  // Written back in their order, the FTP project in its place; missing and broken ones gone.
+  const std::unique_ptr<TXuXml> options = sucker->BuildOptions(false);
+  const TXuXmlElem* saved = options->Root().Elems().Find("Projects");
+  ASSERT_NE(saved, nullptr);
+  std::vector<std::string> files;
+  for (int i = 0; i < saved->Elems().Count(); ++i) {
+    files.push_back(saved->Elems().Item(i).Props().ReadString("File", ""));
+  }
+  EXPECT_EQ(files,
+            (std::vector<std::string>{home.file("a.mpf"), home.file("b.mpf"), home.file("c.mpf")}));
+}
+
+TEST_F(ProjectTest, FinishedProjectsLeadTheRecentList) {
+  for (int i = 0; i < 12; ++i) sucker->RememberProject("/p/" + std::to_string(i) + ".mpf");
+  sucker->RememberProject("/p/5.mpf");
+  const std::vector<std::string> recent = FromCommaText(sucker->Options.ProjectHistory);
+  ASSERT_EQ(recent.size(), TSucker::kRecentProjects);
+  EXPECT_EQ(recent[0], "/p/5.mpf");
+  EXPECT_EQ(recent[1], "/p/11.mpf");
+  EXPECT_EQ(std::count(recent.begin(), recent.end(), "/p/5.mpf"), 1);
 }
 
 }  // namespace

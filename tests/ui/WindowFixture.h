@@ -9,6 +9,7 @@
 
 #include "core/ClassSucker.h"
 #include "support/TempDir.h"
+#include "ui/DownloadList.h"
 #include "ui/FormMain.h"
 #include "ui/QtMainLoop.h"
 
@@ -40,6 +41,10 @@ class WindowFixture : public ::testing::Test {
     prompts.AskText = [this](const QString&, const QString&) { return typed; };
     prompts.Inform = [this](const QString& text) { informed.push_back(text.toStdString()); };
     prompts.ChooseFile = [this](bool, const QStringList&, const QString&) { return chosen; };
+    prompts.AskReopen = [this](const QString& file) {
+      reopenAsked.push_back(file.toStdString());
+      return reopen;
+    };
   }
 
   std::string DownloadDir() const { return home.path() + "/down/"; }
@@ -65,4 +70,7 @@ class WindowFixture : public ::testing::Test {
   std::vector<std::string> informed;
   std::optional<QString> typed;
   QString chosen;
+  // The project files the reopen dialog was shown for, and what it answers.
+  std::vector<std::string> reopenAsked;
+  std::optional<TReopenChoice> reopen = TReopenChoice{};
 };

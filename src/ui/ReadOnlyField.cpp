@@ -1,0 +1,17 @@
+#include "ui/ReadOnlyField.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+QLineEdit* ReadOnlyField(QFormLayout& form, const char* name, const QString& caption,
+                         const std::string& value) {
+  auto* edit = new QLineEdit(QString::fromStdString(value));
+  edit->setReadOnly(true);
+  edit->setObjectName(QString::fromLatin1("ed") + QString::fromLatin1(name));
+  auto* label = new QLabel(caption);
+  label->setObjectName(QString::fromLatin1("lb") + QString::fromLatin1(name));
+  label->setBuddy(edit);
+  form.addRow(label, edit);
+  return edit;
+}
