@@ -419,7 +419,8 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   WriteFileText(home.file("b.mpf"), ftp);
   WriteFileText(home.file("broken.mpf"), "<Project Type=\"Web\"/>");
   WriteFileText(home.file("c.mpf"), web);
-  std::string list = "<Projects>";
+  // No slot: a download that starts would make the project active whatever it was opened as.
+  std::string list = "<MaxWebFiles>0</MaxWebFiles><Projects>";
   for (const char* name : {"a", "missing", "b", "broken", "c"}) {
     list += "<Project File=\"" + home.file(std::string(name) + ".mpf") + "\"/>";
   }
