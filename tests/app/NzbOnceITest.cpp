@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "net/NntpFakeServer.h"
+#include "support/Bytes.h"
 #include "support/InnServer.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -22,13 +22,6 @@ using namespace std::chrono_literals;
 const InnServer& Inn() {
   static const std::unique_ptr<InnServer> server = std::make_unique<InnServer>(MORVEX_TEST_SERVERS);
   return *server;
-}
-
-std::string Random(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string data(size, '\0');
-  for (char& c : data) c = static_cast<char>(random() & 0xFF);
-  return data;
 }
 
 // A file cut into yEnc segments: their articles and the message-ids INN gave them.
@@ -111,14 +104,14 @@ class NzbOnceTest : public ::testing::Test {
 };
 
 TEST_F(NzbOnceTest, AMultiFileNzbLandsWholeOverPooledConnections) {
-  Posted big("big.bin", Random(1'300'000, 1), 400'000);
-  Posted small("small one.bin", Random(5000, 2), 400'000);
+  Posted big("big.bin", RandomBytes(1'300'000, 1), 400'000);
+  Posted small("small one.bin", RandomBytes(5000, 2), 400'000);
   big.Post();
   small.Post();
   Home({{Inn().Port(), "Connections=\"4\""}});
   EXPECT_EQ(Once({WriteNzb({&big, &small})}), 0) << Out();
-  EXPECT_EQ(ReadFileText(folder + "big.bin"), big.data);
-  EXPECT_EQ(ReadFileText(folder + "small one.bin"), small.data);
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "big.bin"), big.data));
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "small one.bin"), small.data));
   // The NZB's copy stays in the spool; nothing is left to resume.
   EXPECT_TRUE(fs::exists(home + "/Spool/nzb/the post.nzb"));
   EXPECT_FALSE(fs::exists(home + "/Spool/nzb/the post.nzb.state"));
@@ -126,7 +119,7 @@ TEST_F(NzbOnceTest, AMultiFileNzbLandsWholeOverPooledConnections) {
 }
 
 TEST_F(NzbOnceTest, AMissingSegmentLeavesTheFileIncompleteWithTheOthersInPlace) {
-  Posted file("holey.bin", Random(1'000'000, 3), 300'000);
+  Posted file("holey.bin", RandomBytes(1'000'000, 3), 300'000);
   file.Post({2});
   Home({{Inn().Port(), ""}});
   EXPECT_EQ(Once({WriteNzb({&file})}), 1) << Out();
@@ -144,7 +137,7 @@ TEST_F(NzbOnceTest, AMissingSegmentLeavesTheFileIncompleteWithTheOthersInPlace) 
 }
 
 TEST_F(NzbOnceTest, ASegmentTheFirstServerLacksComesFromTheNext) {
-  Posted file("elsewhere.bin", Random(700'000, 4), 300'000);
+  Posted file("elsewhere.bin", RandomBytes(700'000, 4), 300'000);
   file.Post();
   // A server that has nothing: every body is 430.
   NntpFakeServer lacking("200 empty\r\n", [](const std::string& command) -> std::string {
@@ -153,14 +146,14 @@ TEST_F(NzbOnceTest, ASegmentTheFirstServerLacksComesFromTheNext) {
   });
   Home({{lacking.Port(), "Connections=\"2\""}, {Inn().Port(), ""}});
   EXPECT_EQ(Once({WriteNzb({&file})}), 0) << Out();
-  EXPECT_EQ(ReadFileText(folder + "elsewhere.bin"), file.data);
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "elsewhere.bin"), file.data));
   int asked = 0;
   for (const std::string& command : lacking.Commands()) asked += command.rfind("BODY <", 0) == 0;
   EXPECT_EQ(asked, 3);
 }
 
 TEST_F(NzbOnceTest, AKilledRunIsFinishedByTheNextFromItsMissingSegments) {
-  Posted file("resumed.bin", Random(2'000'000, 5), 200'000);
+  Posted file("resumed.bin", RandomBytes(2'000'000, 5), 200'000);
   file.Post();
   // The first run gets three segments, then its server goes silent and it is killed.
   std::atomic<int> served{0};
@@ -186,7 +179,7 @@ TEST_F(NzbOnceTest, AKilledRunIsFinishedByTheNextFromItsMissingSegments) {
   fs::remove(home + "/options.xml");
   Home({{Inn().Port(), ""}});
   EXPECT_EQ(Once({}), 0) << Out();
-  EXPECT_EQ(ReadFileText(folder + "resumed.bin"), file.data);
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "resumed.bin"), file.data));
   EXPECT_EQ(served, 3);
 }
 

@@ -2,26 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
+#include "support/Bytes.h"
 #include "support/YencEncoder.h"
 
 namespace {
-
-std::string Random(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string data(size, '\0');
-  for (char& c : data) c = static_cast<char>(random() & 0xFF);
-  return data;
-}
 
 std::string Decoded(const TYencSegment& segment) {
   return std::string(reinterpret_cast<const char*>(segment.Data()), segment.Size());
 }
 
 TEST(YencSegment, DecodesAPartFedInPiecesEndingAnywhere) {
-  const std::string whole = Random(20000, 7);
+  const std::string whole = RandomBytes(20000, 7);
   // Dots left unescaped: lines that start with "." arrive dot-stuffed.
   const std::string wire = "a note before the data\r\n" +
                            DotStuffed(YencArticle("a b.bin", whole, 2, 3, 5000, 15000, 128, false));
@@ -39,7 +32,7 @@ TEST(YencSegment, DecodesAPartFedInPiecesEndingAnywhere) {
 }
 
 TEST(YencSegment, ASinglePartChecksTheFileCrc) {
-  const std::string whole = Random(3000, 8);
+  const std::string whole = RandomBytes(3000, 8);
   const std::string wire = DotStuffed(YencArticle("s.bin", whole, 0, 1, 0, 3000));
   TYencSegment segment;
   segment.Feed(wire.data(), wire.size());
@@ -49,7 +42,7 @@ TEST(YencSegment, ASinglePartChecksTheFileCrc) {
 }
 
 TEST(YencSegment, RefusesPartsThatDoNotCheck) {
-  const std::string whole = Random(4000, 9);
+  const std::string whole = RandomBytes(4000, 9);
   std::vector<std::string> lines = YencArticle("f.bin", whole, 1, 2, 0, 2000);
   const auto wire = [&](std::vector<std::string> edited) { return DotStuffed(edited); };
   std::vector<std::string> corrupt = lines;
