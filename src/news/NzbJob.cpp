@@ -173,6 +173,12 @@ bool TNzbJob::Run(const TSettings& settings) {
       if (!file.path.empty() && file.path != file.intended && fs::exists(file.path) &&
           platform::RenameNoReplace(file.path, file.intended) == platform::RenameResult::Moved)
         file.path = file.intended;
+      // Segments written into a file that is gone since are missing again.
+      if (!file.path.empty() && !fs::exists(file.path)) {
+        file.have.assign(file.have.size(), false);
+        file.intended.clear();
+        file.path.clear();
+      }
       file.error.clear();
       for (size_t s = 0; s < file.have.size(); ++s) {
         if (!file.have[s]) tasks.push_back({f, s});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +40,7 @@ struct Posted {
       const size_t begin = (part - 1) * size;
       articles.push_back(YencArticle(name, data, total > 1 ? part : 0, total, begin,
                                      std::min(begin + size, data.size())));
-      ids.push_back("never-posted." + std::to_string(part) + "." + name + "@test.invalid");
+      ids.push_back("never-posted." + std::to_string(part) + "@test.invalid");
     }
   }
   // Posts the segments to INN but those listed.
@@ -47,6 +48,7 @@ struct Posted {
     for (size_t i = 0; i < articles.size(); ++i) {
       if (std::find(except.begin(), except.end(), static_cast<int>(i + 1)) != except.end())
         continue;
+      ids[i].clear();
       Inn().Post("test.binaries", "\"" + name + "\" yEnc", articles[i], &ids[i]);
     }
   }
@@ -181,6 +183,29 @@ TEST_F(NzbOnceTest, AKilledRunIsFinishedByTheNextFromItsMissingSegments) {
   EXPECT_EQ(Once({}), 0) << Out();
   EXPECT_TRUE(SameBytes(ReadFileText(folder + "resumed.bin"), file.data));
   EXPECT_EQ(served, 3);
+}
+
+TEST_F(NzbOnceTest, AnIncompleteFileIsFinishedLaterAndRefetchedWhenDeleted) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted);
+    fs::remove_all(home);
+    fs::remove_all(down);
+    Posted file(deleted ? "deleted.bin" : "later.bin", RandomBytes(600'000, 6), 300'000);
+    file.ids[1] =
+        "later." + std::to_string(deleted) + "." + std::to_string(getpid()) + "@test.invalid";
+    file.Post({2});
+    Home({{Inn().Port(), ""}});
+    EXPECT_EQ(Once({WriteNzb({&file})}), 1) << Out();
+    std::string marked;
+    for (const auto& item : fs::directory_iterator(folder)) marked = item.path().string();
+    ASSERT_NE(marked.find("incomplete"), std::string::npos) << marked;
+    if (deleted) fs::remove(marked);
+    // The segment appears under the id the NZB names: a run without arguments finishes it.
+    Inn().Post("test.binaries", "late", file.articles[1], &file.ids[1]);
+    EXPECT_EQ(Once({}), 0) << Out();
+    EXPECT_TRUE(SameBytes(ReadFileText(folder + file.name), file.data));
+    EXPECT_FALSE(fs::exists(marked));
+  }
 }
 
 TEST_F(NzbOnceTest, AMalformedNzbAddsNothing) {

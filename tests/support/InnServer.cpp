@@ -106,7 +106,9 @@ int64_t InnServer::Post(const std::string& group, const std::string& subject,
   wire.Send("POST\r\n");
   Expect(wire.Line(), "340", "POST");
   const std::string id =
-      std::to_string(getpid()) + "." + std::to_string(++serial) + "@test.invalid";
+      messageId && !messageId->empty()
+          ? *messageId
+          : std::to_string(getpid()) + "." + std::to_string(++serial) + "@test.invalid";
   if (messageId) *messageId = id;
   std::string article = "From: Tester <tester@test.invalid>\r\nNewsgroups: " + group +
                         "\r\nSubject: " + subject + "\r\nMessage-ID: <" + id + ">\r\n\r\n";
