@@ -17,6 +17,7 @@
 #include "net/NetError.h"
 #include "net/NntpClient.h"
 #include "news/BinaryOutputPath.h"
+#include "news/Crc32.h"
 #include "news/YencSegment.h"
 #include "platform/MoveNoReplace.h"
 
@@ -180,6 +181,8 @@ bool TNzbJob::Run(const TSettings& settings) {
         file.path.clear();
       }
       file.error.clear();
+      file.parts.assign(file.have.size(), {});
+      file.resumed = std::find(file.have.begin(), file.have.end(), true) != file.have.end();
       for (size_t s = 0; s < file.have.size(); ++s) {
         if (!file.have[s]) tasks.push_back({f, s});
       }
@@ -325,8 +328,13 @@ void TNzbJob::Write(const TTask& task, const TYencSegment& segment) {
     offset += n;
   }
   std::lock_guard<std::mutex> lock(lock_);
-  files_[task.file].have[task.segment] = true;
-  files_[task.file].bytes += static_cast<int64_t>(segment.Size());
+  TFile& file = files_[task.file];
+  file.have[task.segment] = true;
+  file.bytes += static_cast<int64_t>(segment.Size());
+  file.parts[task.segment] = {segment.Offset(), static_cast<int64_t>(segment.Size()),
+                              segment.Crc()};
+  if (segment.FileSize() >= 0) file.declaredSize = segment.FileSize();
+  if (segment.FileCrc()) file.declaredCrc = segment.FileCrc();
   SaveState();
 }
 
@@ -360,7 +368,15 @@ void TNzbJob::Finish() {
       ::close(file.fd);
       file.fd = -1;
     }
-    const bool missing = std::find(file.have.begin(), file.have.end(), false) != file.have.end();
+    bool missing = std::find(file.have.begin(), file.have.end(), false) != file.have.end();
+    if (!missing && !aborted_ && !file.path.empty()) {
+      file.error = Verify(file);
+      // Every part checked but the whole does not: all of it is asked for again next time.
+      if (!file.error.empty()) {
+        file.have.assign(file.have.size(), false);
+        missing = true;
+      }
+    }
     whole &= !missing;
     if (missing && !aborted_ && !file.path.empty() && file.path == file.intended)
       file.path = TBinaryOutputPath::MarkIncomplete(file.intended);
@@ -370,6 +386,33 @@ void TNzbJob::Finish() {
   } else {
     SaveState();
   }
+}
+
+std::string TNzbJob::Verify(const TFile& file) const {
+  uint32_t crc = 0;
+  int64_t size = 0;
+  if (file.resumed) {
+    std::ifstream in(file.path, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount()) {
+      crc = TCrc32::Update(crc, buffer.data(), static_cast<size_t>(in.gcount()));
+      size += in.gcount();
+    }
+  } else {
+    // The parts in file order, each starting where the one before ended.
+    std::vector<TPart> parts = file.parts;
+    std::sort(parts.begin(), parts.end(),
+              [](const TPart& a, const TPart& b) { return a.offset < b.offset; });
+    for (const TPart& part : parts) {
+      if (part.offset != size) return "the parts do not cover the file";
+      crc = TCrc32::Combine(crc, part.crc, static_cast<uint64_t>(part.size));
+      size += part.size;
+    }
+  }
+  if (file.declaredSize >= 0 && size != file.declaredSize)
+    return "size " + std::to_string(size) + " instead of " + std::to_string(file.declaredSize);
+  if (file.declaredCrc && crc != *file.declaredCrc) return "file CRC mismatch";
+  return {};
 }
 
 std::vector<TNzbJob::TFileState> TNzbJob::Files() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,21 @@ class TNzbJob {
   std::vector<TFileState> Files() const;
 
  private:
+  // A part written by this run.
+  struct TPart {
+    int64_t offset = -1;
+    int64_t size = 0;
+    uint32_t crc = 0;
+  };
   struct TFile {
     std::vector<bool> have;  // by index into the entry's segments
-    std::string intended;    // where the whole file goes
-    std::string path;        // where it is now (".incomplete" while missing segments)
+    std::vector<TPart> parts;
+    // Some parts came from an earlier run: the file's CRC is read back, not combined.
+    bool resumed = false;
+    int64_t declaredSize = -1;
+    std::optional<uint32_t> declaredCrc;
+    std::string intended;  // where the whole file goes
+    std::string path;      // where it is now (".incomplete" while missing segments)
     int fd = -1;
     int64_t bytes = 0;
     std::string error;
@@ -82,6 +94,8 @@ class TNzbJob {
   void SaveState();
   void LoadState();
   void Finish();
+  // Why a file whose segments are all there is not the file its headers describe, or empty.
+  std::string Verify(const TFile& file) const;
 
   std::string statePath_;
   std::string nzbPath_;

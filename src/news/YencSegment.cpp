@@ -125,3 +125,7 @@ std::string TYencSegment::Finish() {
   if (crc && *crc != crc_) return "CRC mismatch";
   return {};
 }
+
+std::optional<uint32_t> TYencSegment::FileCrc() const {
+  return TYencHeader::Crc(trailer_, "crc32");
+}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ class TYencSegment {
   const uint8_t* Data() const { return out_.data(); }
   size_t Size() const { return used_; }
   uint32_t Crc() const { return crc_; }
+  // The whole file's CRC when the trailer gives it (crc32).
+  std::optional<uint32_t> FileCrc() const;
 
  private:
   enum class TPhase { Header, WantPart, Data, Trailer, Done };

@@ -208,6 +208,18 @@ TEST_F(NzbOnceTest, AnIncompleteFileIsFinishedLaterAndRefetchedWhenDeleted) {
   }
 }
 
+TEST_F(NzbOnceTest, PartsThatCheckButMakeAWrongWholeLeaveTheFileIncomplete) {
+  Posted file("wrong.bin", RandomBytes(600'000, 7), 300'000);
+  // Each part keeps its own CRC; the whole file's, in the last trailer, is wrong.
+  std::string& trailer = file.articles.back().back();
+  trailer.replace(trailer.find(" crc32=") + 7, 8, "0badc0de");
+  file.Post();
+  Home({{Inn().Port(), ""}});
+  EXPECT_EQ(Once({WriteNzb({&file})}), 1) << Out();
+  EXPECT_FALSE(fs::exists(folder + "wrong.bin"));
+  EXPECT_NE(Out().find("file CRC mismatch"), std::string::npos) << Out();
+}
+
 TEST_F(NzbOnceTest, AMalformedNzbAddsNothing) {
   Home({{Inn().Port(), ""}});
   WriteFileText(nzb, "<nzb><file subject=\"x\"><segments>");
