@@ -331,10 +331,9 @@ void TNzbJob::Write(const TTask& task, const TYencSegment& segment) {
   TFile& file = files_[task.file];
   file.have[task.segment] = true;
   file.bytes += static_cast<int64_t>(segment.Size());
-  file.parts[task.segment] = {segment.Offset(), static_cast<int64_t>(segment.Size()),
-                              segment.Crc()};
+  file.parts[task.segment] = {segment.Offset(), static_cast<int64_t>(segment.Size()), segment.Crc(),
+                              segment.FileCrc()};
   if (segment.FileSize() >= 0) file.declaredSize = segment.FileSize();
-  if (segment.FileCrc()) file.declaredCrc = segment.FileCrc();
   SaveState();
 }
 
@@ -411,7 +410,10 @@ std::string TNzbJob::Verify(const TFile& file) const {
   }
   if (file.declaredSize >= 0 && size != file.declaredSize)
     return "size " + std::to_string(size) + " instead of " + std::to_string(file.declaredSize);
-  if (file.declaredCrc && crc != *file.declaredCrc) return "file CRC mismatch";
+  // Every trailer that gives the file's CRC must agree with it.
+  for (const TPart& part : file.parts) {
+    if (part.fileCrc && *part.fileCrc != crc) return "file CRC mismatch";
+  }
   return {};
 }
 

@@ -61,6 +61,8 @@ class TNzbJob {
     int64_t offset = -1;
     int64_t size = 0;
     uint32_t crc = 0;
+    // The whole file's CRC as this part's trailer gives it.
+    std::optional<uint32_t> fileCrc;
   };
   struct TFile {
     std::vector<bool> have;  // by index into the entry's segments
@@ -68,7 +70,6 @@ class TNzbJob {
     // Some parts came from an earlier run: the file's CRC is read back, not combined.
     bool resumed = false;
     int64_t declaredSize = -1;
-    std::optional<uint32_t> declaredCrc;
     std::string intended;  // where the whole file goes
     std::string path;      // where it is now (".incomplete" while missing segments)
     int fd = -1;
