@@ -232,10 +232,25 @@ void TOnceRunner::Draw() {
   if (!terminal_) return;
   std::string out;
   if (drawnLines_ > 0) out += "\x1b[" + std::to_string(drawnLines_) + "A";
+  int lines = 0;
   for (const std::string& id : order_) {
     out += "\x1b[2K" + Line(tracked_.at(id), sucker_.FindDownload(id)) + "\n";
+    ++lines;
   }
-  drawnLines_ = static_cast<int>(order_.size());
+  // A line per file of the NZB jobs: the share of its segments written.
+  for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
+    for (const TNzbJob::TFileState& file : job->Files()) {
+      char text[512];
+      const int percent =
+          file.Segments > 0 ? (file.Segments - file.Missing) * 100 / file.Segments : 0;
+      std::snprintf(text, sizeof text, "%-40.40s %3d%% %10s",
+                    (file.Path.empty() ? job->Name() : FileNamePart(file.Path)).c_str(), percent,
+                    TSucker::FormatSizeOrZero(file.Bytes).c_str());
+      out += "\x1b[2K" + std::string(text) + "\n";
+      ++lines;
+    }
+  }
+  drawnLines_ = lines;
   std::fputs(out.c_str(), stdout);
   std::fflush(stdout);
 }
