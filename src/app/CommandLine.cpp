@@ -93,7 +93,7 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
 
 const char* TCommandLine::Usage() {
   return "usage: morvex [--home DIR] [--headless] [URL | PROJECT.mpf]\n"
-         "       morvex --once [--home DIR] [--dir DIR] [URL...]\n"
+         "       morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]\n"
          "       morvex --send [--home DIR] TEXT\n"
          "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"
          "              [--export-links FILE] [--export-emails FILE]\n"

@@ -4,7 +4,7 @@
 #include <vector>
 
 // morvex [--home DIR] [--headless] [ARG]
-// morvex --once [--home DIR] [--dir DIR] [URL...]
+// morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]
 // morvex --send [--home DIR] TEXT
 // morvex --project FILE.mpf [--home DIR] [--update | --retry] [--export-links FILE]...
 //        [--export-emails FILE]...

@@ -2,17 +2,25 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
 #include "core/StrUtils.h"
+#include "core/XuXml.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDownload.h"
 #include "news/ClassNntpBinaries.h"
 #include "platform/MainLoop.h"
 
 namespace {
+
+// A local file given by name, not a URL.
+bool IsNzbFile(const std::string& arg) {
+  return arg.find("://") == std::string::npos && arg.size() > 4 &&
+         LowerCase(arg.substr(arg.size() - 4)) == ".nzb";
+}
 
 bool Ended(uint8_t status) {
   return status == dsDone || status == dsCancelled || status == dsFailed;
@@ -54,10 +62,75 @@ void TOnceRunner::Track(TSDownload& download) {
   }
 }
 
+TOnceRunner::~TOnceRunner() {
+  if (nzbThread_.joinable()) nzbThread_.join();
+}
+
+void TOnceRunner::QueueNzbs(bool resume) {
+  if (resume) nzbJobs_ = TNzbJob::Pending(sucker_.SpoolDir());
+  std::vector<std::string> urls;
+  for (const std::string& arg : urls_) {
+    if (!IsNzbFile(arg)) {
+      urls.push_back(arg);
+      continue;
+    }
+    try {
+      nzbJobs_.push_back(TNzbJob::Create(arg, sucker_.SpoolDir(), sucker_.DownloadDir()));
+    } catch (const std::exception& e) {
+      nzbErrors_.push_back(arg + ": " + e.what());
+    }
+  }
+  urls_ = std::move(urls);
+  if (nzbJobs_.empty()) return;
+  TNzbJob::TSettings settings;
+  const TXuXmlElems& hosts = sucker_.NntpHosts.Elems();
+  for (int i = 0; i < hosts.Count(); ++i) {
+    const int64_t connections = hosts.Item(i).Props().ReadInt64("Connections", 4);
+    settings.Servers.push_back({TNewsServer::FromElem(hosts.Item(i)),
+                                static_cast<int>(std::clamp<int64_t>(connections, 1, 50))});
+  }
+  settings.TimeoutMs = static_cast<int>(std::max<int64_t>(sucker_.Options.NntpTimeOut, 0));
+  // A segment is asked for a few times per server; the next server may have it whole.
+  settings.Attempts = static_cast<int>(std::clamp<int64_t>(sucker_.Options.NntpRetry, 1, 3));
+  nzbDone_ = false;
+  nzbThread_ = std::thread([this, settings] {
+    for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
+      if (settings.Servers.empty()) break;
+      if (!job->Run(settings)) break;
+    }
+    sucker_.Loop().post([this] {
+      nzbDone_ = true;
+      EndWhenFinished();
+    });
+  });
+}
+
+void TOnceRunner::ReportNzbs() const {
+  for (const std::string& error : nzbErrors_) std::fprintf(stderr, "morvex: %s\n", error.c_str());
+  if (!nzbJobs_.empty() && sucker_.NntpHosts.Elems().Count() == 0)
+    std::fprintf(stderr, "morvex: NZB files need a news server (NntpHosts)\n");
+  for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
+    for (const TNzbJob::TFileState& file : job->Files()) {
+      if (file.Missing == 0) {
+        std::printf("done %s (%s)\n", file.Path.c_str(),
+                    TSucker::FormatSizeOrZero(file.Bytes).c_str());
+      } else {
+        std::printf("incomplete %s: %d of %d segments missing%s%s\n",
+                    file.Path.empty() ? job->Name().c_str() : file.Path.c_str(), file.Missing,
+                    file.Segments, file.Error.empty() ? "" : ", last: ", file.Error.c_str());
+      }
+    }
+  }
+  std::fflush(stdout);
+}
+
 void TOnceRunner::Queue() {
   if (!dir_.empty()) sucker_.SetDownloadDir(dir_);
+  // Without arguments, what earlier runs left is finished.
+  const bool resume = urls_.empty();
+  QueueNzbs(resume);
   sucker_.SetBulkChange(true);
-  if (urls_.empty()) {
+  if (resume) {
     // Finish what the lists hold: whatever is waiting (an interrupted transfer loads waiting)
     // or was already started while the lists loaded.
     sucker_.ForEachDownload([&](TSDownload& d) {
@@ -110,6 +183,7 @@ const char* TOnceRunner::LimitOption(const TSDownload& download) const {
 }
 
 bool TOnceRunner::Finished() const {
+  if (!nzbDone_) return false;
   // The binaries the articles completed are still being decoded.
   if (TSNntpBinaries::LiveCount() > 0) return false;
   for (const auto& [id, t] : tracked_) {
@@ -139,10 +213,25 @@ void TOnceRunner::Draw() {
   if (!terminal_) return;
   std::string out;
   if (drawnLines_ > 0) out += "\x1b[" + std::to_string(drawnLines_) + "A";
+  int lines = 0;
   for (const std::string& id : order_) {
     out += "\x1b[2K" + Line(tracked_.at(id), sucker_.FindDownload(id)) + "\n";
+    ++lines;
   }
-  drawnLines_ = static_cast<int>(order_.size());
+  // A line per file of the NZB jobs: the share of its segments written.
+  for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
+    for (const TNzbJob::TFileState& file : job->Files()) {
+      char text[512];
+      const int percent =
+          file.Segments > 0 ? (file.Segments - file.Missing) * 100 / file.Segments : 0;
+      std::snprintf(text, sizeof text, "%-40.40s %3d%% %10s",
+                    (file.Path.empty() ? job->Name() : FileNamePart(file.Path)).c_str(), percent,
+                    TSucker::FormatSizeOrZero(file.Bytes).c_str());
+      out += "\x1b[2K" + std::string(text) + "\n";
+      ++lines;
+    }
+  }
+  drawnLines_ = lines;
   std::fputs(out.c_str(), stdout);
   std::fflush(stdout);
 }
@@ -163,6 +252,7 @@ void TOnceRunner::EndWhenFinished() {
 }
 
 void TOnceRunner::Stop() {
+  for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) job->Abort();
   // --dir applies to this run only.
   sucker_.SetDownloadDir(savedDir_);
   sucker_.Shutdown();
@@ -204,9 +294,14 @@ int TOnceRunner::Run() {
   loop.addTimer(
       std::chrono::milliseconds(250), [this] { Tick(); }, true);
   loop.run();
+  if (nzbThread_.joinable()) nzbThread_.join();
   Draw();
   Report();
-  bool allDone = refused_.empty();
+  ReportNzbs();
+  bool allDone = refused_.empty() && nzbErrors_.empty();
+  for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
+    for (const TNzbJob::TFileState& file : job->Files()) allDone &= file.Missing == 0;
+  }
   for (const auto& [id, t] : tracked_) allDone &= t.status == dsDone;
   for (const Decoded& d : decoded_) allDone &= d.incomplete.empty();
   return allDone ? 0 : 1;

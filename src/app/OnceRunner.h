@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "news/NzbJob.h"
 
 class TSucker;
 class TSDownload;
@@ -18,6 +22,7 @@ class TOnceRunner {
   int Run();
   // Ends the run early (a signal): transfers stop and resume at the next run.
   void Stop();
+  ~TOnceRunner();
 
  private:
   struct Tracked {
@@ -38,6 +43,10 @@ class TOnceRunner {
   };
 
   void Queue();
+  // The NZB files among the arguments become jobs (or, with no argument, those the spool
+  // holds unfinished); they run one after another on a thread of their own.
+  void QueueNzbs(bool resume);
+  void ReportNzbs() const;
   void Track(TSDownload& download);
   void Tick();
   void EndWhenFinished();
@@ -59,4 +68,8 @@ class TOnceRunner {
   int drawnLines_ = 0;
   std::string savedDir_;
   bool stopping_ = false;
+  std::vector<std::unique_ptr<TNzbJob>> nzbJobs_;
+  std::vector<std::string> nzbErrors_;
+  std::thread nzbThread_;
+  bool nzbDone_ = true;
 };

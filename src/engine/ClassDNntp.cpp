@@ -12,6 +12,8 @@
 #include "net/NntpParse.h"
 #include "news/BinaryAssembly.h"
 #include "news/SpoolLayout.h"
+#include "project/ClassHEmail.h"
+#include "project/ClassProject.h"
 
 TSDNntp::~TSDNntp() {
   StopThreads();
@@ -85,6 +87,14 @@ void TSDNntp::ReceiveData(std::string_view chunk) {
     return;
   }
   AddProgress(static_cast<int64_t>(chunk.size()));
+}
+
+void TSDNntp::HandleSender(const std::string& address) {
+  TSucker* sucker = Sucker();
+  if (!sucker) return;
+  sucker->Log("NNTP Handle Email: " + address, true);
+  if (stopped_ || !Project) return;
+  if (TSHEmail* emails = Project->FindHandler<TSHEmail>()) emails->AddFound(address, Url);
 }
 
 void TSDNntp::RestartArticle() {

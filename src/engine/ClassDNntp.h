@@ -53,6 +53,8 @@ class TSDNntp : public TSDownload {
   // Called by the thread on the main thread.
   // Appends to the article file; a write failure (a full disk) fails the job with its reason.
   void ReceiveData(std::string_view chunk);
+  // A poster's address from a group scan: to the e-mail collector of the job's project.
+  void HandleSender(const std::string& address);
   // Empties the article file before a new attempt sends the body again.
   void RestartArticle();
   void ThreadDone(TDownThread& thread);

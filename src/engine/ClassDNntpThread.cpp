@@ -228,6 +228,7 @@ void TSDNntpThread::HandOverBatch() {
       if (Aborted || !job || !Sucker()) break;
       try {
         records.push_back(TNntpOverview::Parse(line));
+        job->HandleSender(TNntpOverview::SenderAddress(records.back().From));
       } catch (const std::exception& e) {
         Sucker()->Log("TNNTP (5) " + ErrorText(e), true);
       }

@@ -146,3 +146,58 @@ void THttpReader::ReadToEnd(const THttpSink& sink, int timeoutMs) {
   Deliver(kNoLimit, sink);
   while (Fill(kNoLimit, timeoutMs) > 0) Deliver(kNoLimit, sink);
 }
+
+void THttpReader::ReadDotBlock(const THttpSink& sink, uint64_t limit, int timeoutMs) {
+  // The end: a line end, ".", a line end. The block's first line starts after a line end too.
+  static constexpr char kEnd[] = "\n.\r\n";
+  // How much of kEnd the bytes before ended with; its "." and CR are held back until the next
+  // bytes tell whether they end the block.
+  size_t matched = 1;
+  uint64_t given = 0;
+  const auto give = [&](const char* data, size_t size) {
+    if (size == 0) return;
+    given += size;
+    if (given > limit)
+      throw ENetError("block too large (over " + std::to_string(limit) + " bytes)");
+    sink(data, size);
+  };
+  for (;;) {
+    if (Buffered() == 0) FillOrThrow(kNoLimit, timeoutMs);
+    const char* data = buffer_.data() + pos_;
+    const size_t size = Buffered();
+    size_t at = 0;
+    while (matched > 0 && at < size) {
+      if (data[at] != kEnd[matched]) {
+        give(kEnd + 1, matched - 1);
+        matched = 0;
+        break;
+      }
+      ++at;
+      if (++matched == 4) {
+        pos_ += at;
+        return;
+      }
+    }
+    if (matched > 0) {
+      pos_ = end_;
+      continue;
+    }
+    const char* from = data + at;
+    const size_t rest = size - at;
+    if (const void* hit = memmem(from, rest, kEnd, 4)) {
+      const char* lineEnd = static_cast<const char*>(hit);
+      give(from, static_cast<size_t>(lineEnd - from) + 1);
+      pos_ = static_cast<size_t>(lineEnd + 4 - buffer_.data());
+      return;
+    }
+    // The bytes may end with the start of the end.
+    for (size_t k = std::min<size_t>(3, rest); k > 0; --k) {
+      if (std::memcmp(from + rest - k, kEnd, k) == 0) {
+        matched = k;
+        break;
+      }
+    }
+    give(from, rest - (matched > 0 ? matched - 1 : 0));
+    pos_ = end_;
+  }
+}

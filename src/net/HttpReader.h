@@ -37,6 +37,9 @@ class THttpReader {
   void ReadChunked(const THttpSink& sink, int timeoutMs);
   // Until the server closes the connection.
   void ReadToEnd(const THttpSink& sink, int timeoutMs);
+  // A multi-line block as it stands on the wire, up to its "." line (which is read, not given):
+  // lines with their CR LF, dot-stuffing left in place. At most limit bytes, else an error.
+  void ReadDotBlock(const THttpSink& sink, uint64_t limit, int timeoutMs);
 
  private:
   size_t Buffered() const { return end_ - pos_; }

@@ -183,6 +183,19 @@ void TNntpClient::FetchBody(const TLineSink& onData) {
   });
 }
 
+bool TNntpClient::FetchBodyById(const std::string& messageId, const THttpSink& onData) {
+  // Some servers answer 220 (the article's reply) to BODY.
+  if (Command("BODY <" + messageId + ">", {222, 220, 430}) == 430) return false;
+  try {
+    reader_.ReadDotBlock(onData, netlimits::kMaxArticleBytes, ReadTimeout);
+  } catch (const ENetError&) {
+    // The rest of the body may still be on its way: the connection cannot serve another command.
+    socket_.Close();
+    throw;
+  }
+  return true;
+}
+
 void TNntpClient::ListGroupLines(const std::string& command, int accepted,
                                  const TGroupSink& onGroup) {
   Command(command, {accepted});

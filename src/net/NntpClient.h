@@ -48,6 +48,9 @@ class TNntpClient : public TPooledConnection {
   void ListOverview(int64_t first, int64_t last, const TLineSink& onLine);
   // The body of the article checked last: each line, unstuffed, with CR LF.
   void FetchBody(const TLineSink& onData);
+  // "BODY <id>", no group needed (RFC 3977): the body as it stands on the wire (dot-stuffing
+  // left in place) in pieces as large as the reads. False when the server lacks it (430).
+  bool FetchBodyById(const std::string& messageId, const THttpSink& onData);
   // "LIST", or "NEWGROUPS" since a local date-time (sent as Greenwich time). A listing stopped
   // by the sink leaves the rest unread: the connection is then closed.
   void ListGroups(const TGroupSink& onGroup);

@@ -140,3 +140,14 @@ std::string NewGroupsDate(double localTime) {
                 parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
   return text;
 }
+
+std::string TNntpOverview::SenderAddress(std::string_view from) {
+  const size_t open = from.rfind('<');
+  if (open != std::string_view::npos) {
+    const size_t close = from.find('>', open);
+    if (close != std::string_view::npos) return Trim(from.substr(open + 1, close - open - 1));
+  }
+  // The comment form: the address stands before the parenthesis.
+  const size_t comment = from.find('(');
+  return Trim(comment == std::string_view::npos ? from : from.substr(0, comment));
+}

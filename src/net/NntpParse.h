@@ -22,6 +22,8 @@ struct TNntpOverview {
 
   // Tab, backspace, tab counts as one tab; fields split at tabs.
   static TNntpOverview Parse(std::string_view line);
+  // The bare address of a From field: "Name <addr>" and the old "addr (Name)" give addr.
+  static std::string SenderAddress(std::string_view from);
 };
 
 // One line of "LIST" or "NEWGROUPS": "name high low flag".

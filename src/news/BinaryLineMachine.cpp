@@ -8,6 +8,7 @@
 
 #include "core/StrUtils.h"
 #include "engine/ClassUtils.h"
+#include "news/BinaryOutputPath.h"
 #include "news/Crc32.h"
 #include "news/UuDecoder.h"
 #include "news/YencHeader.h"
@@ -50,15 +51,6 @@ std::string Parameter(const std::string& header, const std::string& key) {
     return Trim(header.substr(begin, end - begin));
   }
   return {};
-}
-
-// The last component of a name the post gave, cleaned as any remote name is.
-std::string CleanName(const std::string& raw) {
-  const size_t slash = raw.find_last_of("/\\");
-  std::string name =
-      TSUtils::StripIllegalChars(slash == std::string::npos ? raw : raw.substr(slash + 1));
-  if (name.empty() || name == "." || name == "..") name = "unnamed";
-  return name;
 }
 
 }  // namespace
@@ -246,8 +238,9 @@ void TBinaryLineMachine::YencBegin(std::string_view line) {
   const std::optional<int64_t> part = TYencHeader::Number(line, "part", kMaxParts);
   const std::optional<int64_t> total = TYencHeader::Number(line, "total", kMaxParts);
   const int64_t size = TYencHeader::Number(line, "size", kMaxFileSize).value_or(-1);
-  const bool same = fd_ >= 0 && decoder_ == TDecoder::Yenc && CleanName(raw) == out_.Name &&
-                    size == ySize_ && total.value_or(0) == yTotal_ && part.has_value();
+  const bool same = fd_ >= 0 && decoder_ == TDecoder::Yenc &&
+                    TBinaryOutputPath::CleanName(raw) == out_.Name && size == ySize_ &&
+                    total.value_or(0) == yTotal_ && part.has_value();
   if (!same) {
     Open(raw, TDecoder::Yenc);
     if (fd_ < 0) return;
@@ -371,7 +364,7 @@ void TBinaryLineMachine::Open(const std::string& rawName, TDecoder decoder) {
   }
   sawData_ = true;
   out_ = {};
-  out_.Name = CleanName(rawName);
+  out_.Name = TBinaryOutputPath::CleanName(rawName);
   length_ = 0;
   yParts_.clear();
   yCrc_.reset();

@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
+#include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
 #include "platform/MoveNoReplace.h"
 
@@ -67,4 +68,12 @@ std::string TBinaryOutputPath::MarkIncomplete(const std::string& path) {
     if (result != platform::RenameResult::Exists) break;
   }
   return path;
+}
+
+std::string TBinaryOutputPath::CleanName(const std::string& raw) {
+  const size_t slash = raw.find_last_of("/\\");
+  std::string name =
+      TSUtils::StripIllegalChars(slash == std::string::npos ? raw : raw.substr(slash + 1));
+  if (name.empty() || name == "." || name == "..") name = "unnamed";
+  return name;
 }

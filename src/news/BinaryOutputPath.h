@@ -12,4 +12,6 @@ class TBinaryOutputPath {
   // "name.incomplete.ext" beside path, never over an existing file; renames and returns it (the
   // old path when the rename fails).
   static std::string MarkIncomplete(const std::string& path);
+  // The last component of a name a post gave, cleaned as any remote name is.
+  static std::string CleanName(const std::string& raw);
 };

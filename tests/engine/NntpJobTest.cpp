@@ -5,6 +5,9 @@
 #include "core/XuXml.h"
 #include "engine/ClassDNntp.h"
 #include "engine/NewsServer.h"
+#include "net/NntpParse.h"
+#include "project/ClassHEmail.h"
+#include "project/ClassPWeb.h"
 #include "support/SuckerFixture.h"
 
 namespace {
@@ -92,6 +95,26 @@ TEST_F(NntpJobTest, StoredJobsTakeTheirArticleNumberFromTheUrl) {
     ASSERT_TRUE(job.LoadFromXml(xml.Root())) << c.url;
     EXPECT_EQ(job.ArticleNumber, c.number) << c.url;
   }
+}
+
+TEST_F(NntpJobTest, SendersGoToTheProjectsCollectorOnly) {
+  TSDownload* scan = sucker->AddDownload("news://alt.a/");
+  ASSERT_TRUE(scan);
+  auto& job = static_cast<TSDNntp&>(*scan);
+  job.HandleSender("alone@x.org");  // a standalone job has no collector
+  TPWeb project(1);
+  TSHEmail& emails = project.AddHandler<TSHEmail>();
+  job.Project = &project;
+  job.HandleSender(TNntpOverview::SenderAddress("first@x.org (First)"));
+  job.HandleSender(TNntpOverview::SenderAddress("Second <second@x.org>"));
+  job.HandleSender("");
+  job.Stop();
+  job.HandleSender("after@x.org");  // nothing is applied once stopped
+  job.Project = nullptr;
+  ASSERT_EQ(emails.Count(), 2);
+  EXPECT_EQ(emails.Items(0).Value, "first@x.org");
+  EXPECT_EQ(emails.Items(0).Page, "news://alt.a/");
+  EXPECT_EQ(emails.Items(1).Value, "second@x.org");
 }
 
 }  // namespace

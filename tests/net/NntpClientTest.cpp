@@ -139,6 +139,36 @@ TEST(NntpClientTest, BodyLinesAreUnstuffedAndEndWithCrLf) {
   EXPECT_EQ(client.Group.Count, 3);
 }
 
+TEST(NntpClientTest, BodiesByMessageIdArriveAsOnTheWire) {
+  // Bodies of many sizes around the read size, so their end falls across reads too.
+  std::vector<std::string> bodies = {"", "..\r\n", "a\r\n..b\r\n..\r\n", "x\n.y\r\n"};
+  for (size_t size = 65520; size < 65540; ++size) {
+    std::string body(size, 'q');
+    for (size_t at = 100; at + 2 < size; at += 100) body.replace(at, 3, "\r\n.");
+    bodies.push_back(body + "\r\n");
+  }
+  for (const std::string& body : bodies) {
+    NntpFakeServer server("200 hi\r\n", [&](const std::string& command) -> std::string {
+      if (command == "BODY <a@b>") return "222 0 <a@b>\r\n" + body + ".\r\n";
+      if (command == "BODY <c@d>") return "220 0 <c@d>\r\n" + body + ".\r\n";
+      if (command == "BODY <gone@x>") return "430 no such article\r\n";
+      return Reply(command);
+    });
+    TNntpClient client;
+    Aim(client, server);
+    client.Connect();
+    for (const char* id : {"a@b", "gone@x", "c@d"}) {
+      std::string received;
+      const bool found =
+          client.FetchBodyById(id, [&](const char* data, size_t n) { received.append(data, n); });
+      EXPECT_EQ(found, std::string(id) != "gone@x");
+      EXPECT_EQ(received, found ? body : "") << id << " of " << body.size();
+    }
+    EXPECT_EQ(server.Commands(),
+              (Commands{"MODE READER", "BODY <a@b>", "BODY <gone@x>", "BODY <c@d>"}));
+  }
+}
+
 TEST(NntpClientTest, OverviewLinesArriveOneByOne) {
   NntpFakeServer server("200 hi\r\n", [](const std::string& command) -> std::string {
     if (command == "XOVER 1-3")

@@ -50,6 +50,19 @@ TEST(NntpOverviewTest, ShortAndBrokenLinesGiveZeros) {
   }
 }
 
+TEST(NntpOverviewTest, SenderAddressesAreBare) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Tester <tester@test.invalid>", "tester@test.invalid"},
+      {"\"A, B\" <a.b@x.org>", "a.b@x.org"},
+      {"tester@test.invalid (Tester)", "tester@test.invalid"},
+      {"  plain@x.org  ", "plain@x.org"},
+      {"(only a comment)", ""},
+      {"", ""},
+  };
+  for (const auto& [from, address] : cases)
+    EXPECT_EQ(TNntpOverview::SenderAddress(from), address) << from;
+}
+
 TEST(NntpDateTest, OffsetsAndCommentsAreHonoured) {
   const struct {
     const char* text;

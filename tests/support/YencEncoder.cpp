@@ -71,3 +71,12 @@ std::vector<std::string> YencArticle(const std::string& name, std::string_view w
   lines.push_back(trailer);
   return lines;
 }
+
+std::string DotStuffed(const std::vector<std::string>& lines) {
+  std::string wire;
+  for (const std::string& line : lines) {
+    if (!line.empty() && line[0] == '.') wire += '.';
+    wire += line + "\r\n";
+  }
+  return wire;
+}

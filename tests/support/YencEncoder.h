@@ -17,3 +17,5 @@ std::string YencBody(std::string_view data, size_t lineLength);
 std::vector<std::string> YencArticle(const std::string& name, std::string_view whole, int part,
                                      int total, uint64_t begin, uint64_t end,
                                      size_t lineLength = 128, bool escapeDots = true);
+// Lines as a news server sends them: each ended with CR LF, a leading "." doubled.
+std::string DotStuffed(const std::vector<std::string>& lines);

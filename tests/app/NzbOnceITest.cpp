@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/NntpFakeServer.h"
+#include "support/Bytes.h"
+#include "support/InnServer.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/YencEncoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const InnServer& Inn() {
+  static const std::unique_ptr<InnServer> server = std::make_unique<InnServer>(MORVEX_TEST_SERVERS);
+  return *server;
+}
+
+// A file cut into yEnc segments: their articles and the message-ids INN gave them.
+struct Posted {
+  std::string name;
+  std::string data;
+  size_t segmentSize;
+  std::vector<std::vector<std::string>> articles;
+  std::vector<std::string> ids;
+
+  Posted(std::string fileName, std::string bytes, size_t size)
+      : name(std::move(fileName)), data(std::move(bytes)), segmentSize(size) {
+    const int total = static_cast<int>((data.size() + size - 1) / size);
+    for (int part = 1; part <= total; ++part) {
+      const size_t begin = (part - 1) * size;
+      articles.push_back(YencArticle(name, data, total > 1 ? part : 0, total, begin,
+                                     std::min(begin + size, data.size())));
+      ids.push_back("never-posted." + std::to_string(part) + "@test.invalid");
+    }
+  }
+  // Posts the segments to INN but those listed.
+  void Post(const std::vector<int>& except = {}) {
+    for (size_t i = 0; i < articles.size(); ++i) {
+      if (std::find(except.begin(), except.end(), static_cast<int>(i + 1)) != except.end())
+        continue;
+      ids[i].clear();
+      Inn().Post("test.binaries", "\"" + name + "\" yEnc", articles[i], &ids[i]);
+    }
+  }
+  std::string NzbFile() const {
+    std::string text = "<file poster=\"t@test.invalid\" date=\"1\" subject=\"&quot;" + name +
+                       "&quot; yEnc (1/" + std::to_string(ids.size()) +
+                       ")\"><groups><group>test.binaries</group></groups><segments>";
+    for (size_t i = 0; i < ids.size(); ++i)
+      text += "<segment bytes=\"" + std::to_string(segmentSize) + "\" number=\"" +
+              std::to_string(i + 1) + "\">" + ids[i] + "</segment>";
+    return text + "</segments></file>";
+  }
+};
+
+class NzbOnceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("HOME", dir.path().c_str(), 1); }
+  // Server entries in this order, each "port attributes".
+  void Home(const std::vector<std::pair<int, std::string>>& hosts) {
+    fs::create_directories(home);
+    std::string entries;
+    int id = 0;
+    for (const auto& [port, attributes] : hosts) {
+      entries += "  <Host Id=\"" + std::to_string(++id) + "\" Address=\"127.0.0.1\" Port=\"" +
+                 std::to_string(port) + "\" " + attributes + "/>\r\n";
+    }
+    WriteFileText(home + "/options.xml",
+                  "<Options Version=\"1.0\">\r\n <NntpHosts MaxId=\"" + std::to_string(id) +
+                      "\">\r\n" + entries +
+                      " </NntpHosts>\r\n <NntpTimeOut>10000</NntpTimeOut>\r\n</Options>\r\n");
+  }
+  std::string WriteNzb(const std::vector<const Posted*>& files) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n<!DOCTYPE nzb PUBLIC \"-//newzBin//DTD "
+        "NZB 1.1//EN\" \"http://www.newzbin.com/DTD/nzb/nzb-1.1.dtd\">\n"
+        "<nzb xmlns=\"http://www.newzbin.com/DTD/2003/nzb\">";
+    for (const Posted* file : files) text += file->NzbFile();
+    WriteFileText(nzb, text + "</nzb>");
+    return nzb;
+  }
+  std::optional<int> Once(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"--once", "--home", home, "--dir", down};
+    all.insert(all.end(), args.begin(), args.end());
+    ChildProcess once(MORVEX_BINARY, all, output);
+    return once.wait(120s);
+  }
+  std::string Out() const { return ReadFileText(output); }
+
+  TempDir dir;
+  std::string home = dir.path() + "/home";
+  std::string down = dir.path() + "/down/";
+  std::string nzb = dir.path() + "/the post.nzb";
+  std::string output = dir.path() + "/output.txt";
+  std::string folder = down + "the post/";
+};
+
+TEST_F(NzbOnceTest, AMultiFileNzbLandsWholeOverPooledConnections) {
+  Posted big("big.bin", RandomBytes(1'300'000, 1), 400'000);
+  Posted small("small one.bin", RandomBytes(5000, 2), 400'000);
+  big.Post();
+  small.Post();
+  Home({{Inn().Port(), "Connections=\"4\""}});
+  EXPECT_EQ(Once({WriteNzb({&big, &small})}), 0) << Out();
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "big.bin"), big.data));
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "small one.bin"), small.data));
+  // The NZB's copy stays in the spool; nothing is left to resume.
+  EXPECT_TRUE(fs::exists(home + "/Spool/nzb/the post.nzb"));
+  EXPECT_FALSE(fs::exists(home + "/Spool/nzb/the post.nzb.state"));
+  EXPECT_NE(Out().find("done " + folder + "big.bin"), std::string::npos) << Out();
+}
+
+TEST_F(NzbOnceTest, AMissingSegmentLeavesTheFileIncompleteWithTheOthersInPlace) {
+  Posted file("holey.bin", RandomBytes(1'000'000, 3), 300'000);
+  file.Post({2});
+  Home({{Inn().Port(), ""}});
+  EXPECT_EQ(Once({WriteNzb({&file})}), 1) << Out();
+  EXPECT_FALSE(fs::exists(folder + "holey.bin"));
+  std::string kept;
+  for (const auto& item : fs::directory_iterator(folder)) kept = item.path().string();
+  EXPECT_NE(kept.find("incomplete"), std::string::npos) << kept;
+  const std::string bytes = ReadFileText(kept);
+  ASSERT_EQ(bytes.size(), file.data.size());
+  EXPECT_EQ(bytes.substr(0, 300'000), file.data.substr(0, 300'000));
+  EXPECT_EQ(bytes.substr(300'000, 300'000), std::string(300'000, '\0'));
+  EXPECT_EQ(bytes.substr(600'000), file.data.substr(600'000));
+  EXPECT_NE(Out().find("incomplete " + kept + ": 1 of 4 segments missing"), std::string::npos)
+      << Out();
+}
+
+TEST_F(NzbOnceTest, ASegmentTheFirstServerLacksComesFromTheNext) {
+  Posted file("elsewhere.bin", RandomBytes(700'000, 4), 300'000);
+  file.Post();
+  // A server that has nothing: every body is 430.
+  NntpFakeServer lacking("200 empty\r\n", [](const std::string& command) -> std::string {
+    if (command.rfind("BODY ", 0) == 0) return "430 no such article\r\n";
+    return "500 what?\r\n";
+  });
+  Home({{lacking.Port(), "Connections=\"2\""}, {Inn().Port(), ""}});
+  EXPECT_EQ(Once({WriteNzb({&file})}), 0) << Out();
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "elsewhere.bin"), file.data));
+  int asked = 0;
+  for (const std::string& command : lacking.Commands()) asked += command.rfind("BODY <", 0) == 0;
+  EXPECT_EQ(asked, 3);
+}
+
+TEST_F(NzbOnceTest, AKilledRunIsFinishedByTheNextFromItsMissingSegments) {
+  Posted file("resumed.bin", RandomBytes(2'000'000, 5), 200'000);
+  file.Post();
+  // The first run gets three segments, then its server goes silent and it is killed.
+  std::atomic<int> served{0};
+  NntpFakeServer stalling("200 slow\r\n", [&](const std::string& command) -> std::string {
+    if (command.rfind("BODY <", 0) != 0) return "200 ok\r\n";
+    const std::string id = command.substr(6, command.size() - 7);
+    const auto at = std::find(file.ids.begin(), file.ids.end(), id) - file.ids.begin();
+    if (at >= 3 || served++ >= 3) return NntpFakeServer::kStall;
+    return "222 0 <" + id + ">\r\n" + DotStuffed(file.articles[at]) + ".\r\n";
+  });
+  Home({{stalling.Port(), "Connections=\"1\""}});
+  {
+    ChildProcess first(MORVEX_BINARY, {"--once", "--home", home, "--dir", down, WriteNzb({&file})},
+                       output);
+    const std::string state = home + "/Spool/nzb/the post.nzb.state";
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFileText(state).find("\t4-10\t") != std::string::npos; }, 60s))
+        << ReadFileText(state);
+    first.signal(SIGKILL);
+    first.wait(10s);
+  }
+  // The rest from INN, without naming the NZB again.
+  fs::remove(home + "/options.xml");
+  Home({{Inn().Port(), ""}});
+  EXPECT_EQ(Once({}), 0) << Out();
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "resumed.bin"), file.data));
+  EXPECT_EQ(served, 3);
+}
+
+TEST_F(NzbOnceTest, AnIncompleteFileIsFinishedLaterAndRefetchedWhenDeleted) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted);
+    fs::remove_all(home);
+    fs::remove_all(down);
+    Posted file(deleted ? "deleted.bin" : "later.bin", RandomBytes(600'000, 6), 300'000);
+    file.ids[1] =
+        "later." + std::to_string(deleted) + "." + std::to_string(getpid()) + "@test.invalid";
+    file.Post({2});
+    Home({{Inn().Port(), ""}});
+    EXPECT_EQ(Once({WriteNzb({&file})}), 1) << Out();
+    std::string marked;
+    for (const auto& item : fs::directory_iterator(folder)) marked = item.path().string();
+    ASSERT_NE(marked.find("incomplete"), std::string::npos) << marked;
+    if (deleted) fs::remove(marked);
+    // The segment appears under the id the NZB names: a run without arguments finishes it.
+    Inn().Post("test.binaries", "late", file.articles[1], &file.ids[1]);
+    EXPECT_EQ(Once({}), 0) << Out();
+    EXPECT_TRUE(SameBytes(ReadFileText(folder + file.name), file.data));
+    EXPECT_FALSE(fs::exists(marked));
+  }
+}
+
+TEST_F(NzbOnceTest, PartsThatCheckButMakeAWrongWholeLeaveTheFileIncomplete) {
+  Posted file("wrong.bin", RandomBytes(600'000, 7), 300'000);
+  // Each part keeps its own CRC; the whole file's, in the last trailer, is wrong.
+  std::string& trailer = file.articles.back().back();
+  trailer.replace(trailer.find(" crc32=") + 7, 8, "0badc0de");
+  file.Post();
+  Home({{Inn().Port(), ""}});
+  EXPECT_EQ(Once({WriteNzb({&file})}), 1) << Out();
+  EXPECT_FALSE(fs::exists(folder + "wrong.bin"));
+  EXPECT_NE(Out().find("file CRC mismatch"), std::string::npos) << Out();
+}
+
+TEST_F(NzbOnceTest, AMalformedNzbAddsNothing) {
+  Home({{Inn().Port(), ""}});
+  WriteFileText(nzb, "<nzb><file subject=\"x\"><segments>");
+  EXPECT_EQ(Once({nzb}), 1);
+  EXPECT_NE(Out().find("the post.nzb: "), std::string::npos) << Out();
+  EXPECT_FALSE(fs::exists(home + "/Spool/nzb/the post.nzb"));
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace
