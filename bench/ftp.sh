@@ -61,8 +61,6 @@ measure() {
 
 TABLE=$(for tool in $TOOLS; do echo "$tool $(measure "$tool")"; done)
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
-ref() { echo "$TABLE" | awk -v t="$1" '$1 == t {print $'"$2"'}'; }
 SECTION=$WORK/section.md
 {
   echo "## FTP: 1 GiB"
@@ -70,12 +68,7 @@ SECTION=$WORK/section.md
   echo "Run on $(date -u +%Y-%m-%d) on $(nproc) cores, vsftpd $(dpkg-query -W -f='${Version}' vsftpd 2>/dev/null) on 127.0.0.1 (passive mode, one connection each), median of $RUNS runs."
   echo "Produced by \`bench/ftp.sh build\`."
   echo
-  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / curl | CPU / curl | sha256 |"
-  echo "|---|---|---|---|---|---|---|"
-  cw=$(ref curl 2); cc=$(ref curl 3)
-  while read -r tool wall cpu rss ok; do
-    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$cw") | $(ratio "$cpu" "$cc") | $ok |"
-  done <<<"$TABLE"
+  tool_table "$TABLE" curl
   echo
   echo "Commands as run, each into an empty output directory (Morvex with a fresh home whose"
   echo "options.xml sets UseLog 0):"

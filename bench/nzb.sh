@@ -73,8 +73,6 @@ done
 median() { printf '%s' "${ALL[$1]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"; }
 TABLE=$(for tool in $TOOLS; do echo "$tool $(median "$tool")"; done)
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
-ref() { echo "$TABLE" | awk -v t="$1" '$1 == t {print $'"$2"'}'; }
 SECTION=$WORK/section.md
 {
   echo "## NZB: 200 MiB"
@@ -82,12 +80,7 @@ SECTION=$WORK/section.md
   echo "Run on $(date -u +%Y-%m-%d) on $(nproc) cores, NServ of nzbget $(dpkg-query -W -f='${Version}' nzbget 2>/dev/null) on 127.0.0.1 serving 200 MiB of random bytes in 500,000-byte yEnc segments from memory, 4 connections, one warm-up, then the tools in turns; median of $RUNS runs."
   echo "Produced by \`bench/nzb.sh build\`."
   echo
-  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / nzbget | CPU / nzbget | sha256 |"
-  echo "|---|---|---|---|---|---|---|"
-  nw=$(ref nzbget 2); nc=$(ref nzbget 3)
-  while read -r tool wall cpu rss ok; do
-    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$nw") | $(ratio "$cpu" "$nc") | $ok |"
-  done <<<"$TABLE"
+  tool_table "$TABLE" nzbget
   echo
   echo "Commands as run, each into an empty output directory (Morvex with a fresh home whose"
   echo "options.xml sets UseLog 0 and the one news server with Connections=\"4\"):"

@@ -14,3 +14,17 @@ replace_section() {
   ' "$results" >"$results.new"
   mv "$results.new" "$results"
 }
+
+# tool_table TABLE REF: the Markdown table of TABLE's lines "tool wall cpu rss-KB ok", wall and
+# CPU also as ratios to those of the tool REF.
+tool_table() {
+  local table=$1 ref=$2 rw rc
+  rw=$(awk -v t="$ref" '$1 == t {print $2}' <<<"$table")
+  rc=$(awk -v t="$ref" '$1 == t {print $3}' <<<"$table")
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "-" }'; }
+  echo "| tool | wall s | CPU s (user+sys) | peak RSS MB | wall / $ref | CPU / $ref | sha256 |"
+  echo "|---|---|---|---|---|---|---|"
+  while read -r tool wall cpu rss ok; do
+    echo "| $tool | $wall | $cpu | $((rss / 1024)) | $(ratio "$wall" "$rw") | $(ratio "$cpu" "$rc") | $ok |"
+  done <<<"$table"
+}
