@@ -69,3 +69,27 @@ std::string PercentDecode(std::string_view text, bool plusIsBlank) {
   }
   return out;
 }
+
+std::string EscapeMarkup(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&#38;";
+        break;
+      case '<':
+        escaped += "&#60;";
+        break;
+      case '>':
+        escaped += "&#62;";
+        break;
+      case '"':
+        escaped += "&#34;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}

@@ -12,3 +12,5 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Decodes "%XX" escapes once (a "%" without two hex digits stays as it is); with plusIsBlank,
 // as form data, "+" is a blank.
 std::string PercentDecode(std::string_view text, bool plusIsBlank = false);
+// "&", "<", ">" and '"' as character references: safe in HTML text, HTML and XML attributes.
+std::string EscapeMarkup(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "core/DownloadsTemplate.h"
 #include "core/Messages.h"
+#include "core/StrUtils.h"
 #include "platform/AtomicFile.h"
 #include "project/PageExtensions.h"
 
@@ -11,30 +12,6 @@ TExportFormat ExportFormatOf(const std::string& fileName) {
   if (extension == ".xml") return TExportFormat::Xml;
   if (extension == ".csv") return TExportFormat::Csv;
   return TExportFormat::Text;
-}
-
-std::string EscapeMarkup(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&#38;";
-        break;
-      case '<':
-        escaped += "&#60;";
-        break;
-      case '>':
-        escaped += "&#62;";
-        break;
-      case '"':
-        escaped += "&#34;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
 }
 
 std::string CsvField(const std::string& text) {

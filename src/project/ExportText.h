@@ -7,8 +7,6 @@
 enum class TExportFormat { Html, Xml, Csv, Text };
 
 TExportFormat ExportFormatOf(const std::string& fileName);
-// "&", "<", ">" and '"' as character references: safe in HTML text, HTML and XML attributes.
-std::string EscapeMarkup(const std::string& text);
 // Quoted, with quotes doubled, when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 // The declaration line every XML export begins with.

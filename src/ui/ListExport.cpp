@@ -15,7 +15,8 @@ namespace {
 const char* const kEol = "\r\n";
 
 std::string Link(const std::string& target) {
-  return "<A HREF=\"" + target + "\">" + target + "</A>";
+  const std::string escaped = EscapeMarkup(target);
+  return "<A HREF=\"" + escaped + "\">" + escaped + "</A>";
 }
 
 std::string Quoted(const std::string& text) {
@@ -48,13 +49,13 @@ TListExport::TFormat TListExport::FormatOf(const std::string& path) {
 std::string TListExport::Html(const std::vector<TExportEntry>& entries) {
   std::string downloads;
   for (const TExportEntry& e : entries) {
-    downloads += "<B>" + FileNamePart(e.File) + "</B>" + kEol;
+    downloads += "<B>" + EscapeMarkup(FileNamePart(e.File)) + "</B>" + kEol;
     downloads += std::string("<UL>") + kEol;
     downloads += " <LI>Url: " + Link(e.Url) + kEol;
     downloads += " <LI>File: " + Link(e.File) + kEol;
     if (!e.Referer.empty()) downloads += "<LI>Referer: " + Link(e.Referer) + kEol;
-    if (!e.Login.empty()) downloads += "<LI>Login: " + e.Login + kEol;
-    if (!e.Password.empty()) downloads += "<LI>Password: " + e.Password + kEol;
+    if (!e.Login.empty()) downloads += "<LI>Login: " + EscapeMarkup(e.Login) + kEol;
+    if (!e.Password.empty()) downloads += "<LI>Password: " + EscapeMarkup(e.Password) + kEol;
     downloads += std::string("</UL>") + kEol;
   }
   return FillDownloadsTemplate(Msg().HtmlDowns, downloads);

@@ -63,6 +63,20 @@ TEST(ListExport, HtmlFillsTheTemplateWithOneBlockPerDownload) {
   EXPECT_EQ(html.find('%'), std::string::npos) << "a placeholder was left";
 }
 
+TEST(ListExport, HtmlEscapesEveryValueTakenFromADownload) {
+  const std::string html = TListExport::Html(
+      {{"http://127.0.0.1/?q=\"><script>x</script>&a=1", "/d/<i>.zip", "", "a&b", "p\"<"}});
+  EXPECT_EQ(html.find("<script>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("<i>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<A HREF=\"http://127.0.0.1/?q=&#34;&#62;&#60;script&#62;x&#60;/"
+                      "script&#62;&#38;a=1\">"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<B>&#60;i&#62;.zip</B>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<LI>Login: a&#38;b\r\n<LI>Password: p&#34;&#60;\r\n"), std::string::npos)
+      << html;
+}
+
 TEST(ListExport, XmlHoldsOneDownloadElementEachAndSaveWritesEveryFormat) {
   TempDir dir;
   TListExport::Save(dir.file("out.xml"), kEntries);
