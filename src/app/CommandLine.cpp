@@ -54,6 +54,8 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
       line.once = true;
     } else if (arg == "--send") {
       line.send = true;
+    } else if (arg == "--options") {
+      line.options = true;
     } else if (arg == "--set-remote-password") {
       line.setRemotePassword = true;
     } else if (arg == "--") {
@@ -83,6 +85,11 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   if (!line.project.empty() && (line.once || !line.args.empty())) {
     throw std::invalid_argument("--project runs one project file alone");
   }
+  if (line.options && (line.once || line.send || line.headless || !line.project.empty())) {
+    throw std::invalid_argument(
+        "--options opens the window's dialog: not with --once, --send, "
+        "--headless or --project");
+  }
   if (line.update && line.retry) throw std::invalid_argument("give --update or --retry, not both");
   if (line.setRemotePassword &&
       (line.once || line.send || line.headless || !line.args.empty() || !line.project.empty())) {
@@ -92,7 +99,7 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
 }
 
 const char* TCommandLine::Usage() {
-  return "usage: morvex [--home DIR] [--headless] [URL | PROJECT.mpf]\n"
+  return "usage: morvex [--home DIR] [--headless] [--options] [URL | PROJECT.mpf]\n"
          "       morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]\n"
          "       morvex --send [--home DIR] TEXT\n"
          "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"

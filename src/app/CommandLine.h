@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// morvex [--home DIR] [--headless] [ARG]
+// morvex [--home DIR] [--headless] [--options] [ARG]
 // morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]
 // morvex --send [--home DIR] TEXT
 // morvex --project FILE.mpf [--home DIR] [--update | --retry] [--export-links FILE]...
@@ -23,6 +23,8 @@ struct TCommandLine {
   std::vector<std::string> exportEmails;
   // Reads the remote administration's password from standard input, stores it and exits.
   bool setRemotePassword = false;
+  // Opens the options dialog: in the running instance, or once the window is open.
+  bool options = false;
 
   // Throws std::invalid_argument with a message fit for the user.
   static TCommandLine Parse(const std::vector<std::string>& argv);

@@ -46,6 +46,11 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   const std::string socket = home + "/morvex.sock";
   const auto timeout = std::chrono::seconds(2);
   if (!line.once) HandOverClient::send(socket, HandOverClient::Message::Show, "", timeout);
+  if (line.options && HandOverClient::send(socket, HandOverClient::Message::Options, "", timeout) !=
+                          platform::kHandOverTaken) {
+    std::fprintf(stderr, "morvex: the Morvex running with %s has no window for its options\n",
+                 home.c_str());
+  }
   const size_t count = line.once ? line.args.size() : std::min<size_t>(1, line.args.size());
   int failures = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -157,13 +162,14 @@ int main(int argc, char** argv) {
     if (desktop) ui::TDesktop::ShowError(notice);
   }
   if (desktop) {
-    return desktop->Run(sucker, line.args);
+    return desktop->Run(sucker, line.args, line.options);
   }
   THeadlessDialogs dialogs(sucker);
   TSCapture capture(sucker, dialogs);
   THeadlessHost host(sucker, capture);
   host.Start();
   // One-off runs leave the user's desktop and browsers as they are.
+  if (line.options) std::fprintf(stderr, "morvex: no display: the options dialog cannot open\n");
   if (!line.once && line.project.empty()) TSRegistration::ForThisProgram(sucker).Apply();
   sucker.SignalLoaded();
 

@@ -27,6 +27,11 @@ void THeadlessHost::Start() {
                std::to_string(platform::kHandOverMaxPayload));
   });
   server_->setFiltersHandler([this] { return capture_.FilterList(); });
+  server_->setOptionsHandler([this] {
+    sucker_.Log("Options requested by another instance", true);
+    if (handlers_.Options) handlers_.Options();
+    return static_cast<bool>(handlers_.Options);
+  });
   server_->start();
 }
 

@@ -23,6 +23,8 @@ class THeadlessHost {
     // A project file was handed over: the window asks how to reopen it; without a handler it
     // is reopened as Terminate Capture, started.
     std::function<void(const std::string& path)> OpenProject;
+    // Another instance asked for the options dialog; without a handler it is refused.
+    std::function<void()> Options;
   };
 
   THeadlessHost(TSucker& sucker, TSCapture& capture, THandlers handlers = {});

@@ -9,8 +9,9 @@ namespace platform {
 // payload: empty for Show, the text and a terminating zero for CopyData. The answer is one
 // byte, one of the replies below. Filters (empty payload) is answered instead by the length of
 // the banner filter list as 4 bytes little-endian and the list itself, one pattern a line; the
-// browser helper blocks those URLs in the browser.
-enum class HandOverMessage : char { Show = 'S', CopyData = 'C', Filters = 'F' };
+// browser helper blocks those URLs in the browser. Options (empty payload) asks the running
+// instance to open its options dialog.
+enum class HandOverMessage : char { Show = 'S', CopyData = 'C', Filters = 'F', Options = 'O' };
 
 inline constexpr int kHandOverNotTaken = 0;
 inline constexpr int kHandOverTaken = 1;

@@ -35,6 +35,10 @@ void HandOverServer::setRefusalHandler(std::function<void(uint64_t size)> onRefu
   onRefused_ = std::move(onRefused);
 }
 
+void HandOverServer::setOptionsHandler(std::function<bool()> onOptions) {
+  onOptions_ = std::move(onOptions);
+}
+
 void HandOverServer::setFiltersHandler(std::function<std::string()> onFilters) {
   onFilters_ = std::move(onFilters);
 }
@@ -125,7 +129,8 @@ void HandOverServer::serve(int client, std::stop_token stop) {
     return;
   }
   bool known = kind == static_cast<char>(HandOverMessage::Show) ||
-               kind == static_cast<char>(HandOverMessage::CopyData);
+               kind == static_cast<char>(HandOverMessage::CopyData) ||
+               kind == static_cast<char>(HandOverMessage::Options);
   int reply = kHandOverNotTaken;
   if (known && length <= kHandOverMaxPayload) {
     std::string payload(length, '\0');
@@ -173,6 +178,8 @@ int HandOverServer::handle(char kind, const std::string& payload, std::stop_toke
             if (kind == static_cast<char>(HandOverMessage::Show)) {
               onShow_();
               reply = kHandOverTaken;
+            } else if (kind == static_cast<char>(HandOverMessage::Options)) {
+              reply = onOptions_ && onOptions_() ? kHandOverTaken : kHandOverNotTaken;
             } else {
               reply = onCopyData_(text);
             }

@@ -36,6 +36,8 @@ class HandOverServer {
   // Gives, on the main thread, the banner filter list a Filters request is answered with (one
   // pattern a line). Without one the list is empty.
   void setFiltersHandler(std::function<std::string()> onFilters);
+  // Runs on the main thread for an Options request; true when the dialog could be opened.
+  void setOptionsHandler(std::function<bool()> onOptions);
 
   // Listens and starts serving. Throws std::system_error when the socket cannot be set up.
   void start();
@@ -56,6 +58,7 @@ class HandOverServer {
   std::function<int(const std::string&)> onCopyData_;
   std::function<void(uint64_t)> onRefused_;
   std::function<std::string()> onFilters_;
+  std::function<bool()> onOptions_;
   std::chrono::milliseconds ioTimeout_;
   int listenFd_ = -1;
   dev_t socketDevice_ = 0;

@@ -30,7 +30,7 @@ platform::MainLoop& TDesktop::Loop() {
   return *loop_;
 }
 
-int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
+int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args, bool options) {
   TfoMain window(sucker);
   TSRegistration registration = TSRegistration::ForThisProgram(sucker);
   Guarded(sucker, [&] { registration.Apply(); });
@@ -71,6 +71,7 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args) {
   };
   platform::QuitSignals quit(*loop_, [&window] { window.Exit(); });
   window.Open();
+  if (options) window.ShowOptions();
   loop_->run();
   return 0;
 }

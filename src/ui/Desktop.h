@@ -27,8 +27,9 @@ class TDesktop {
   platform::MainLoop& Loop();
 
   // Opens the main window of a started controller, serves hand-overs (the first of `args` is
-  // handed over at once) and runs until the Exit command, which SIGINT and SIGTERM give too.
-  int Run(TSucker& sucker, const std::vector<std::string>& args);
+  // handed over at once), opens the options dialog when asked, and runs until the Exit command,
+  // which SIGINT and SIGTERM give too.
+  int Run(TSucker& sucker, const std::vector<std::string>& args, bool options);
 
   // A message box, for what ends the program before the window opens.
   static void ShowError(const std::string& text);

@@ -35,6 +35,7 @@
 #include "ui/ColumnWidths.h"
 #include "ui/DownloadList.h"
 #include "ui/DropWindow.h"
+#include "ui/FormOptions.h"
 #include "ui/Guard.h"
 #include "ui/HintWindow.h"
 #include "ui/HistoryList.h"
@@ -108,6 +109,7 @@ TfoMain::TfoMain(TSucker& sucker)
 }
 
 TfoMain::~TfoMain() {
+  TSForm::SetLanguage(nullptr);
   Unsubscribe();
 }
 
@@ -312,6 +314,7 @@ void TfoMain::Connect() {
   toggle(a.SpeedHttp, &TSOptions::WebSpeedLimit);
   toggle(a.SpeedFtp, &TSOptions::FtpSpeedLimit);
   toggle(a.SpeedNntp, &TSOptions::NntpSpeedLimit);
+  ConnectCommand(a.Options, [this] { ShowOptions(); });
   ConnectCommand(a.English, [this] { SetLanguage("English"); });
   ConnectCommand(a.French, [this] { SetLanguage("French"); });
 
@@ -433,6 +436,7 @@ void TfoMain::ApplyLanguage() {
   const std::string file =
       TVnTranslator::LanguageFile(sucker_.LanguagesDir(), sucker_.Options.Language);
   if (!translator_.LoadLanguage(file, sucker_.Messages())) return;
+  TSForm::SetLanguage(&translator_);
   if (const TXuXmlElem* elem = translator_.FormElement("foMain")) {
     setWindowTitle(QStringLiteral("Morvex"));
     TWindowTranslator::Translate(*this, *elem);
@@ -619,7 +623,7 @@ void TfoMain::BuildRecentProjectsMenu() {
 
 THeadlessHost::THandlers TfoMain::HandOverHandlers() {
   return {[this] { ShowRequested(); }, [this](const std::string& url) { ShowListOfUrl(url); },
-          [this](const std::string& path) { OpenProjectFile(path); }};
+          [this](const std::string& path) { OpenProjectFile(path); }, [this] { ShowOptions(); }};
 }
 
 void TfoMain::SetCaptureDialogs(std::unique_ptr<TCaptureDialogs> dialogs) {
@@ -955,6 +959,18 @@ void TfoMain::HistoryDownloadAgain() {
 }
 
 // ---------------------------------------------------------------- window state
+
+TfoOptions* TfoMain::ShowOptions() {
+  if (!options_) {
+    options_ = new TfoOptions(sucker_, this);
+    options_->setAttribute(Qt::WA_DeleteOnClose);
+    options_->setWindowModality(Qt::ApplicationModal);
+  }
+  options_->show();
+  options_->raise();
+  options_->activateWindow();
+  return options_;
+}
 
 void TfoMain::SetLanguage(const std::string& name) {
   if (sucker_.SetLanguage(name)) ApplyLanguage();

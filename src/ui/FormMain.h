@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +32,7 @@ class TSideBar;
 class TSoundPlayer;
 class TSpeedGraphView;
 class TfoDrop;
+class TfoOptions;
 class TUrlDrop;
 struct TMainActions;
 
@@ -111,6 +113,8 @@ class TfoMain : public QMainWindow {
   void ExportSelected(const QString& filter);
   void Import(const QString& filter);
   void SetLanguage(const std::string& name);
+  // The options dialog, made when none is open, shown and raised.
+  TfoOptions* ShowOptions();
   void Minimize();
   void Restore();
   // Stores the column widths, then hands over to ExitRequested.
@@ -200,6 +204,7 @@ class TfoMain : public QMainWindow {
   std::unique_ptr<TSoundPlayer> sound_;
   std::unique_ptr<TfoDrop> dropWindow_;
   TUrlDrop* listDrop_ = nullptr;
+  QPointer<TfoOptions> options_;
   // What the window itself last put on the clipboard.
   QString ownCopy_;
 };

@@ -80,6 +80,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   PasteUrls->setShortcut(QKeySequence::Paste);
   DownloadBatch = Make(&w, "actDownloadBatch", "Download &Batch...");
   Reset = Make(&w, "actReset", "&Reset Counter");
+  Options = Make(&w, "actOptions", "&Options...");
   Minimize = Make(&w, "actMinimize", "&Minimize");
   Restore = Make(&w, "actRestore", "&Restore");
   FileExit = Make(&w, "actFileExit", "E&xit", QStyle::SP_DialogCloseButton);
@@ -159,6 +160,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   view->addAction(Reset);
   QMenu* language = SubMenu(*view, "mnuLanguage", "&Language");
   language->addActions({English, French});
+  view->addSeparator();
+  view->addAction(Options);
 
   ToolBar = w.addToolBar(QString());
   ToolBar->setObjectName(QStringLiteral("ToolBar"));

@@ -24,7 +24,7 @@ struct TMainActions {
   QMenu* Priority;
   QAction *PriorityIdle, *PriorityBelowNormal, *PriorityNormal, *PriorityAboveNormal,
       *PriorityTopMost;
-  QAction *Properties, *SelectAll, *QuickDown, *BrowseDownload, *Reset;
+  QAction *Properties, *SelectAll, *QuickDown, *BrowseDownload, *Reset, *Options;
   // Capture: the monitoring switches, the drop window, pasting and batches.
   QAction *MonitorClicks, *FilterBanners, *DropTarget, *PasteUrls, *DownloadBatch;
   QAction *Minimize, *Restore, *FileExit;
