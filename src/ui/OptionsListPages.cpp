@@ -142,14 +142,10 @@ void TfoOptions::BuildAdsFiltering(QTreeWidgetItem* parent) {
   QCheckBox* heuristic =
       popups->Check(QStringLiteral("PopupHeuristic"), QStringLiteral("&Heuristic Mode"),
                     &TSOptions::PopupHeuristic);
-  if (WaylandSession()) {
-    for (QCheckBox* box : {chromium, firefox, opera, heuristic}) box->setEnabled(false);
-    popups
-        ->Note(QStringLiteral("NoX11"),
-               QStringLiteral("The popup killer sees the browsers' windows only in an X11 "
-                              "session; this is a Wayland session."))
-        ->setEnabled(false);
-  }
+  popups->Facility({chromium, firefox, opera, heuristic}, QStringLiteral("NoX11"),
+                   QStringLiteral("The popup killer sees the browsers' windows only in an X11 "
+                                  "session; this is a Wayland session."),
+                   WaylandSession());
   PopupUrls = new TOptionsRuleList(
       QStringLiteral("PopupUrls"), QStringLiteral("Banned URLs (Chromium only) "), popupUrls_,
       [this](TXuXmlElem& list) {

@@ -77,6 +77,14 @@ QLabel* TOptionsPage::Note(const QString& name, const QString& text) {
   return label;
 }
 
+void TOptionsPage::Facility(const std::vector<QWidget*>& controls, const QString& name,
+                            const QString& why, bool missing) {
+  for (QWidget* control : controls) control->setEnabled(!missing);
+  QLabel* note = Note(name, why);
+  note->setEnabled(false);
+  note->setVisible(missing);
+}
+
 QCheckBox* TOptionsPage::Check(const QString& name, const QString& caption,
                                bool TSOptions::*setting) {
   auto* box = new QCheckBox(caption, this);

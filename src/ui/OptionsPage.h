@@ -47,6 +47,10 @@ class TOptionsPage : public QWidget {
                     const std::vector<int64_t>& values, int64_t TSOptions::*setting);
   QComboBox* Editable(const QString& name, const QString& caption, const QStringList& items,
                       std::string TSOptions::*setting);
+  // Controls of a facility the desktop may lack: disabled while it is `missing`, with the
+  // reason beside them (always made, so that a language file finds it).
+  void Facility(const std::vector<QWidget*>& controls, const QString& name, const QString& why,
+                bool missing);
   // A line of explanation (word-wrapped).
   QLabel* Note(const QString& name, const QString& text);
   void Add(QWidget* widget);

@@ -9,6 +9,8 @@
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 
+#include <vector>
+
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "platform/DesktopOpen.h"
@@ -21,12 +23,6 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// Disables the control and says why beside it.
-void Unavailable(TOptionsPage& page, QWidget* control, const QString& name, const QString& why) {
-  control->setEnabled(false);
-  page.Note(name, why)->setEnabled(false);
-}
-
 }  // namespace
 
 void TfoOptions::BuildInterface(QTreeWidgetItem* parent) {
@@ -36,10 +32,9 @@ void TfoOptions::BuildInterface(QTreeWidgetItem* parent) {
            &TSOptions::StartMinimized);
   QCheckBox* tray = p->Check(QStringLiteral("MinimizeTray"),
                              QStringLiteral("Minimize to system &tray"), &TSOptions::MinimizeTray);
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    Unavailable(*p, tray, QStringLiteral("NoTray"),
-                QStringLiteral("This desktop shows no system tray."));
-  }
+  p->Facility({tray}, QStringLiteral("NoTray"),
+              QStringLiteral("This desktop shows no system tray."),
+              !QSystemTrayIcon::isSystemTrayAvailable());
   p->Check(QStringLiteral("MinimizeClose"), QStringLiteral("&Minimize window instead of closing"),
            &TSOptions::MinimizeClose);
   p->Check(QStringLiteral("MinimizeDone"),

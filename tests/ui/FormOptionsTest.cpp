@@ -331,4 +331,44 @@ TEST_F(FormOptionsTest, OpenedAndClosedFormInTheDetailLog) {
   EXPECT_NE(log.find("Closed Form TfoOptions", opened), std::string::npos);
 }
 
+TEST_F(FormOptionsTest, FrenchReachesNodesCaptionsItemsAndColumns) {
+  OpenWith();
+  window->SetLanguage("French");
+  TfoOptions& d = Dialog();
+  EXPECT_TRUE(d.ShowPage(QStringLiteral("Connexions - HTTP - Proxy")));
+  EXPECT_EQ(d.Title->text(), QStringLiteral("Connexions - HTTP - Proxy"));
+  EXPECT_EQ(d.Tree->topLevelItem(2)->text(0), QStringLiteral("Téléchargements"));
+  EXPECT_EQ(Control<QCheckBox>("cbFtpRetry")->text(),
+            QStringLiteral("&Réessayer les téléchargements jusqu'à"));
+  EXPECT_EQ(Control<QLabel>("lblHttpProxy")->text(), QStringLiteral("Proxy HTTP  "));
+  EXPECT_EQ(Control<QComboBox>("ThreadPriority")->itemText(0), QStringLiteral("Inactive"));
+  EXPECT_EQ(d.SoundList->headerItem()->text(0), QStringLiteral("Événement"));
+  // The sound events come from the message table.
+  EXPECT_EQ(d.SoundList->topLevelItem(0)->text(0), QStringLiteral("Téléchargement ajouté"));
+  EXPECT_EQ(d.Cancel->text(), QStringLiteral("&Annuler"));
+  d.Cancel->click();
+  Settle();
+  // Back to English: the next dialog shows its own texts.
+  window->SetLanguage("English");
+  EXPECT_EQ(Dialog().Tree->topLevelItem(2)->text(0), QStringLiteral("Downloads"));
+  EXPECT_EQ(Control<QCheckBox>("cbFtpRetry")->text(), QStringLiteral("&Retry downloads up to"));
+}
+
+// Every component the language files name exists in the dialog.
+TEST_F(FormOptionsTest, LanguageFilesNameOnlyItsComponents) {
+  OpenWith();
+  Dialog();
+  for (const char* language : {"English", "French"}) {
+    TXuXml file;
+    file.LoadFromFile(std::string(MORVEX_RESOURCES_DIR) + "/Languages/" + language + ".xml");
+    const TXuXmlElem* options = file.Root().Elems().Find("foOptions");
+    ASSERT_NE(options, nullptr) << language;
+    for (int i = 0; i < options->Elems().Count(); ++i) {
+      const std::string& name = options->Elems().Item(i).Name;
+      EXPECT_NE(dialog->findChild<QObject*>(QString::fromStdString(name)), nullptr)
+          << language << " " << name;
+    }
+  }
+}
+
 }  // namespace
