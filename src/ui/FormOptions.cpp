@@ -132,6 +132,8 @@ TfoOptions::TfoOptions(TSucker& sucker, QWidget* parent)
   TranslateForm();
   Tree->setCurrentItem(Tree->topLevelItem(0));
   NodeChosen(Tree->currentItem());
+  // The pages are reached from the keyboard at once.
+  Tree->setFocus();
 }
 
 TfoOptions::~TfoOptions() = default;
