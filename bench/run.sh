@@ -256,9 +256,11 @@ fi
   cat "$HERE/read-size.md"
 } > "$HERE/RESULTS.md"
 cleanup; trap - EXIT
-# The FTP comparison, the yEnc decoders, the remote administration and NZB append their own sections.
+# The FTP comparison, the yEnc decoders, the remote administration, NZB and the options dialog
+# append their own sections.
 "$HERE/ftp.sh" "$BUILD"
 "$HERE/yenc.sh" "$BUILD"
 "$HERE/remote.sh" "$BUILD"
 "$HERE/nzb.sh" "$BUILD"
+"$HERE/options.sh" "$BUILD"
 cat "$HERE/RESULTS.md"
