@@ -141,20 +141,23 @@ QCheckBox* TOptionsPage::Switched(const QString& name, const QString& caption, c
   return box;
 }
 
-QLineEdit* TOptionsPage::Text(const QString& name, const QString& caption,
-                              std::string TSOptions::*setting) {
+QLineEdit* TOptionsPage::Field(const QString& name, std::string TSOptions::*setting) {
   auto* field = new QLineEdit(Q(values_.*setting), this);
   field->setObjectName(name);
   stores_.push_back([field, setting](TSOptions& o) { o.*setting = field->text().toStdString(); });
+  return field;
+}
+
+QLineEdit* TOptionsPage::Text(const QString& name, const QString& caption,
+                              std::string TSOptions::*setting) {
+  QLineEdit* field = Field(name, setting);
   Row(name, caption, {field}, field);
   return field;
 }
 
 QLineEdit* TOptionsPage::Password(const QString& name, const QString& caption,
                                   std::string TSOptions::*setting) {
-  auto* field = new QLineEdit(Q(values_.*setting), this);
-  field->setObjectName(name);
-  stores_.push_back([field, setting](TSOptions& o) { o.*setting = field->text().toStdString(); });
+  QLineEdit* field = Field(name, setting);
   QWidget* box = WithShowBox(field, name);
   Row(name, caption, {box}, box);
   return field;
@@ -163,15 +166,13 @@ QLineEdit* TOptionsPage::Password(const QString& name, const QString& caption,
 QLineEdit* TOptionsPage::Path(const QString& name, const QString& caption,
                               std::string TSOptions::*setting,
                               std::function<QString(const QString&)> choose) {
-  auto* field = new QLineEdit(Q(values_.*setting), this);
-  field->setObjectName(name);
+  QLineEdit* field = Field(name, setting);
   auto* browse = new QPushButton(QStringLiteral("..."), this);
   browse->setObjectName(name + QStringLiteral("Browse"));
   connect(browse, &QPushButton::clicked, field, [field, choose = std::move(choose)] {
     const QString chosen = choose(field->text());
     if (!chosen.isEmpty()) field->setText(chosen);
   });
-  stores_.push_back([field, setting](TSOptions& o) { o.*setting = field->text().toStdString(); });
   Row(name, caption, {field, browse}, field);
   return field;
 }

@@ -64,6 +64,7 @@ class TOptionsPage : public QWidget {
 
  private:
   QSpinBox* Spin(const QString& name, int min, int max, int64_t value);
+  QLineEdit* Field(const QString& name, std::string TSOptions::*setting);
 
   const TSOptions& values_;
   std::vector<TStore>& stores_;
