@@ -315,6 +315,7 @@ void TfoMain::Connect() {
   toggle(a.SpeedFtp, &TSOptions::FtpSpeedLimit);
   toggle(a.SpeedNntp, &TSOptions::NntpSpeedLimit);
   ConnectCommand(a.Options, [this] { ShowOptions(); });
+  connect(a.Windows, &QMenu::aboutToShow, this, [this] { BuildWindowsMenu(); });
   ConnectCommand(a.English, [this] { SetLanguage("English"); });
   ConnectCommand(a.French, [this] { SetLanguage("French"); });
 
@@ -966,10 +967,20 @@ TfoOptions* TfoMain::ShowOptions() {
     options_->setAttribute(Qt::WA_DeleteOnClose);
     options_->setWindowModality(Qt::ApplicationModal);
   }
-  options_->show();
-  options_->raise();
-  options_->activateWindow();
+  options_->Bring();
   return options_;
+}
+
+void TfoMain::BuildWindowsMenu() {
+  QMenu& menu = *actions_->Windows;
+  menu.clear();
+  for (TSForm* form : TSForm::OpenForms()) {
+    QPointer<TSForm> alive(form);
+    menu.addAction(form->windowTitle(), form, [alive] {
+      if (alive) alive->Bring();
+    });
+  }
+  if (menu.isEmpty()) menu.addAction(Text(Msg().MenuNoRecent))->setEnabled(false);
 }
 
 void TfoMain::SetLanguage(const std::string& name) {

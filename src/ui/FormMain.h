@@ -115,6 +115,8 @@ class TfoMain : public QMainWindow {
   void SetLanguage(const std::string& name);
   // The options dialog, made when none is open, shown and raised.
   TfoOptions* ShowOptions();
+  // The Windows menu: one entry per open dialog, which brings it to the front.
+  void BuildWindowsMenu();
   void Minimize();
   void Restore();
   // Stores the column widths, then hands over to ExitRequested.

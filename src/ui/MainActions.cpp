@@ -163,6 +163,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   view->addSeparator();
   view->addAction(Options);
 
+  Windows = TopMenu(w, "mnuWindows", "&Windows");
+
   ToolBar = w.addToolBar(QString());
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -42,6 +42,8 @@ struct TMainActions {
   QAction *OpenProject, *SaveProjects;
   QMenu* RecentProjects;
 
+  // The open dialogs, listed when the menu opens.
+  QMenu* Windows;
   QMenu* Tray;
   QToolBar* ToolBar;
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -12,6 +13,7 @@
 #include "core/PatternFile.h"
 #include "engine/ClassUtils.h"
 #include "ui/FormOptions.h"
+#include "ui/MainActions.h"
 #include "ui/OptionsEntryList.h"
 #include "ui/OptionsRuleList.h"
 #include "ui/WindowFixture.h"
@@ -352,6 +354,26 @@ TEST_F(FormOptionsTest, FrenchReachesNodesCaptionsItemsAndColumns) {
   window->SetLanguage("English");
   EXPECT_EQ(Dialog().Tree->topLevelItem(2)->text(0), QStringLiteral("Downloads"));
   EXPECT_EQ(Control<QCheckBox>("cbFtpRetry")->text(), QStringLiteral("&Retry downloads up to"));
+}
+
+TEST_F(FormOptionsTest, WindowsMenuListsTheOpenForms) {
+  OpenWith();
+  QMenu& menu = *window->Actions().Windows;
+  window->BuildWindowsMenu();
+  ASSERT_EQ(menu.actions().size(), 1);
+  EXPECT_FALSE(menu.actions()[0]->isEnabled());
+  Dialog().hide();
+  window->BuildWindowsMenu();
+  ASSERT_EQ(menu.actions().size(), 1);
+  EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Options"));
+  menu.actions()[0]->trigger();
+  EXPECT_TRUE(dialog->isVisible());
+  // A second command brings the same dialog back rather than a second one.
+  EXPECT_EQ(window->ShowOptions(), dialog.data());
+  dialog->Cancel->click();
+  Settle();
+  window->BuildWindowsMenu();
+  EXPECT_FALSE(menu.actions()[0]->isEnabled());
 }
 
 // Every component the language files name exists in the dialog.
