@@ -207,9 +207,9 @@ void TfoMain::BuildTray() {
   tray_ = new QSystemTrayIcon(TrayIcon(sucker_.TrayOn()), this);
   tray_->setContextMenu(actions_->Tray);
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-    if (why == QSystemTrayIcon::DoubleClick) Guarded(sucker_, [this] { Restore(); });
+    Guarded(sucker_, [this, why] { TrayActivated(why); });
   });
-  tray_->show();
+  tray_->setVisible(sucker_.Options.MinimizeTray);
 }
 
 void TfoMain::ConnectCommand(QAction* action, std::function<void()> command) {
@@ -429,6 +429,8 @@ void TfoMain::ApplyOptions() {
   a.SpeedHttp->setChecked(sucker_.WebScheduler.SpeedLimit);
   a.SpeedFtp->setChecked(sucker_.FtpScheduler.SpeedLimit);
   a.SpeedNntp->setChecked(sucker_.NntpScheduler.SpeedLimit);
+  // Without MinimizeTray there is no tray icon, and the window minimises to the taskbar.
+  if (tray_) tray_->setVisible(o.MinimizeTray);
   a.English->setChecked(o.Language == "English");
   a.French->setChecked(o.Language == "French");
 }
@@ -989,8 +991,18 @@ void TfoMain::SetLanguage(const std::string& name) {
   RefreshStatus(true);
 }
 
+void TfoMain::TrayActivated(QSystemTrayIcon::ActivationReason why) {
+  // StatusNotifierItem trays report a single click as Trigger. A double click comes as Trigger
+  // then DoubleClick, and always leaves the window shown.
+  if (why == QSystemTrayIcon::Trigger && isVisible() && !isMinimized()) {
+    Minimize();
+  } else if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick) {
+    Restore();
+  }
+}
+
 void TfoMain::Minimize() {
-  if (tray_) {
+  if (tray_ && sucker_.Options.MinimizeTray) {
     hide();
     sucker_.SetMinimized(true);
   } else {

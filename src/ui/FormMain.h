@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +20,6 @@
 class QLabel;
 class QSplitter;
 class QStackedWidget;
-class QSystemTrayIcon;
 class QTreeWidget;
 class TSDownload;
 class TSHistoryItem;
@@ -119,6 +119,9 @@ class TfoMain : public QMainWindow {
   void BuildWindowsMenu();
   void Minimize();
   void Restore();
+  // A click on the tray icon: a single one restores the window, or hides it when it is shown; a
+  // double click restores it.
+  void TrayActivated(QSystemTrayIcon::ActivationReason why);
   // Stores the column widths, then hands over to ExitRequested.
   void Exit();
   // Writes every list's widths into the "Columns" option section, replacing its content.
