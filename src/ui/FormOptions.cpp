@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -37,13 +36,8 @@ void KeepCheckedMail(TXuXmlElem& accounts, const TXuXmlElem& live) {
       if (was.Props().ReadString("Host", "") != props.ReadString("Host", "") ||
           was.Props().ReadString("User", "") != props.ReadString("User", ""))
         continue;
-      if (const TXuXmlProp* last = was.Props().Find("Last")) {
-        if (TXuXmlProp* own = props.Find("Last")) {
-          own->Value = last->Value;
-        } else {
-          props.Add("Last", last->Value);
-        }
-      }
+      if (const TXuXmlProp* last = was.Props().Find("Last"))
+        SetAttribute(props, "Last", last->Value);
       account.Elems().Clear();
       for (int k = 0; k < was.Elems().Count(); ++k) {
         account.Elems().Add(was.Elems().Item(k).Name).Assign(&was.Elems().Item(k));
@@ -181,18 +175,14 @@ QString TfoOptions::ChooseDirectory(const QString& current) {
 }
 
 void TfoOptions::ApplyLists() {
-  proxies_.Elems().Find("Http")->Props().Find("Current")->Value = HttpProxies->CurrentKey();
-  proxies_.Elems().Find("Ftp")->Props().Find("Current")->Value = FtpProxies->CurrentKey();
+  SetAttribute(proxies_.Elems().Find("Http")->Props(), "Current", HttpProxies->CurrentKey());
+  SetAttribute(proxies_.Elems().Find("Ftp")->Props(), "Current", FtpProxies->CurrentKey());
   sucker_.Proxies.Assign(&proxies_);
   // Ids handed out meanwhile stay used.
   const int64_t maxId = std::max(sucker_.NntpHosts.Props().ReadInt64("MaxId", 0),
                                  newsHosts_.Props().ReadInt64("MaxId", 0));
   sucker_.NntpHosts.Assign(&newsHosts_);
-  if (TXuXmlProp* prop = sucker_.NntpHosts.Props().Find("MaxId")) {
-    prop->SetInt64(maxId);
-  } else {
-    sucker_.NntpHosts.Props().AddInt64("MaxId", maxId);
-  }
+  SetAttribute(sucker_.NntpHosts.Props(), "MaxId", std::to_string(maxId));
   // A command mail carried out while the dialog was open must not run again.
   KeepCheckedMail(mailAccounts_, sucker_.PopAccounts);
   sucker_.PopAccounts.Assign(&mailAccounts_);

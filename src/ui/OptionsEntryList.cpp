@@ -32,6 +32,14 @@ std::vector<TXuXmlElem*> Children(const TXuXmlElem& section, const std::string& 
 
 }  // namespace
 
+void SetAttribute(TXuXmlProps& props, const std::string& name, const std::string& value) {
+  if (TXuXmlProp* prop = props.Find(name)) {
+    prop->Value = value;
+  } else {
+    props.Add(name, value);
+  }
+}
+
 TOptionsEntryList::TOptionsEntryList(const QString& name, const QString& caption,
                                      TXuXmlElem& section, std::string entry, std::string key,
                                      bool directEntry, std::vector<TEntryField> fields,
@@ -210,11 +218,7 @@ void TOptionsEntryList::Write(size_t field) {
       value = static_cast<QLineEdit*>(editor)->text().toStdString();
       break;
   }
-  if (TXuXmlProp* prop = entry->Props().Find(spec.Attribute)) {
-    prop->Value = value;
-  } else {
-    entry->Props().Add(spec.Attribute, value);
-  }
+  SetAttribute(entry->Props(), spec.Attribute, value);
   if (spec.Attribute == key_) List->currentItem()->setText(Q(value));
 }
 

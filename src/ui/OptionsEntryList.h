@@ -10,6 +10,10 @@ class QAbstractButton;
 class QListWidget;
 class QPushButton;
 class TXuXmlElem;
+class TXuXmlProps;
+
+// Writes the attribute, adding it when the element has none of that name.
+void SetAttribute(TXuXmlProps& props, const std::string& name, const std::string& value);
 
 // An attribute of the entries that the list edits through one field.
 struct TEntryField {

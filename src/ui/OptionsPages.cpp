@@ -279,11 +279,7 @@ void TfoOptions::BuildConnections(QTreeWidgetItem* parent) {
         const int64_t id =
             std::max(live.ReadInt64("MaxId", 0), newsHosts_.Props().ReadInt64("MaxId", 0)) + 1;
         for (TXuXmlProps* props : {&live, &newsHosts_.Props()}) {
-          if (TXuXmlProp* maxId = props->Find("MaxId")) {
-            maxId->SetInt64(id);
-          } else {
-            props->AddInt64("MaxId", id);
-          }
+          SetAttribute(*props, "MaxId", std::to_string(id));
         }
         sucker_.SaveSoon();
         entry.Props().Add("Address", Msg().AddNntp);

@@ -25,11 +25,12 @@ class TOptionsRuleList : public QWidget {
   QPushButton *Add, *Remove, *More;
 
   void Refresh();
-  // The More menu's commands.
+
+ private:
+  // The More menu's commands: a file that cannot be read or written is reported.
   void Import();
   void Export();
 
- private:
   TXuXmlElem& list_;
   TAdder add_;
   const TPrompts& prompts_;

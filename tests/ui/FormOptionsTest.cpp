@@ -215,6 +215,21 @@ TEST_F(FormOptionsTest, EdgeCasesOfTheDialog) {
   EXPECT_NE(Saved().find("<FtpRetry>0</FtpRetry>"), std::string::npos);
 }
 
+TEST_F(FormOptionsTest, ProxySectionsMissingPartsAreWrittenWhole) {
+  // An Http part without Current, no Ftp part, news servers without MaxId.
+  OpenWith(
+      " <Proxies><Http><Proxy Host=\"p.test\" Port=\"8080\"/></Http></Proxies>\r\n"
+      " <NntpHosts/>\r\n");
+  Dialog().NewsServers->Add->click();
+  dialog->Ok->click();
+  const TXuXmlElem& proxies = sucker->Proxies;
+  ASSERT_NE(proxies.Elems().Find("Ftp"), nullptr);
+  EXPECT_NE(proxies.Elems().Find("Http")->Props().Find("Current"), nullptr);
+  EXPECT_EQ(proxies.Elems().Find("Http")->Elems().Count(), 1);
+  EXPECT_EQ(sucker->NntpHosts.Props().ReadInt64("MaxId", 0), 1);
+  EXPECT_EQ(sucker->NntpHosts.Elems().Item(0).Props().ReadInt64("Id", 0), 1);
+}
+
 TEST_F(FormOptionsTest, NewsServerIdStaysUsedWhenCancelled) {
   OpenWith(Lists());
   Dialog().NewsServers->Add->click();
@@ -268,6 +283,20 @@ TEST_F(FormOptionsTest, EntryListsWriteEachFieldAtOnce) {
   EXPECT_EQ(sucker->PopAccounts.Elems().Item(1).Props().ReadString("Host", ""), Msg().AddPop);
 }
 
+TEST_F(FormOptionsTest, MailCheckedWhileOpenIsKept) {
+  OpenWith(Lists());
+  TfoOptions& d = Dialog();
+  // The mail thread writes back a command carried out meanwhile.
+  TXuXmlElem& live = sucker->PopAccounts.Elems().Item(0);
+  live.Props().Add("Last", "46000.5");
+  live.Elems().Add("Done").Props().Add("Uidl", "abc");
+  d.Ok->click();
+  const TXuXmlElem& saved = sucker->PopAccounts.Elems().Item(0);
+  EXPECT_EQ(saved.Props().ReadString("Last", ""), "46000.5");
+  ASSERT_EQ(saved.Elems().Count(), 1);
+  EXPECT_EQ(saved.Elems().Item(0).Props().ReadString("Uidl", ""), "abc");
+}
+
 TEST_F(FormOptionsTest, RuleListsAddRemoveImportAndExport) {
   OpenWith(Lists());
   TfoOptions& d = Dialog();
@@ -279,13 +308,20 @@ TEST_F(FormOptionsTest, RuleListsAddRemoveImportAndExport) {
   const std::string in = home.file("in.pf");
   WriteFileText(in, "Win now\r\nFree *\r\n\r\n");
   chosen = QString::fromStdString(in);
-  d.PopupTitles->Import();
+  const QList<QAction*> more = d.PopupTitles->More->menu()->actions();
+  ASSERT_EQ(more.size(), 2);
+  more[0]->trigger();
   ASSERT_EQ(d.PopupTitles->List->count(), 2);
   const std::string out = home.file("out.pf");
   chosen = QString::fromStdString(out);
   d.PopupTitles->List->item(1)->setSelected(true);
-  d.PopupTitles->Export();
+  more[1]->trigger();
   EXPECT_EQ(patternfile::Read(out), std::vector<std::string>{"Free *"});
+  // A file that cannot be read is reported and changes nothing.
+  chosen = QString::fromStdString(home.file("missing.pf"));
+  more[0]->trigger();
+  EXPECT_EQ(informed.size(), 1u);
+  EXPECT_EQ(d.PopupTitles->List->count(), 2);
   // Remove takes the selected ones.
   d.SpamRules->List->item(0)->setSelected(true);
   d.SpamRules->Remove->click();
