@@ -94,6 +94,26 @@ TEST_F(HandOverTest, RepliesCarryTheHandlersAnswer) {
   EXPECT_EQ(offMain_, 0);
 }
 
+TEST_F(HandOverTest, OptionsAreTakenOnlyWhereTheDialogOpens) {
+  auto server = makeServer(socketPath_);
+  server->start();
+  // Without a window (no handler) the request is refused.
+  EXPECT_EQ(send(socketPath_, HandOverMessage::Options, ""), 0);
+  int opened = 0;
+  bool canOpen = false;
+  server->setOptionsHandler([&] {
+    ++opened;
+    EXPECT_TRUE(loop_.isMainThread());
+    return canOpen;
+  });
+  EXPECT_EQ(send(socketPath_, HandOverMessage::Options, ""), 0);
+  canOpen = true;
+  EXPECT_EQ(send(socketPath_, HandOverMessage::Options, ""), 1);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(shows_, 0);
+  EXPECT_TRUE(received_.empty());
+}
+
 TEST_F(HandOverTest, NobodyListeningGivesMinusOne) {
   // A socket file left behind by a process that is gone.
   int stale = socket(AF_UNIX, SOCK_STREAM, 0);
