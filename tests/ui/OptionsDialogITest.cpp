@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,15 +51,20 @@ class OptionsDialogITest : public ::testing::Test {
 
   std::string Log() const { return ReadFileText(home + "/morvex.log"); }
   bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
-  ino_t OptionsInode() const {
-    struct stat st {};
-    return ::stat((home + "/options.xml").c_str(), &st) == 0 ? st.st_ino : 0;
-  }
-  // Focuses the dialog and presses Alt+O (its Ok).
+  // Focuses the dialog once it is on the display and presses Alt+O (its Ok).
   static bool PressOk() {
-    return std::system(
-               "w=$(xdotool search --name '^Options$' | head -1) && [ -n \"$w\" ] && "
-               "xdotool windowfocus --sync \"$w\" key alt+o") == 0;
+    return WaitFor(
+        [] {
+          return std::system(
+                     "w=$(xdotool search --onlyvisible --name '^Options$' | head -1) && "
+                     "[ -n \"$w\" ] && xdotool windowfocus --sync \"$w\" key alt+o") == 0;
+        },
+        10s);
+  }
+  // The file is replaced by the next save: a marker in its place tells that one happened.
+  void MarkOptions() { WriteFileText(home + "/options.xml", "marker"); }
+  bool Saved() const {
+    return ReadFileText(home + "/options.xml").find("</Options>") != std::string::npos;
   }
 
   void ExpectSavedAsBefore() {
@@ -93,11 +97,11 @@ TEST_F(OptionsDialogITest, OptionsAtStartAndOkSavesAtOnce) {
   ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--options"}, dir.file("morvex.out"));
   ASSERT_TRUE(WaitFor([&] { return LogHas("Opened Form TfoOptions"); }, 30s))
       << ReadFileText(dir.file("morvex.out"));
-  const ino_t before = OptionsInode();
+  MarkOptions();
   ASSERT_TRUE(PressOk());
   ASSERT_TRUE(WaitFor([&] { return LogHas("Closed Form TfoOptions"); }, 10s));
-  // Written at once (a new file replaced the old one), every setting and list as it was.
-  EXPECT_TRUE(WaitFor([&] { return OptionsInode() != before; }, 5s));
+  // Written at once, every setting and list as it was.
+  EXPECT_TRUE(WaitFor([&] { return Saved(); }, 5s));
   ExpectSavedAsBefore();
   morvex.signal(SIGTERM);
   EXPECT_EQ(morvex.wait(30s), 0);
@@ -111,8 +115,10 @@ TEST_F(OptionsDialogITest, SecondInstanceAsksTheRunningOneForItsOptions) {
   EXPECT_EQ(second.wait(10s), 0) << ReadFileText(dir.file("second.out"));
   ASSERT_TRUE(WaitFor([&] { return LogHas("Opened Form TfoOptions"); }, 10s));
   EXPECT_TRUE(LogHas("Options requested by another instance"));
+  MarkOptions();
   ASSERT_TRUE(PressOk());
   ASSERT_TRUE(WaitFor([&] { return LogHas("Closed Form TfoOptions"); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return Saved(); }, 5s));
   ExpectSavedAsBefore();
   first.signal(SIGTERM);
   EXPECT_EQ(first.wait(30s), 0);
