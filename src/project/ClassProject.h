@@ -91,7 +91,8 @@ class TSProject : public TSObject {
 
   // The limits, each at its place in a URL's life.
   bool FormatAccepted(const std::string& extension) const;
-  bool SizeAccepted(int64_t size) const;
+  // `download`, when given, is the download whose size is judged.
+  virtual bool SizeAccepted(int64_t size, const TSDownload* download = nullptr) const;
   bool DateAccepted(double date) const;
   // A download of unknown size that has already received `bytes` can no longer pass
   // MaxFileSize.
@@ -116,15 +117,15 @@ class TSProject : public TSObject {
   // --- the cycle (ClassProjectCycle.cpp), on the main thread
   // One scheduling pass: the queue side, then downloads for as many items as the schedulers
   // and MaxFiles allow.
-  void Execute();
+  virtual void Execute();
   // available / active / paused run and hold the project's downloads; done and cancelled write
   // the file, let the downloads go and hand the project back to the controller.
-  void SetStatus(int32_t status);
+  virtual void SetStatus(int32_t status);
   // Hooks of the project's downloads.
   void AddProgress(int64_t bytes);
   // The download's new status is set: the project follows its running downloads between
   // available and active, and takes back the ones that ended.
-  void DownloadStatusChanged(TSDownload& download, uint8_t oldStatus);
+  virtual void DownloadStatusChanged(TSDownload& download, uint8_t oldStatus);
   void DownloadEnded(TSDownload& download);
   // What the project's downloads apply: a proxy entry's name (empty: none) and the cookies to
   // send; web projects have them.
@@ -159,6 +160,11 @@ class TSProject : public TSObject {
 
  protected:
   virtual void AnalyseDownload(TSDownload& download);
+  // Whether anything is still to come once a download ended: queued URLs or live downloads.
+  virtual bool HasWorkLeft() const;
+  // News projects analyse only their small articles and leave the history to extraction.
+  virtual bool IsNews() const { return false; }
+  static constexpr int64_t kNewsAnalysisLimit = 10240;
 
  private:
   void StartDownload(const TSQueueItem& item);

@@ -177,9 +177,12 @@ void TSProject::DownloadEnded(TSDownload& download) {
   if (download.Status == dsCancelled) --TotalFiles;
   if (RunningCount() == 0) speed_.Stop();
   if (download.Status == dsDone) AnalyseDownload(download);
-  TSHistoryItem& entry = HistoryEntryFor(download.Url);
-  entry.FillFromDownload(download);
-  entry.SetProject(Name);
+  // A news project's history holds the files its extractions wrote, not its articles.
+  if (!IsNews()) {
+    TSHistoryItem& entry = HistoryEntryFor(download.Url);
+    entry.FillFromDownload(download);
+    entry.SetProject(Name);
+  }
   // The record may still be on the call stack: it is released when the loop is idle.
   if (std::unique_ptr<TSDownload> owned = download.Scheduler().RemoveById(download.Id)) {
     sucker.DownloadRemoved(*owned);
@@ -188,7 +191,7 @@ void TSProject::DownloadEnded(TSDownload& download) {
   }
   bool filesLeft = MaxFiles == 0 || CurrentFiles < MaxFiles;
   bool bytesLeft = MaxSize == 0 || CurrentSize < MaxSize;
-  if (filesLeft && bytesLeft && (Queue.Count() > 0 || !LiveDownloads().empty())) {
+  if (filesLeft && bytesLeft && HasWorkLeft()) {
     NotifyChanged();
     return;
   }
@@ -196,19 +199,27 @@ void TSProject::DownloadEnded(TSDownload& download) {
   SetStatus(psDone);
 }
 
+bool TSProject::HasWorkLeft() const {
+  return Queue.Count() > 0 || !LiveDownloads().empty();
+}
+
 void TSProject::AnalyseDownload(TSDownload& download) {
   std::lock_guard<std::recursive_mutex> hold(ProjectAnalysisLock());
   TSucker& sucker = *Sucker();
   sucker.Log("Project Download Anaylsing: " + download.Filename, true);
   const TSDownload::TOrigin origin = download.Origin();
-  for (const auto& handler : Handlers) {
-    handler->Download = {download.Url, origin.Referer, download.Size,
-                         dynamic_cast<const TSDHttp*>(&download) != nullptr, false};
-    handler->AnalyseFile(download.Filename);
+  const bool news = IsNews();
+  // A news article that large is a binary's part: no text to collect from.
+  if (!news || download.Size < kNewsAnalysisLimit) {
+    for (const auto& handler : Handlers) {
+      handler->Download = {download.Url, origin.Referer, download.Size,
+                           dynamic_cast<const TSDHttp*>(&download) != nullptr, news};
+      handler->AnalyseFile(download.Filename);
+    }
   }
   if (!SaveFiles) {
     ::unlink(download.Filename.c_str());
-  } else if (!sucker.Options.HistoryNoProject) {
+  } else if (!news && !sucker.Options.HistoryNoProject) {
     sucker.AddToHistory(download);
   }
   sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
