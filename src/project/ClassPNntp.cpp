@@ -251,8 +251,15 @@ void TPNntp::Cycle() {
 }
 
 bool TPNntp::HasWorkLeft() const {
-  return TSProject::HasWorkLeft() || StartPoints.NewCount() > 0 ||
-         (spool_.IsOpen() && spool_.Waiting() > 0);
+  if (TSProject::HasWorkLeft() || StartPoints.NewCount() > 0) return true;
+  if (spool_.IsOpen()) return spool_.Waiting() > 0;
+  try {
+    for (const TSpoolRecord& record : TSpoolFile::Read(SpoolPath()))
+      if (record.State == ssSeen) return true;
+  } catch (const std::exception&) {
+    // An unreadable spool holds nothing to fetch.
+  }
+  return false;
 }
 
 bool TPNntp::SizeAccepted(int64_t size, const TSDownload* download) const {

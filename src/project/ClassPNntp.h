@@ -45,12 +45,13 @@ class TPNntp : public TSProject {
   bool SpoolOpen() const { return spool_.IsOpen(); }
   // Extractions still running for the project.
   int RunningExtractions() const;
+  // Start points not scanned yet, or articles the spool holds that no download took yet.
+  bool HasWorkLeft() const override;
 
   static bool IsScan(const TSDownload& download);
 
  protected:
   void AnalyseDownload(TSDownload& download) override;
-  bool HasWorkLeft() const override;
   bool IsNews() const override { return true; }
 
  private:

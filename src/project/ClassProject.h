@@ -145,6 +145,8 @@ class TSProject : public TSObject {
   // Where the file of a URL goes: SavePath, then the host (with its port) and the path's
   // directories, then the name a plain download would give it.
   std::string LocalNameFor(const std::string& url) const;
+  // Whether anything is still to come: queued URLs or live downloads (and what a kind adds).
+  virtual bool HasWorkLeft() const;
   // Called once when the project reaches done or cancelled, after its file was written.
   std::function<void(TSProject&)> OnFinished;
 
@@ -160,8 +162,6 @@ class TSProject : public TSObject {
 
  protected:
   virtual void AnalyseDownload(TSDownload& download);
-  // Whether anything is still to come once a download ended: queued URLs or live downloads.
-  virtual bool HasWorkLeft() const;
   // News projects analyse only their small articles and leave the history to extraction.
   virtual bool IsNews() const { return false; }
   static constexpr int64_t kNewsAnalysisLimit = 10240;
