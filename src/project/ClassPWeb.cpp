@@ -1,10 +1,17 @@
 #include "project/ClassPWeb.h"
 
+#include <mutex>
+
+#include "core/ClassSucker.h"
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
+#include "platform/AtomicFile.h"
 #include "project/CommaText.h"
+#include "project/PageRewriter.h"
+#include "project/ReadWholeFile.h"
+#include "project/RelativeLink.h"
 
 namespace {
 std::string ExtensionOfUrl(const std::string& url) {
@@ -18,10 +25,10 @@ std::string ExtensionOfUrl(const std::string& url) {
 TLinkVerdict TPWeb::ProcessLink(TSHLinks& collector, const TLinkSource& page, bool redirect,
                                 const std::string& found) {
   if (Trim(page.PageUrl).empty()) return TLinkVerdict::Ignored;
-  std::string text = found;
-  size_t cut = text.find_last_of(" \"");
-  if (cut != std::string::npos) text.erase(cut);
-  text = Trim(text.substr(0, text.find('#')));
+  std::string pageText = found;
+  size_t cut = pageText.find_last_of(" \"");
+  if (cut != std::string::npos) pageText.erase(cut);
+  const std::string text = Trim(pageText.substr(0, pageText.find('#')));
   if (text.empty() || text == "@" || text == "." || text == "text/html") {
     return TLinkVerdict::Ignored;
   }
@@ -41,6 +48,10 @@ TLinkVerdict TPWeb::ProcessLink(TSHLinks& collector, const TLinkSource& page, bo
   if (!taken) return TLinkVerdict::Refused;
 
   bool isNew = redirect ? !collector.Contains(text) : collector.Add(url);
+  if (rewriting_ && SaveFiles && collector.Mode != TSHLinks::TMode::Flash) {
+    LinkTexts.push_back(pageText);
+    LinkTargets.push_back(url);
+  }
   if (!isNew) return TLinkVerdict::Known;
   TSQueueItem& item = Queue.Add();
   item.SetUrl(url);
@@ -69,6 +80,7 @@ TLinkSource TPWeb::SourceFor(const TSDownload& download, const std::string& page
 }
 
 void TPWeb::AnalyseDownload(TSDownload& download) {
+  std::lock_guard<std::recursive_mutex> hold(AnalysisLock());
   std::vector<TSHLinks*> collectors;
   for (const auto& handler : Handlers) {
     auto* links = dynamic_cast<TSHLinks*>(handler.get());
@@ -78,8 +90,40 @@ void TPWeb::AnalyseDownload(TSDownload& download) {
       ProcessLink(*links, SourceFor(download, page), false, link);
     };
   }
+  LinkTexts.clear();
+  LinkTargets.clear();
+  rewriting_ = true;
   TSProject::AnalyseDownload(download);
+  rewriting_ = false;
   for (TSHLinks* links : collectors) links->OnLink = nullptr;
+  if (!LinkTexts.empty() && !collectors.empty()) {
+    RewriteSavedFile(download.Filename, collectors.front()->Mode);
+  }
+  LinkTexts.clear();
+  LinkTargets.clear();
+}
+
+void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) {
+  // Scripts build their addresses in code: only pages and style sheets are rewritten.
+  if (mode != TSHLinks::TMode::Page && mode != TSHLinks::TMode::StyleSheet) return;
+  try {
+    std::string content;
+    if (!ReadWholeFile(fileName, TSHandler::kMaxContent, content)) return;
+    TPageRewriter rewriter;
+    for (size_t i = 0; i < LinkTexts.size(); ++i) {
+      const std::string& text = LinkTexts[i];
+      const size_t hash = text.find('#');
+      std::string local = RelativeLink(fileName, LocalNameFor(LinkTargets[i]));
+      if (hash != std::string::npos) local += text.substr(hash);
+      rewriter.Replacements.emplace(text, std::move(local));
+    }
+    const std::string rewritten =
+        mode == TSHLinks::TMode::Page ? rewriter.Page(content) : rewriter.StyleSheet(content);
+    // Not flushed: the copy is rebuilt by fetching again, while a flush per page stalls the crawl.
+    if (rewritten != content) platform::WriteFileAtomic(fileName, rewritten, false);
+  } catch (const std::exception& e) {
+    Sucker()->Log("PWEB not rewritten: " + fileName + ": " + e.what());
+  }
 }
 
 bool TPWeb::LoadFromXml(const TXuXmlElem& elem) {

@@ -28,6 +28,10 @@ class TPWeb : public TSProject {
 
   std::vector<std::string> Cookies;
   std::string Proxy;
+  // While one saved file is analysed: the link texts taken from it and, at the same index, the
+  // absolute URL each stands for; the file's links are then pointed at the local copy.
+  std::vector<std::string> LinkTexts;
+  std::vector<std::string> LinkTargets;
 
   const char* TypeName() const override { return "Web"; }
   bool HasProxy() const override { return true; }
@@ -48,4 +52,9 @@ class TPWeb : public TSProject {
 
  private:
   TLinkSource SourceFor(const TSDownload& download, const std::string& page) const;
+  // Points the links of the saved page or style sheet at the files of the copy; a file that
+  // cannot be read or written stays as it was.
+  void RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode);
+
+  bool rewriting_ = false;  // LinkTexts and LinkTargets are being filled
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -159,6 +160,8 @@ class TSProject : public TSObject {
 
  protected:
   virtual void AnalyseDownload(TSDownload& download);
+  // Held for a whole analysis: handlers of different projects never run at once.
+  static std::recursive_mutex& AnalysisLock();
 
  private:
   void StartDownload(const TSQueueItem& item);

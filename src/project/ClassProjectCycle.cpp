@@ -12,13 +12,10 @@
 #include "project/ClassProject.h"
 #include "project/UrlKey.h"
 
-namespace {
-// Held for a whole analysis: handlers of different projects never run at once.
-std::recursive_mutex& ProjectAnalysisLock() {
+std::recursive_mutex& TSProject::AnalysisLock() {
   static std::recursive_mutex lock;
   return lock;
 }
-}  // namespace
 
 std::vector<TSDownload*> TSProject::LiveDownloads() const {
   std::vector<TSDownload*> live;
@@ -197,7 +194,7 @@ void TSProject::DownloadEnded(TSDownload& download) {
 }
 
 void TSProject::AnalyseDownload(TSDownload& download) {
-  std::lock_guard<std::recursive_mutex> hold(ProjectAnalysisLock());
+  std::lock_guard<std::recursive_mutex> hold(AnalysisLock());
   TSucker& sucker = *Sucker();
   sucker.Log("Project Download Anaylsing: " + download.Filename, true);
   const TSDownload::TOrigin origin = download.Origin();

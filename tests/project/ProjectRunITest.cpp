@@ -10,6 +10,7 @@
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
 #include "support/FtpServer.h"
+#include "support/LocalCopy.h"
 #include "support/NginxServer.h"
 #include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
@@ -109,6 +110,37 @@ TEST_F(ProjectRunTest, SmallSiteEndToEnd) {
   EXPECT_EQ(sucker->WebScheduler.Downloads.Count(), 0);
   // HistoryNoProject (on by default) keeps the files out of the main history.
   EXPECT_EQ(sucker->History.Count(), 0);
+}
+
+TEST_F(ProjectRunTest, GeneratedSiteBrowsesFromTheDisk) {
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.Port());
+  const std::vector<std::string> files =
+      WriteGeneratedSite(server.WwwDir() + "/files/gen", origin, "/files/gen", 10, 30);
+  TPWeb& project = NewProject(0, "/files/gen/index.html");
+  std::vector<std::string> expected;
+  for (std::string name : files) {
+    for (size_t blank = name.find(' '); blank != std::string::npos; blank = name.find(' ')) {
+      name.replace(blank, 1, "%20");
+    }
+    expected.push_back(project.LocalNameFor(server.Url("/files/gen/" + name)));
+  }
+  ASSERT_GT(files.size(), 400u);
+  Run();
+  for (const std::string& name : expected) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(name)) << name;
+  }
+  const std::string saved = home.file("save/127.0.0.1_" + std::to_string(server.Port()));
+  EXPECT_EQ(BrokenLocalLinks(saved, "127.0.0.1:" + std::to_string(server.Port())),
+            std::vector<std::string>{});
+  const std::string page = ReadFileText(saved + "/files/gen/sec1/p3.html");
+  EXPECT_NE(page.find("href=p4.html#top>"), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"../sec2/p3.html#s3\""), std::string::npos) << page;
+  EXPECT_NE(page.find("srcset=\"../img/s3.png 1x, ../img/t3.png 2x\""), std::string::npos) << page;
+  EXPECT_NE(page.find("@import \"../css/sec1.css\""), std::string::npos) << page;
+  EXPECT_EQ(ReadFileText(saved + "/files/gen/css/sec1.css"),
+            "p { background: url(\"../img/b1.png\") }\n");
+  EXPECT_EQ(ReadFileText(saved + "/files/gen/ab/y.html"),
+            "<html><a href=\"../a/x.html\">x</a></html>");
 }
 
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The links of the pages and style sheets saved under `root` that do not lead to a file of the
+// copy, each as "file: link": a link still naming `server` ("host:port"), a link from the root
+// of a host ("/x"), or a relative link naming no file. Links to other hosts are left alone.
+std::vector<std::string> BrokenLocalLinks(const std::string& root, const std::string& server);
