@@ -1,5 +1,7 @@
 #include "project/ClassPWeb.h"
 
+#include <unistd.h>
+
 #include <mutex>
 
 #include "core/ClassSucker.h"
@@ -22,8 +24,8 @@ std::string ExtensionOfUrl(const std::string& url) {
 }
 }  // namespace
 
-TLinkVerdict TPWeb::ProcessLink(TSHLinks& collector, const TLinkSource& page, bool redirect,
-                                const std::string& found) {
+TLinkVerdict TPWeb::Judge(TSHLinks& collector, const TLinkSource& page, const std::string& found,
+                          bool slashAdded) {
   if (Trim(page.PageUrl).empty()) return TLinkVerdict::Ignored;
   std::string pageText = found;
   size_t cut = pageText.find_last_of(" \"");
@@ -47,7 +49,7 @@ TLinkVerdict TPWeb::ProcessLink(TSHLinks& collector, const TLinkSource& page, bo
                (!web || !page.UrlToFile || web->LevelsAccepted(levels, page.UrlToFile(url)));
   if (!taken) return TLinkVerdict::Refused;
 
-  bool isNew = redirect ? !collector.Contains(text) : collector.Add(url);
+  const bool isNew = collector.Add(url) || slashAdded;
   if (rewriting_ && SaveFiles && collector.Mode != TSHLinks::TMode::Flash) {
     LinkTexts.push_back(pageText);
     LinkTargets.push_back(url);
@@ -80,6 +82,9 @@ TLinkSource TPWeb::SourceFor(const TSDownload& download, const std::string& page
 }
 
 void TPWeb::AnalyseDownload(TSDownload& download) {
+  // A redirected download's file points at the target: it is no content of the site.
+  const auto* http = dynamic_cast<const TSDHttp*>(&download);
+  if (http && !http->RedirectTarget.empty()) return;
   std::lock_guard<std::recursive_mutex> hold(AnalysisLock());
   std::vector<TSHLinks*> collectors;
   for (const auto& handler : Handlers) {
@@ -87,7 +92,7 @@ void TPWeb::AnalyseDownload(TSDownload& download) {
     if (!links) continue;
     collectors.push_back(links);
     links->OnLink = [this, links, &download](const std::string& link, const std::string& page) {
-      ProcessLink(*links, SourceFor(download, page), false, link);
+      ProcessLink(*links, SourceFor(download, page), link);
     };
   }
   LinkTexts.clear();
@@ -123,6 +128,42 @@ void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) 
     if (rewritten != content) platform::WriteFileAtomic(fileName, rewritten, false);
   } catch (const std::exception& e) {
     Sucker()->Log("PWEB not rewritten: " + fileName + ": " + e.what());
+  }
+}
+
+bool TPWeb::TakeRedirect(TSDownload& download, const std::string& location) {
+  Sucker()->Log("PWEB Redirect: " + location, true);
+  TSHLinks* links = FindHandler<TSHLinks>();
+  if (!links || download.Filename.empty()) return true;
+  const std::string url = TSUtils::CombineUrl(download.GetBaseUrl(), location);
+  const bool slashAdded = EqualsNoCase(url, download.Url + "/");
+  const TLinkVerdict verdict =
+      Judge(*links, SourceFor(download, download.Url), location, slashAdded);
+  if (slashAdded) {
+    // The target's directory takes the place of this file.
+    ::unlink(download.Filename.c_str());
+    return true;
+  }
+  const bool local =
+      SaveFiles && (verdict == TLinkVerdict::Queued || verdict == TLinkVerdict::Known);
+  const std::string target = local ? LocalNameFor(url) : url;
+  // A page refreshing to itself would loop in the browser.
+  if (target == download.Filename) return true;
+  WriteRedirectPage(download.Filename, local ? RelativeLink(download.Filename, target) : url);
+  return true;
+}
+
+void TPWeb::WriteRedirectPage(const std::string& fileName, const std::string& link) const {
+  const std::string escaped = EscapeMarkup(link);
+  try {
+    platform::WriteFileAtomic(
+        fileName,
+        "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=" + escaped +
+            "\"></head><body>Redirected to <a href=\"" + escaped + "\">" + escaped +
+            "</a> if you are not redirected in a few seconds, click on the link.</body></html>",
+        false);
+  } catch (const std::exception& e) {
+    Sucker()->Log("PWEB no redirect page: " + fileName + ": " + e.what());
   }
 }
 

@@ -37,11 +37,15 @@ class TPWeb : public TSProject {
   bool HasProxy() const override { return true; }
   std::string ProxyName() const override { return Proxy; }
   std::vector<std::string> CookieTexts() const override { return Cookies; }
-  // One URL text found on a page (or a redirection's target with `redirect`): made absolute,
-  // held against the extension, mask and depth limits and the URLs already seen, and queued
-  // when it passes and is new.
-  TLinkVerdict ProcessLink(TSHLinks& collector, const TLinkSource& page, bool redirect,
-                           const std::string& text);
+  // One URL text found on a page or received as a redirection's target: made absolute, held
+  // against the extension, mask and depth limits and the URLs already seen, and queued when it
+  // passes and is new. Targets are recorded like links, so a redirect loop ends.
+  TLinkVerdict ProcessLink(TSHLinks& collector, const TLinkSource& page, const std::string& text) {
+    return Judge(collector, page, text, false);
+  }
+  // Queues the target and turns the download's file into a page pointing at the target's copy;
+  // a redirect to the same URL with "/" added leaves no file (the directory takes its place).
+  bool TakeRedirect(TSDownload& download, const std::string& location) override;
 
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
@@ -51,10 +55,15 @@ class TPWeb : public TSProject {
   void AnalyseDownload(TSDownload& download) override;
 
  private:
+  // `slashAdded`: the text is a redirection to the page's URL with "/" added, which the
+  // collector holds as the same URL although it was never fetched.
+  TLinkVerdict Judge(TSHLinks& collector, const TLinkSource& page, const std::string& text,
+                     bool slashAdded);
   TLinkSource SourceFor(const TSDownload& download, const std::string& page) const;
   // Points the links of the saved page or style sheet at the files of the copy; a file that
   // cannot be read or written stays as it was.
   void RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode);
+  void WriteRedirectPage(const std::string& fileName, const std::string& link) const;
 
   bool rewriting_ = false;  // LinkTexts and LinkTargets are being filled
 };

@@ -132,6 +132,10 @@ class TSProject : public TSObject {
   virtual bool HasProxy() const { return false; }
   virtual std::string ProxyName() const { return {}; }
   virtual std::vector<std::string> CookieTexts() const { return {}; }
+  // An HTTP download of the project was redirected: true when the project takes the target
+  // itself (the download then ends done, its file left as the project made it); false lets
+  // the download follow it.
+  virtual bool TakeRedirect(TSDownload&, const std::string&) { return false; }
   // Bytes per second while downloads run, else 0.
   int64_t CurrentSpeed() const;
   // Raises OnProjectChanged unless Busy.

@@ -143,6 +143,37 @@ TEST_F(ProjectRunTest, GeneratedSiteBrowsesFromTheDisk) {
             "<html><a href=\"../a/x.html\">x</a></html>");
 }
 
+TEST_F(ProjectRunTest, RedirectsAreFollowedOnceAndPointAtTheCopy) {
+  // The server answers moved.html, many1-3.html and self.html with redirects, and "sub"
+  // (a directory) with a redirect to "sub/".
+  const std::string dir = server.WwwDir() + "/files/rsite/";
+  std::filesystem::create_directories(dir + "sub");
+  WriteFileText(dir + "index.html",
+                "<a href=moved.html>m</a> <a href=many1.html>1</a> <a href=many2.html>2</a>"
+                "<a href=many3.html>3</a> <a href=self.html>s</a> <a href=sub>d</a>");
+  WriteFileText(dir + "target.html", "<html>target</html>");
+  WriteFileText(dir + "sub/index.html", "<html>sub</html>");
+  NewProject(0, "/files/rsite/index.html");
+  Run();
+  const std::string saved =
+      home.file("save/127.0.0.1_" + std::to_string(server.Port())) + "/files/rsite/";
+  EXPECT_EQ(ReadFileText(saved + "target.html"), "<html>target</html>") << Log();
+  EXPECT_EQ(ReadFileText(saved + "sub/index.html"), "<html>sub</html>");
+  for (const char* name : {"moved.html", "many1.html", "many3.html"}) {
+    EXPECT_NE(ReadFileText(saved + name).find("content=\"0; URL=target.html\""), std::string::npos)
+        << name << ": " << ReadFileText(saved + name);
+  }
+  // The directory took the place of the redirecting URL's file.
+  EXPECT_TRUE(std::filesystem::is_directory(saved + "sub"));
+  std::string log = server.AccessLog();
+  int targetGets = 0;
+  for (size_t pos = log.find("GET /files/rsite/target.html"); pos != std::string::npos;
+       pos = log.find("GET /files/rsite/target.html", pos + 1)) {
+    ++targetGets;
+  }
+  EXPECT_EQ(targetGets, 1) << log;
+}
+
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {
   LoadOptions("<HistoryNoProject>0</HistoryNoProject>\r\n");
   NewProject(3);

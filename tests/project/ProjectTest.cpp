@@ -120,29 +120,25 @@ TEST_F(ProjectTest, ProcessLinkJudgesAndQueues) {
 
   struct Case {
     std::string text;
-    bool redirect;
     TLinkVerdict verdict;
     std::string queued;
   };
   const Case cases[] = {
-      {"a.html", false, TLinkVerdict::Queued, "http://www.site.example/docs/a.html"},
-      {"a.html#part", false, TLinkVerdict::Known, ""},
-      {"http://WWW.SITE.EXAMPLE/docs/a.html", false, TLinkVerdict::Known, ""},
-      {"A.html", false, TLinkVerdict::Queued, "http://www.site.example/docs/A.html"},
-      {"#top", false, TLinkVerdict::Ignored, ""},
-      {"text/html", false, TLinkVerdict::Ignored, ""},
-      {"setup.exe", false, TLinkVerdict::Refused, ""},
-      {"http://other.example/x.html", false, TLinkVerdict::Refused, ""},
-      {"http://other.example/logo.gif", false, TLinkVerdict::Queued,
-       "http://other.example/logo.gif"},
-      {"mailto:me@site.example", false, TLinkVerdict::Refused, ""},
-      {"c.html", true, TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
-      {"c.html", true, TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
-      {"http://www.site.example/docs/a.html", true, TLinkVerdict::Known, ""},
+      {"a.html", TLinkVerdict::Queued, "http://www.site.example/docs/a.html"},
+      {"a.html#part", TLinkVerdict::Known, ""},
+      {"http://WWW.SITE.EXAMPLE/docs/a.html", TLinkVerdict::Known, ""},
+      {"A.html", TLinkVerdict::Queued, "http://www.site.example/docs/A.html"},
+      {"#top", TLinkVerdict::Ignored, ""},
+      {"text/html", TLinkVerdict::Ignored, ""},
+      {"setup.exe", TLinkVerdict::Refused, ""},
+      {"http://other.example/x.html", TLinkVerdict::Refused, ""},
+      {"http://other.example/logo.gif", TLinkVerdict::Queued, "http://other.example/logo.gif"},
+      {"mailto:me@site.example", TLinkVerdict::Refused, ""},
+      {"c.html", TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
   };
   int queued = 0;
   for (const Case& c : cases) {
-    TLinkVerdict verdict = project.ProcessLink(links, page, c.redirect, c.text);
+    TLinkVerdict verdict = project.ProcessLink(links, page, c.text);
     EXPECT_EQ(static_cast<int>(verdict), static_cast<int>(c.verdict)) << c.text;
     if (verdict != TLinkVerdict::Queued) continue;
     ++queued;
@@ -159,15 +155,15 @@ TEST_F(ProjectTest, ProcessLinkJudgesAndQueues) {
   // One step further in than LevelIn allows; an image there is still taken.
   TLinkSource deeper = page;
   deeper.Levels = {1, 0};
-  EXPECT_EQ(project.ProcessLink(links, deeper, false, "sub/b.html"), TLinkVerdict::Refused);
-  EXPECT_EQ(project.ProcessLink(links, deeper, false, "sub/b.png"), TLinkVerdict::Queued);
+  EXPECT_EQ(project.ProcessLink(links, deeper, "sub/b.html"), TLinkVerdict::Refused);
+  EXPECT_EQ(project.ProcessLink(links, deeper, "sub/b.png"), TLinkVerdict::Queued);
   // A page not saved, or of an unknown start point, gives nothing.
   TLinkSource unsaved = page;
   unsaved.LocalName.clear();
-  EXPECT_EQ(project.ProcessLink(links, unsaved, false, "z.html"), TLinkVerdict::Ignored);
+  EXPECT_EQ(project.ProcessLink(links, unsaved, "z.html"), TLinkVerdict::Ignored);
   TLinkSource orphan = page;
   orphan.StartPoint = "no such";
-  EXPECT_EQ(project.ProcessLink(links, orphan, false, "z.html"), TLinkVerdict::Refused);
+  EXPECT_EQ(project.ProcessLink(links, orphan, "z.html"), TLinkVerdict::Refused);
 }
 
 TEST_F(ProjectTest, PrepareQueueTakesNewStartPointsOnce) {
