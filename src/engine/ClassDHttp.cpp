@@ -127,6 +127,7 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
   TSucker& sucker = *Sucker();
   sucker.Log("HTTP Size Found : " + Url, true);
   prober_ = nullptr;
+  if (Project) Project->AddCookies(probe.NewCookies);
   if (Status != dsActive) return;
   if (probe.FinalUrl != Url) {
     const std::string finalUrl = probe.FinalUrl;
@@ -208,6 +209,7 @@ void TSDHttp::LaunchThreads() {
 }
 
 void TSDHttp::ThreadDone(TSDHttpThread& thread) {
+  if (Project) Project->AddCookies(thread.NewCookies);
   if (thread.RangesIgnored) {
     // A server that sends the whole file for a range gets one connection from byte 0, as a
     // server without ranges does from the start.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/ClassSucker.h"
@@ -164,6 +165,15 @@ void TPWeb::WriteRedirectPage(const std::string& fileName, const std::string& li
         false);
   } catch (const std::exception& e) {
     Sucker()->Log("PWEB no redirect page: " + fileName + ": " + e.what());
+  }
+}
+
+void TPWeb::AddCookies(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    std::string cookie = Trim(text);
+    if (cookie.empty()) continue;
+    auto same = [&cookie](const std::string& kept) { return EqualsNoCase(kept, cookie); };
+    if (std::none_of(Cookies.begin(), Cookies.end(), same)) Cookies.push_back(std::move(cookie));
   }
 }
 

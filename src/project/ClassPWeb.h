@@ -37,6 +37,8 @@ class TPWeb : public TSProject {
   bool HasProxy() const override { return true; }
   std::string ProxyName() const override { return Proxy; }
   std::vector<std::string> CookieTexts() const override { return Cookies; }
+  // Each text, trimmed, once (letter case aside).
+  void AddCookies(const std::vector<std::string>& texts) override;
   // One URL text found on a page or received as a redirection's target: made absolute, held
   // against the extension, mask and depth limits and the URLs already seen, and queued when it
   // passes and is new. Targets are recorded like links, so a redirect loop ends.

@@ -132,6 +132,8 @@ class TSProject : public TSObject {
   virtual bool HasProxy() const { return false; }
   virtual std::string ProxyName() const { return {}; }
   virtual std::vector<std::string> CookieTexts() const { return {}; }
+  // Cookies a download of the project received; web projects keep them.
+  virtual void AddCookies(const std::vector<std::string>&) {}
   // An HTTP download of the project was redirected: true when the project takes the target
   // itself (the download then ends done, its file left as the project made it); false lets
   // the download follow it.

@@ -174,6 +174,42 @@ TEST_F(ProjectRunTest, RedirectsAreFollowedOnceAndPointAtTheCopy) {
   EXPECT_EQ(targetGets, 1) << log;
 }
 
+TEST_F(ProjectRunTest, CookiesSetByThePagesAreSentAndKept) {
+  // Pages under /files/csite/ set the cookie; /needcookie/ refuses requests without it.
+  const std::string dir = server.WwwDir() + "/files/csite/";
+  std::filesystem::create_directories(dir);
+  WriteFileText(dir + "index.html", "<a href=/needcookie/csite/inner.html>in</a>");
+  WriteFileText(dir + "inner.html", "<html>inner</html>");
+  TPWeb& project = NewProject(0, "/files/csite/index.html");
+  // The protected page is outside the start page's directory: one level out.
+  static_cast<TWStartPoint&>(project.StartPoints.Items(0)).LevelOut = 1;
+  Run();
+  const std::string saved = home.file("save/127.0.0.1_" + std::to_string(server.Port()));
+  EXPECT_EQ(ReadFileText(saved + "/needcookie/csite/inner.html"), "<html>inner</html>") << Log();
+  TXuXml doc;
+  doc.LoadFromFile(home.file("site.mpf"));
+  EXPECT_NE(doc.Root().Elems().ReadString("Cookies", "").find("sid=abc123"), std::string::npos)
+      << ReadFileText(home.file("site.mpf"));
+}
+
+TEST_F(ProjectRunTest, ProjectLoginOpensProtectedPages) {
+  const std::string dir = server.WwwDir() + "/secret/site/";
+  std::filesystem::create_directories(dir);
+  WriteFileText(dir + "index.html", "<a href=b.html>b</a>");
+  WriteFileText(dir + "b.html", "<html>b</html>");
+  NewProject(
+      [](TPWeb& p) {
+        p.Username = "user";
+        p.Password = "secret";
+      },
+      "/secret/site/index.html");
+  Run();
+  EXPECT_EQ(ReadFileText(home.file("save/127.0.0.1_" + std::to_string(server.Port()) +
+                                   "/secret/site/b.html")),
+            "<html>b</html>")
+      << Log();
+}
+
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {
   LoadOptions("<HistoryNoProject>0</HistoryNoProject>\r\n");
   NewProject(3);

@@ -68,6 +68,7 @@ location = /setcookie {
   add_header Set-Cookie "sid=abc123; Path=/" always;
   return 200 "cookie set\n";
 }
+location /files/csite/ { add_header Set-Cookie "sid=abc123; Path=/" always; }
 location /needcookie/ {
   alias $DIR/www/files/;
   if (\$cookie_sid != "abc123") { return 403; }
