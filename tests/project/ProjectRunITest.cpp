@@ -192,6 +192,23 @@ TEST_F(ProjectRunTest, CookiesSetByThePagesAreSentAndKept) {
       << ReadFileText(home.file("site.mpf"));
 }
 
+TEST_F(ProjectRunTest, WrongProjectLoginFailsWithTheReason) {
+  LoadOptions(" <RetryDownload>2</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n");
+  const std::string dir = server.WwwDir() + "/secret/site/";
+  std::filesystem::create_directories(dir);
+  WriteFileText(dir + "index.html", "<a href=b.html>b</a>");
+  NewProject(
+      [](TPWeb& p) {
+        p.Username = "user";
+        p.Password = "wrong";
+      },
+      "/secret/site/index.html");
+  Run();
+  // Failed (6), the server's refusal in the log.
+  EXPECT_EQ(HistoryStatuses()["index.html"], "6");
+  EXPECT_NE(Log().find("401 Unauthorized"), std::string::npos) << Log();
+}
+
 TEST_F(ProjectRunTest, ProjectLoginOpensProtectedPages) {
   const std::string dir = server.WwwDir() + "/secret/site/";
   std::filesystem::create_directories(dir);
