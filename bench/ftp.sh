@@ -6,14 +6,8 @@
 #   MORVEX_BASE=PATH adds a row "morvex-base" for another morvex binary.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
-MORVEX=$BUILD/src/app/morvex
 RUNS=${RUNS:-3}
-RESULTS=$HERE/RESULTS.md
 
-# need_package (installs a missing tool as root, or prints the apt-get line).
-. "$ROOT/tests/servers/common.sh"
 . "$HERE/section.sh"
 for tool in curl:curl wget:wget lftp:lftp /usr/bin/time:time; do need_package "${tool%%:*}" "${tool##*:}"; done
 

@@ -7,14 +7,8 @@
 # Usage: bench/nzb.sh BUILD_DIR   (run by bench/run.sh)
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
-MORVEX=$BUILD/src/app/morvex
 RUNS=${RUNS:-3}
-RESULTS=$HERE/RESULTS.md
 
-# need_package (installs a missing tool as root, or prints the apt-get line).
-. "$ROOT/tests/servers/common.sh"
 . "$HERE/section.sh"
 for tool in nzbget:nzbget /usr/bin/time:time; do need_package "${tool%%:*}" "${tool##*:}"; done
 

@@ -7,10 +7,6 @@
 #   bench/remote.sh BUILD_DIR
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
-MORVEX=$BUILD/src/app/morvex
-RESULTS=$HERE/RESULTS.md
 . "$HERE/section.sh"
 LISTED=${LISTED:-10000}
 

@@ -1,4 +1,12 @@
-# Sourced by the benchmark scripts.
+# Sourced by the benchmark scripts once they have set HERE: the tree, the build directory given
+# as their first argument (build/ by default), the morvex binary, the results file and
+# need_package (installs a missing tool as root, or prints the apt-get line).
+ROOT=$(cd "$HERE/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+MORVEX=$BUILD/src/app/morvex
+RESULTS=$HERE/RESULTS.md
+. "$ROOT/tests/servers/common.sh"
+
 # replace_section HEADING SECTION_FILE RESULTS: puts the text of SECTION_FILE (which starts with
 # the line HEADING) into RESULTS in place of the section of that heading, up to the next "## "
 # heading, or appends it.

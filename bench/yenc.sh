@@ -8,16 +8,12 @@
 # Usage: bench/yenc.sh [BUILD_DIR]   (run by `make bench`)
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(cd "$HERE/.." && pwd)
-BUILD=$(cd "${1:-$ROOT/build}" && pwd)
-BENCH=$BUILD/bench/morvex-yenc-bench
 RUNS=${RUNS:-5}
-RESULTS=$HERE/RESULTS.md
 # Debian's modules: a python3 earlier on PATH may not see them.
 PYTHON=/usr/bin/python3
 
-. "$ROOT/tests/servers/common.sh"
 . "$HERE/section.sh"
+BENCH=$BUILD/bench/morvex-yenc-bench
 need_package node nodejs
 need_package npm npm
 need_package make make

@@ -145,6 +145,7 @@ void TSucker::Shutdown() {
   PopupKiller.reset();
   if (saveTimer_) loop_.cancelTimer(saveTimer_);
   saveTimer_ = 0;
+  stopping_ = true;
   StopActive();
   // Stopped transfers still report their end through the loop: let them finish first.
   loop_.pumpUntil([] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
@@ -621,7 +622,7 @@ std::string TSucker::SpoolDir() {
 }
 
 void TSucker::KickSchedulers() {
-  if (bulkChange_ || shuttingDown_) return;
+  if (bulkChange_ || stopping_ || shuttingDown_) return;
   // By id: a project may end, and leave the list, during its pass.
   std::vector<int> projects;
   for (int i = 0; i < Projects.Count(); ++i) projects.push_back(Projects.Items(i).Id);

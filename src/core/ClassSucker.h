@@ -247,6 +247,8 @@ class TSucker {
   void KeepDamagedOptions(const std::string& path, const TXuXmlElem& kept);
 
   bool shuttingDown_ = false;
+  // From the first step of Shutdown: nothing starts while the stopped transfers wind down.
+  bool stopping_ = false;
   bool savePosted_ = false;
   bool saveDurable_ = false;
   TSFlushedClaims claims_;

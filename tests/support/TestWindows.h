@@ -35,8 +35,8 @@ class TestWindows {
   void Create(const std::string& name, const Spec& spec);
   // Asks the window manager to minimise the window; true once it is (else asks again).
   bool Minimise(const std::string& name);
-  // Handles what arrived: WM_DELETE_WINDOW messages are counted (and obeyed where the spec
-  // says).
+  // Handles what arrived: WM_DELETE_WINDOW messages are counted (and obeyed by the windows
+  // made to close).
   void Poll();
   // How many times the window was asked to close.
   int Asked(const std::string& name) const;
