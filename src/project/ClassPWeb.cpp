@@ -6,13 +6,16 @@
 #include <mutex>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "platform/AtomicFile.h"
+#include "project/ClassHEmail.h"
 #include "project/CommaText.h"
 #include "project/PageRewriter.h"
+#include "project/ProjectEndBoxes.h"
 #include "project/ReadWholeFile.h"
 #include "project/RelativeLink.h"
 
@@ -175,6 +178,23 @@ void TPWeb::AddCookies(const std::vector<std::string>& texts) {
     auto same = [&cookie](const std::string& kept) { return EqualsNoCase(kept, cookie); };
     if (std::none_of(Cookies.begin(), Cookies.end(), same)) Cookies.push_back(std::move(cookie));
   }
+}
+
+TProjectEndBoxes TPWeb::EndBoxes() {
+  TProjectEndBoxes boxes;
+  boxes.push_back(projectend::Export("Export the list of links", true, false,
+                                     {Msg().SaveLinks, projectend::kListFilter, "txt", ""},
+                                     [links = FindHandler<TSHLinks>()](const std::string& file) {
+                                       if (!links)
+                                         throw std::runtime_error("the project collects no links");
+                                       links->Export(file);
+                                     }));
+  TSHEmail* emails = FindHandler<TSHEmail>();
+  boxes.push_back(projectend::Export("Export emails", emails != nullptr, emails != nullptr,
+                                     {Msg().SaveEmails, projectend::kListFilter, "txt", ""},
+                                     [emails](const std::string& file) { emails->Export(file); }));
+  boxes.push_back(projectend::OpenFolder("Open the project in a browser", SaveFiles, SavePath));
+  return boxes;
 }
 
 bool TPWeb::LoadFromXml(const TXuXmlElem& elem) {

@@ -49,6 +49,9 @@ class TPWeb : public TSProject {
   // a redirect to the same URL with "/" added leaves no file (the directory takes its place).
   bool TakeRedirect(TSDownload& download, const std::string& location) override;
 
+  // Export the links, export the e-mail addresses, open the copy.
+  TProjectEndBoxes EndBoxes() override;
+
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
 

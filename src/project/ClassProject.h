@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ProjectEndBox.h"
 #include "core/RateWindow.h"
 #include "core/SObject.h"
 #include "engine/ClassDownloads.h"
@@ -138,6 +139,9 @@ class TSProject : public TSObject {
   // itself (the download then ends done, its file left as the project made it); false lets
   // the download follow it.
   virtual bool TakeRedirect(TSDownload&, const std::string&) { return false; }
+  // The choices offered when the project ends done, before its file is written; none: no
+  // dialog. Each kind offers its own.
+  virtual TProjectEndBoxes EndBoxes() { return {}; }
   // Bytes per second while downloads run, else 0.
   int64_t CurrentSpeed() const;
   // Raises OnProjectChanged unless Busy.
@@ -174,6 +178,8 @@ class TSProject : public TSObject {
   // Queue items of `schemes` become downloads, at most `budget` of them; how many did.
   int StartFromQueue(std::initializer_list<const char*> schemes, int budget);
   void CancelDownloads();
+  // The end-of-project dialog, unless WebNoDialog or headless.
+  void AskAtEnd();
   void Finish();
   bool Fail(const std::string& reason);
   bool ReadHandlers(const TXuXmlElem& elem);

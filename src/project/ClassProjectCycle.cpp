@@ -232,6 +232,7 @@ void TSProject::SetStatus(int32_t status) {
       if (old != psDone) {
         RemoveEmptyDirs(SavePath);
         sucker.PlaySound("ProjComplete");
+        AskAtEnd();
       }
       Finish();
       sucker.NotifyUser(Msg().PrjFinishTitle, ReplaceVar(Msg().PrjFinishText, "%name%", Name));
@@ -242,6 +243,13 @@ void TSProject::SetStatus(int32_t status) {
     default:
       break;
   }
+}
+
+void TSProject::AskAtEnd() {
+  TSucker& sucker = *Sucker();
+  if (sucker.Options.WebNoDialog || !sucker.Outputs.AskProjectEnd) return;
+  TProjectEndBoxes boxes = EndBoxes();
+  if (!boxes.empty()) sucker.Outputs.AskProjectEnd(Name, boxes);
 }
 
 void TSProject::Finish() {

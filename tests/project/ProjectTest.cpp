@@ -442,6 +442,105 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
             (std::vector<std::string>{home.file("a.mpf"), home.file("b.mpf"), home.file("c.mpf")}));
 }
 
+TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {
+  struct Shown {
+    std::string name;
+    std::vector<std::string> captions;
+    std::vector<bool> enabled, checked;
+    bool emptyDirGone = false;
+    bool fileWritten = false;
+  };
+  std::vector<Shown> shown;
+  std::vector<std::string> opened, sounds;
+  const std::string save = home.file("save");
+  std::filesystem::create_directories(save + "/127.0.0.1/empty");
+  WriteFileText(save + "/127.0.0.1/a.html", "<a href=b.html>b</a>");
+  const std::string mpf = home.file("site.mpf");
+  const std::string linksFile = home.file("links.csv");
+  sucker->Outputs.OpenFile = [&](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  sucker->Outputs.PlaySoundFile = [&](const std::string& path) { sounds.push_back(path); };
+  sucker->Sounds.Elems().AddValue("ProjComplete", "/sounds/done.wav");
+  sucker->Outputs.AskProjectEnd = [&](const std::string& name, TProjectEndBoxes& boxes) {
+    Shown s{name,
+            {},
+            {},
+            {},
+            !std::filesystem::exists(save + "/127.0.0.1/empty"),
+            std::filesystem::exists(mpf)};
+    for (TProjectEndBox& box : boxes) {
+      s.captions.push_back(box.Caption);
+      s.enabled.push_back(box.Enabled);
+      s.checked.push_back(box.Checked);
+    }
+    shown.push_back(s);
+    // The links go to a CSV file; a cancelled question is reported as such.
+    TAskFile answer = [&](const TFileQuestion& q) {
+      EXPECT_EQ(q.Title, "Export Links");
+      return linksFile;
+    };
+    TAskFile cancel = [](const TFileQuestion&) { return std::string(); };
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_FALSE(boxes[0].Act(cancel));
+    EXPECT_TRUE(boxes[0].Act(answer));
+    EXPECT_TRUE(boxes[2].Act(cancel));
+  };
+
+  auto makeProject = [&](bool emails) {
+    auto project = std::make_unique<TPWeb>(sucker->NextId());
+    project->Name = "site";
+    project->SavePath = save;
+    project->FileName = mpf;
+    project->AddHandler<TSHLinks>().Add("http://127.0.0.1/a.html");
+    if (emails) project->AddHandler<TSHEmail>();
+    return &sucker->AddProject(std::move(project));
+  };
+  // The option's default: no dialog.
+  makeProject(false)->SetStatus(psDone);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(sounds, std::vector<std::string>{"/sounds/done.wav"});
+  std::filesystem::remove(mpf);
+  std::filesystem::create_directories(save + "/127.0.0.1/empty");
+
+  sucker->Options.WebNoDialog = false;
+  makeProject(true)->SetStatus(psDone);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].name, "site");
+  EXPECT_EQ(shown[0].captions,
+            (std::vector<std::string>{"Export the list of links", "Export emails",
+                                      "Open the project in a browser"}));
+  EXPECT_EQ(shown[0].enabled, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(shown[0].checked, (std::vector<bool>{false, true, true}));
+  EXPECT_TRUE(shown[0].emptyDirGone);
+  EXPECT_FALSE(shown[0].fileWritten);
+  EXPECT_TRUE(std::filesystem::exists(mpf));
+  EXPECT_NE(ReadFileText(linksFile).find("http://127.0.0.1/a.html"), std::string::npos);
+  EXPECT_EQ(opened, std::vector<std::string>{save});
+
+  // Without a desktop (headless) nothing is asked.
+  sucker->Outputs.AskProjectEnd = nullptr;
+  makeProject(false)->SetStatus(psDone);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ProjectTest, WebProjectEndBoxesFollowTheCopyAndTheCollectors) {
+  TPWeb project(1);
+  project.SaveFiles = false;
+  TProjectEndBoxes boxes = project.EndBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  // No e-mail collector: its box is offered unchecked and greyed; no copy: nothing to open.
+  EXPECT_FALSE(boxes[1].Enabled);
+  EXPECT_FALSE(boxes[1].Checked);
+  EXPECT_FALSE(boxes[2].Enabled);
+  // No links collector: the export reports it and the dialog may close.
+  const std::string file = home.file("links.txt");
+  EXPECT_TRUE(boxes[0].Act([&](const TFileQuestion&) { return file; }));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_NE(Log().find("the project collects no links"), std::string::npos);
+}
+
 TEST_F(ProjectTest, FinishedProjectsLeadTheRecentList) {
   for (int i = 0; i < 12; ++i) sucker->RememberProject("/p/" + std::to_string(i) + ".mpf");
   sucker->RememberProject("/p/5.mpf");
