@@ -1,9 +1,11 @@
 #include "project/ClassPWeb.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
@@ -14,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "project/ClassHEmail.h"
 #include "project/CommaText.h"
+#include "project/MhtmlWriter.h"
 #include "project/PageRewriter.h"
 #include "project/ProjectEndBoxes.h"
 #include "project/ReadWholeFile.h"
@@ -90,6 +93,7 @@ void TPWeb::AnalyseDownload(TSDownload& download) {
   const auto* http = dynamic_cast<const TSDHttp*>(&download);
   if (http && !http->RedirectTarget.empty()) return;
   std::lock_guard<std::recursive_mutex> hold(AnalysisLock());
+  pendingLinks_.erase(download.Url);
   std::vector<TSHLinks*> collectors;
   for (const auto& handler : Handlers) {
     auto* links = dynamic_cast<TSHLinks*>(handler.get());
@@ -112,20 +116,34 @@ void TPWeb::AnalyseDownload(TSDownload& download) {
   LinkTargets.clear();
 }
 
+std::string TPWeb::LocalTarget(const std::string& url) const {
+  return LocalNameFor(dirUrls_.count(url) ? url + "/" : url);
+}
+
 void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) {
   // Scripts build their addresses in code: only pages and style sheets are rewritten.
   if (mode != TSHLinks::TMode::Page && mode != TSHLinks::TMode::StyleSheet) return;
+  TPageRewriter rewriter;
+  for (size_t i = 0; i < LinkTexts.size(); ++i) {
+    const std::string& text = LinkTexts[i];
+    const size_t hash = text.find('#');
+    const std::string fragment = hash == std::string::npos ? "" : text.substr(hash);
+    const std::string target = LocalTarget(LinkTargets[i]);
+    // Not fetched yet: it may turn out to be a directory (redirected to its URL with "/").
+    struct stat st {};
+    if (!LinkTargets[i].ends_with('/') && stat(target.c_str(), &st) != 0) {
+      pendingLinks_[LinkTargets[i]].push_back({fileName, fragment, mode});
+    }
+    rewriter.Replacements.emplace(text, RelativeLink(fileName, target) + fragment);
+  }
+  Rewrite(fileName, mode, rewriter);
+}
+
+void TPWeb::Rewrite(const std::string& fileName, TSHLinks::TMode mode,
+                    const TPageRewriter& rewriter) {
   try {
     std::string content;
     if (!ReadWholeFile(fileName, TSHandler::kMaxContent, content)) return;
-    TPageRewriter rewriter;
-    for (size_t i = 0; i < LinkTexts.size(); ++i) {
-      const std::string& text = LinkTexts[i];
-      const size_t hash = text.find('#');
-      std::string local = RelativeLink(fileName, LocalNameFor(LinkTargets[i]));
-      if (hash != std::string::npos) local += text.substr(hash);
-      rewriter.Replacements.emplace(text, std::move(local));
-    }
     const std::string rewritten =
         mode == TSHLinks::TMode::Page ? rewriter.Page(content) : rewriter.StyleSheet(content);
     // Not flushed: the copy is rebuilt by fetching again, while a flush per page stalls the crawl.
@@ -133,6 +151,21 @@ void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) 
   } catch (const std::exception& e) {
     Sucker()->Log("PWEB not rewritten: " + fileName + ": " + e.what());
   }
+}
+
+void TPWeb::BecameDirectory(const std::string& url) {
+  dirUrls_.insert(url);
+  const auto pending = pendingLinks_.find(url);
+  if (pending == pendingLinks_.end()) return;
+  const std::string file = LocalNameFor(url);
+  const std::string index = LocalNameFor(url + "/");
+  for (const TPendingLink& link : pending->second) {
+    TPageRewriter rewriter;
+    rewriter.Replacements.emplace(RelativeLink(link.Page, file) + link.Fragment,
+                                  RelativeLink(link.Page, index) + link.Fragment);
+    Rewrite(link.Page, link.Mode, rewriter);
+  }
+  pendingLinks_.erase(pending);
 }
 
 bool TPWeb::TakeRedirect(TSDownload& download, const std::string& location) {
@@ -144,8 +177,10 @@ bool TPWeb::TakeRedirect(TSDownload& download, const std::string& location) {
   const TLinkVerdict verdict =
       Judge(*links, SourceFor(download, download.Url), location, slashAdded);
   if (slashAdded) {
-    // The target's directory takes the place of this file.
+    // The target's directory takes the place of this file, and the pages linking to it lead
+    // to its index.
     ::unlink(download.Filename.c_str());
+    BecameDirectory(download.Url);
     return true;
   }
   const bool local =
@@ -180,8 +215,59 @@ void TPWeb::AddCookies(const std::vector<std::string>& texts) {
   }
 }
 
+std::string TPWeb::PartLocation(const std::string& url, const std::string& file) const {
+  // The links of the copy name local files, written as RelativeLink writes them: each part
+  // answers the URL its file's path stands for under its host's directory (a directory's
+  // index, a query's digest name, a name that kept its escapes).
+  std::string root = SavePath;
+  if (!root.empty() && !root.ends_with('/')) root += '/';
+  const std::string local = LocalNameFor(url);
+  const size_t hostEnd = local.find('/', root.size());
+  const size_t scheme = url.find("://");
+  if (!local.starts_with(root) || hostEnd == std::string::npos || scheme == std::string::npos) {
+    return url;
+  }
+  const std::string hostDir = local.substr(0, hostEnd + 1);
+  if (!file.starts_with(hostDir)) return url;
+  const std::string origin = url.substr(0, url.find('/', scheme + 3));
+  return origin + "/" + RelativeLink(hostDir, file);
+}
+
+void TPWeb::ExportMhtml(const std::string& fileName,
+                        const std::function<void(size_t, size_t)>& progress) const {
+  std::vector<TMhtmlPart> parts;
+  std::unordered_set<std::string> seen;
+  for (int i = 0; i < History.Count(); ++i) {
+    const TSHistoryItem& entry = History.Items(i);
+    struct stat st {};
+    if (entry.Status != dsDone || entry.Filename.empty() || !seen.insert(entry.Url).second ||
+        stat(entry.Filename.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    parts.push_back({PartLocation(entry.Url, entry.Filename), entry.Filename});
+  }
+  TMhtmlWriter::Write(fileName, Name, parts, progress);
+}
+
 TProjectEndBoxes TPWeb::EndBoxes() {
   TProjectEndBoxes boxes;
+  boxes.push_back(projectend::Export(
+      "Export the project as a unique MHTML file (Explorer only)", SaveFiles, false,
+      {Msg().SaveMHTML, "Mhtml File (*.mhtml)|*.mhtml|All Files (*.*)|*.*", "mhtml", ""},
+      [this](const std::string& file) {
+        auto show = [](size_t done, size_t total) {
+          const auto& progress = Sucker()->Outputs.ShowProgress;
+          if (progress) {
+            progress(Msg().ProgressMHTML, static_cast<int64_t>(done), static_cast<int64_t>(total));
+          }
+        };
+        try {
+          ExportMhtml(file, show);
+        } catch (...) {
+          show(1, 1);  // the progress window closes
+          throw;
+        }
+      }));
   boxes.push_back(projectend::Export("Export the list of links", true, false,
                                      {Msg().SaveLinks, projectend::kListFilter, "txt", ""},
                                      [links = FindHandler<TSHLinks>()](const std::string& file) {

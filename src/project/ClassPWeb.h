@@ -2,10 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "project/ClassHLinks.h"
 #include "project/ClassProject.h"
+
+class TPageRewriter;
 
 // The page a link was found on, as the crawl judges the link.
 struct TLinkSource {
@@ -49,7 +53,11 @@ class TPWeb : public TSProject {
   // a redirect to the same URL with "/" added leaves no file (the directory takes its place).
   bool TakeRedirect(TSDownload& download, const std::string& location) override;
 
-  // Export the links, export the e-mail addresses, open the copy.
+  // The saved copy as one MHTML file: every done file of the history that is still there, once
+  // each, the first one shown. Throws std::runtime_error with the reason, leaving no file.
+  void ExportMhtml(const std::string& fileName,
+                   const std::function<void(size_t done, size_t total)>& progress = nullptr) const;
+  // Export as MHTML, export the links, export the e-mail addresses, open the copy.
   TProjectEndBoxes EndBoxes() override;
 
   bool LoadFromXml(const TXuXmlElem& elem) override;
@@ -68,7 +76,23 @@ class TPWeb : public TSProject {
   // Points the links of the saved page or style sheet at the files of the copy; a file that
   // cannot be read or written stays as it was.
   void RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode);
+  void Rewrite(const std::string& fileName, TSHLinks::TMode mode, const TPageRewriter& rewriter);
+  // The local file a link to `url` leads to.
+  std::string LocalTarget(const std::string& url) const;
+  // `url` redirected to itself with "/" added: the pages already pointing at its file are
+  // pointed at the directory's index instead, and so are the later ones.
+  void BecameDirectory(const std::string& url);
+  // The Content-Location of the saved `file` of `url` in an MHTML export.
+  std::string PartLocation(const std::string& url, const std::string& file) const;
   void WriteRedirectPage(const std::string& fileName, const std::string& link) const;
 
   bool rewriting_ = false;  // LinkTexts and LinkTargets are being filled
+  // A saved page's link to a URL whose file did not exist yet when the page was rewritten.
+  struct TPendingLink {
+    std::string Page;
+    std::string Fragment;
+    TSHLinks::TMode Mode;
+  };
+  std::unordered_map<std::string, std::vector<TPendingLink>> pendingLinks_;
+  std::unordered_set<std::string> dirUrls_;
 };

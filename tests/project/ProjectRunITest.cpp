@@ -151,13 +151,21 @@ TEST_F(ProjectRunTest, RedirectsAreFollowedOnceAndPointAtTheCopy) {
   WriteFileText(dir + "index.html",
                 "<a href=moved.html>m</a> <a href=many1.html>1</a> <a href=many2.html>2</a>"
                 "<a href=many3.html>3</a> <a href=self.html>s</a> <a href=sub>d</a>");
-  WriteFileText(dir + "target.html", "<html>target</html>");
+  WriteFileText(dir + "target.html", "<html>target <a href=sub#part>d</a></html>");
   WriteFileText(dir + "sub/index.html", "<html>sub</html>");
   NewProject(0, "/files/rsite/index.html");
   Run();
   const std::string saved =
       home.file("save/127.0.0.1_" + std::to_string(server.Port())) + "/files/rsite/";
-  EXPECT_EQ(ReadFileText(saved + "target.html"), "<html>target</html>") << Log();
+  // Pages met before and after "sub" turned out to be a directory lead to its index.
+  EXPECT_EQ(ReadFileText(saved + "target.html"),
+            "<html>target <a href=sub/index.html#part>d</a></html>")
+      << Log();
+  EXPECT_NE(ReadFileText(saved + "index.html").find("<a href=sub/index.html>d</a>"),
+            std::string::npos)
+      << ReadFileText(saved + "index.html");
+  EXPECT_EQ(BrokenLocalLinks(saved, "127.0.0.1:" + std::to_string(server.Port())),
+            std::vector<std::string>{});
   EXPECT_EQ(ReadFileText(saved + "sub/index.html"), "<html>sub</html>");
   for (const char* name : {"moved.html", "many1.html", "many3.html"}) {
     EXPECT_NE(ReadFileText(saved + name).find("content=\"0; URL=target.html\""), std::string::npos)

@@ -457,6 +457,7 @@ TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {
   WriteFileText(save + "/127.0.0.1/a.html", "<a href=b.html>b</a>");
   const std::string mpf = home.file("site.mpf");
   const std::string linksFile = home.file("links.csv");
+  const std::string mhtmlFile = home.file("site.mhtml");
   sucker->Outputs.OpenFile = [&](const std::string& path) {
     opened.push_back(path);
     return true;
@@ -482,10 +483,15 @@ TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {
       return linksFile;
     };
     TAskFile cancel = [](const TFileQuestion&) { return std::string(); };
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_FALSE(boxes[0].Act(cancel));
-    EXPECT_TRUE(boxes[0].Act(answer));
-    EXPECT_TRUE(boxes[2].Act(cancel));
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_FALSE(boxes[1].Act(cancel));
+    EXPECT_TRUE(boxes[1].Act(answer));
+    EXPECT_TRUE(boxes[3].Act(cancel));
+    EXPECT_TRUE(boxes[0].Act([&](const TFileQuestion& q) {
+      EXPECT_EQ(q.Title, "Export to MHTML");
+      EXPECT_EQ(q.DefaultExtension, "mhtml");
+      return mhtmlFile;
+    }));
   };
 
   auto makeProject = [&](bool emails) {
@@ -509,15 +515,17 @@ TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].name, "site");
   EXPECT_EQ(shown[0].captions,
-            (std::vector<std::string>{"Export the list of links", "Export emails",
+            (std::vector<std::string>{"Export the project as a unique MHTML file (Explorer only)",
+                                      "Export the list of links", "Export emails",
                                       "Open the project in a browser"}));
-  EXPECT_EQ(shown[0].enabled, (std::vector<bool>{true, true, true}));
-  EXPECT_EQ(shown[0].checked, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(shown[0].enabled, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(shown[0].checked, (std::vector<bool>{false, false, true, true}));
   EXPECT_TRUE(shown[0].emptyDirGone);
   EXPECT_FALSE(shown[0].fileWritten);
   EXPECT_TRUE(std::filesystem::exists(mpf));
   EXPECT_NE(ReadFileText(linksFile).find("http://127.0.0.1/a.html"), std::string::npos);
   EXPECT_EQ(opened, std::vector<std::string>{save});
+  EXPECT_NE(ReadFileText(mhtmlFile).find("Subject: site\r\n"), std::string::npos);
 
   // Without a desktop (headless) nothing is asked.
   sucker->Outputs.AskProjectEnd = nullptr;
@@ -529,14 +537,16 @@ TEST_F(ProjectTest, WebProjectEndBoxesFollowTheCopyAndTheCollectors) {
   TPWeb project(1);
   project.SaveFiles = false;
   TProjectEndBoxes boxes = project.EndBoxes();
-  ASSERT_EQ(boxes.size(), 3u);
-  // No e-mail collector: its box is offered unchecked and greyed; no copy: nothing to open.
-  EXPECT_FALSE(boxes[1].Enabled);
-  EXPECT_FALSE(boxes[1].Checked);
+  ASSERT_EQ(boxes.size(), 4u);
+  // No copy: nothing to export as MHTML or open. No e-mail collector: its box is offered
+  // unchecked and greyed.
+  EXPECT_FALSE(boxes[0].Enabled);
   EXPECT_FALSE(boxes[2].Enabled);
+  EXPECT_FALSE(boxes[2].Checked);
+  EXPECT_FALSE(boxes[3].Enabled);
   // No links collector: the export reports it and the dialog may close.
   const std::string file = home.file("links.txt");
-  EXPECT_TRUE(boxes[0].Act([&](const TFileQuestion&) { return file; }));
+  EXPECT_TRUE(boxes[1].Act([&](const TFileQuestion&) { return file; }));
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_NE(Log().find("the project collects no links"), std::string::npos);
 }

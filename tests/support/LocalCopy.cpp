@@ -1,9 +1,11 @@
 #include "support/LocalCopy.h"
 
 #include <filesystem>
+#include <set>
 
 #include "core/StrUtils.h"
 #include "project/HtmlParser.h"
+#include "support/MimeReader.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -40,6 +42,39 @@ std::vector<std::string> BrokenLocalLinks(const std::string& root, const std::st
       if (path.empty()) continue;
       if (!fs::is_regular_file(entry.path().parent_path() / path)) {
         broken.push_back(file + ": " + link);
+      }
+    }
+  }
+  return broken;
+}
+
+std::vector<std::string> BrokenMhtmlLinks(const MimeMessage& message, const std::string& server) {
+  std::set<std::string> locations;
+  for (const MimePart& part : message.parts) {
+    locations.insert(part.headers.at("content-location").value);
+  }
+  std::vector<std::string> broken;
+  for (const MimePart& part : message.parts) {
+    const std::string& location = part.headers.at("content-location").value;
+    const std::string type = part.headers.at("content-type").value;
+    THtmlParser parser;
+    if (type == "text/css") {
+      parser.Mode = THtmlParser::TMode::StyleSheet;
+    } else if (type != "text/html") {
+      continue;
+    }
+    if (!parser.Parse(part.body)) {
+      broken.push_back(location + ": unreadable");
+      continue;
+    }
+    for (const std::string& link : parser.Links(false)) {
+      if (link.find(server) != std::string::npos) {
+        broken.push_back(location + ": " + link);
+        continue;
+      }
+      if (NamesOtherPlace(link) || link.starts_with('#')) continue;
+      if (!locations.count(ResolveUrl(location, link))) {
+        broken.push_back(location + ": " + link + " -> " + ResolveUrl(location, link));
       }
     }
   }
