@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
 #include "core/XuXml.h"
 #include "engine/ClassDNntp.h"
 #include "engine/NewsServer.h"
@@ -15,6 +16,9 @@
 #include "news/SpoolLayout.h"
 #include "platform/DemangledName.h"
 #include "platform/MainLoop.h"
+#include "project/ClassHEmail.h"
+#include "project/ClassHNewsLinks.h"
+#include "project/ProjectEndBoxes.h"
 
 namespace {
 
@@ -351,6 +355,27 @@ void TPNntp::SetStatus(int32_t status) {
 
 void TPNntp::ExtractionEnded() {
   if (endPending_ && RunningExtractions() == 0) SetStatus(psDone);
+}
+
+TProjectEndBoxes TPNntp::EndBoxes() {
+  TProjectEndBoxes boxes;
+  TSHNewsLinks* links = FindHandler<TSHNewsLinks>();
+  boxes.push_back(projectend::Export("Export the list of links", links != nullptr, links != nullptr,
+                                     {Msg().SaveLinks, projectend::kListFilter, "txt", ""},
+                                     [links](const std::string& file) {
+                                       if (!links)
+                                         throw std::runtime_error("the project collects no links");
+                                       links->Export(file);
+                                     }));
+  TSHEmail* emails = FindHandler<TSHEmail>();
+  boxes.push_back(projectend::Export(
+      "Export emails", emails != nullptr, emails != nullptr,
+      {Msg().SaveEmails, projectend::kListFilter, "txt", ""}, [emails](const std::string& file) {
+        if (!emails) throw std::runtime_error("the project collects no e-mails");
+        emails->Export(file);
+      }));
+  boxes.push_back(projectend::OpenFolder("Open the project explorer", SaveFiles, SavePath));
+  return boxes;
 }
 
 // ---------------------------------------------------------------- storage

@@ -30,6 +30,8 @@ class TPNntp : public TSProject {
   void DownloadStatusChanged(TSDownload& download, uint8_t oldStatus) override;
   // A group scan's size counts overview lines: never judged.
   bool SizeAccepted(int64_t size, const TSDownload* download = nullptr) const override;
+  // Export the links, export the e-mail addresses, open the save directory.
+  TProjectEndBoxes EndBoxes() override;
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
 

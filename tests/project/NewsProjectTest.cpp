@@ -7,6 +7,8 @@
 #include "core/XuXml.h"
 #include "engine/ClassDNntp.h"
 #include "news/SpoolFile.h"
+#include "project/ClassHEmail.h"
+#include "project/ClassHNewsLinks.h"
 #include "project/ClassPNntp.h"
 #include "support/SuckerFixture.h"
 
@@ -187,6 +189,51 @@ TEST_F(NewsProjectTest, JobsOfAProjectTakeGroupAndServerFromTheirStartPoint) {
   news.Server = "127.0.0.1";
   EXPECT_EQ(news.ChooseServer()->Id, "1");
   news.SetProject(nullptr);
+}
+
+TEST_F(NewsProjectTest, EndDialogOffersTheCollectorsAndTheSaveDirectory) {
+  std::vector<std::vector<bool>> shown;  // enabled, then checked, per dialog
+  std::vector<std::string> opened;
+  sucker->Options.WebNoDialog = false;
+  sucker->Outputs.OpenFile = [&](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  sucker->Outputs.AskProjectEnd = [&](const std::string&, TProjectEndBoxes& boxes) {
+    std::vector<std::string> captions;
+    std::vector<bool> state;
+    for (const TProjectEndBox& box : boxes) {
+      captions.push_back(box.Caption);
+      state.push_back(box.Enabled);
+      state.push_back(box.Checked);
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Export the list of links", "Export emails",
+                                                  "Open the project explorer"}));
+    shown.push_back(state);
+    EXPECT_FALSE(boxes[1].Act([](const TFileQuestion&) { return std::string(); }));
+    EXPECT_TRUE(boxes[2].Act(nullptr));
+  };
+  TPNntp& cyclic = NewProject({"alt.a"}, kStartPointProcessed);
+  cyclic.Cyclic = true;
+  cyclic.SetStatus(psDone);  // a cyclic project goes on
+  EXPECT_EQ(cyclic.Status, psActive);
+  EXPECT_TRUE(shown.empty());
+  cyclic.SetStatus(psCancelled);
+
+  TPNntp& project = NewProject({"alt.b"}, kStartPointProcessed);
+  project.AddHandler<TSHEmail>();
+  project.SetStatus(psDone);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], (std::vector<bool>{false, false, true, true, true, true}));
+  EXPECT_EQ(opened, std::vector<std::string>{home.file("save")});
+
+  TPNntp& links = NewProject({"alt.c"}, kStartPointProcessed);
+  links.AddHandler<TSHNewsLinks>();
+  links.SaveFiles = false;
+  links.SetStatus(psDone);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1], (std::vector<bool>{true, true, false, false, false, true}));
+  sucker->Outputs.AskProjectEnd = nullptr;
 }
 
 }  // namespace
