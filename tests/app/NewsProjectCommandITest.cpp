@@ -10,6 +10,7 @@
 #include "core/XuXml.h"
 #include "support/InnServer.h"
 #include "support/Process.h"
+#include "support/ProjectSite.h"
 #include "support/TempDir.h"
 #include "support/YencEncoder.h"
 
@@ -20,40 +21,6 @@ using namespace std::chrono_literals;
 const InnServer& Inn() {
   static const std::unique_ptr<InnServer> server = std::make_unique<InnServer>(MORVEX_TEST_SERVERS);
   return *server;
-}
-
-// A news project file following `group` on the server entry 1, saving into `savePath`.
-std::string NewsProjectFile(const std::string& group, const std::string& savePath, bool cyclic) {
-  return "<?xml version=\"1.0\"?>\r\n"
-         "<Project Type=\"Nntp\">\r\n"
-         " <Name>news</Name>\r\n"
-         " <MinDate>1899-12-30 00:00:00</MinDate>\r\n"
-         " <MaxDate>1899-12-30 00:00:00</MaxDate>\r\n"
-         " <SavePath>" +
-         savePath +
-         "</SavePath>\r\n"
-         " <Status>1</Status>\r\n"
-         " <Priority>100</Priority>\r\n"
-         " <SaveFiles>-1</SaveFiles>\r\n"
-         " <Downloads/>\r\n"
-         " <StartPoints>\r\n"
-         "  <StartPoint Type=\"Nntp\">\r\n"
-         "   <Address>news://" +
-         group +
-         "/</Address>\r\n"
-         "   <Status>1</Status>\r\n"
-         "   <Id>1</Id>\r\n"
-         "   <Server>1</Server>\r\n"
-         "  </StartPoint>\r\n"
-         " </StartPoints>\r\n"
-         " <Queue/>\r\n"
-         " <Handlers>\r\n"
-         "  <Emails/>\r\n"
-         " </Handlers>\r\n"
-         " <Cyclic>" +
-         (cyclic ? "-1" : "0") +
-         "</Cyclic>\r\n"
-         "</Project>\r\n";
 }
 
 class NewsProjectCommandTest : public ::testing::Test {
@@ -97,12 +64,8 @@ TEST_F(NewsProjectCommandTest, PostOfTwoPostersEndsAsItsBinaryAndBothAddresses) 
   TXuXml doc;
   doc.LoadFromFile(mpf);
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
-  const TXuXmlElem* emails = doc.Root().Elems().Find("Handlers")->Elems().Find("Emails");
-  ASSERT_NE(emails, nullptr);
-  std::set<std::string> addresses;
-  for (int i = 0; i < emails->Elems().Count(); ++i)
-    addresses.insert(emails->Elems().Item(i).Props().ReadString("Value", ""));
-  EXPECT_EQ(addresses, (std::set<std::string>{"first@posters.example", "second@posters.example"}));
+  EXPECT_EQ(ProjectEmails(mpf),
+            (std::set<std::string>{"first@posters.example", "second@posters.example"}));
   // The extracted file is in the project's history; the spool beside the project file is kept.
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 1);
   EXPECT_EQ(doc.Root().Elems().ReadString("LocalSpool", ""), "news.spl");

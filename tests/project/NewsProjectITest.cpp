@@ -13,6 +13,7 @@
 #include "project/ClassHEmail.h"
 #include "project/ClassPNntp.h"
 #include "support/InnServer.h"
+#include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
 #include "support/YencEncoder.h"
 
@@ -123,12 +124,8 @@ TEST_F(NewsProjectRunTest, PostOfTwoPostersBecomesItsBinaryAndTheirAddresses) {
   const std::unique_ptr<TXuXml> file = ProjectFile();
   const TXuXml& doc = *file;
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");
-  const TXuXmlElem* emails = doc.Root().Elems().Find("Handlers")->Elems().Find("Emails");
-  ASSERT_NE(emails, nullptr);
-  std::set<std::string> addresses;
-  for (int i = 0; i < emails->Elems().Count(); ++i)
-    addresses.insert(emails->Elems().Item(i).Props().ReadString("Value", ""));
-  EXPECT_EQ(addresses, (std::set<std::string>{"one@posters.example", "two@posters.example"}));
+  EXPECT_EQ(ProjectEmails(home.file("news.mpf")),
+            (std::set<std::string>{"one@posters.example", "two@posters.example"}));
   // Every article went to extraction, and extraction took each file.
   for (const TSpoolRecord& record : TSpoolFile::Read(spool)) EXPECT_EQ(record.State, ssUsed);
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 1);

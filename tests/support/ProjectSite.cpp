@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "core/XuXml.h"
+
 #include "support/TempDir.h"
 
 const std::vector<std::pair<std::string, std::string>>& ProjectSiteFiles() {
@@ -31,10 +33,16 @@ void WriteProjectSite(const std::string& dir) {
   for (const auto& [name, text] : ProjectSiteFiles()) WriteFileText(dir + "/" + name, text);
 }
 
-std::string WebProjectFile(const std::string& start, const std::string& savePath,
-                           const std::string& extra) {
+namespace {
+
+// A project file of `type` with one start point (its elements given) and the handlers given.
+std::string ProjectFile(const std::string& type, const std::string& savePath,
+                        const std::string& extra, const std::string& startPoint,
+                        const std::string& handlers) {
   return "<?xml version=\"1.0\"?>\r\n"
-         "<Project Type=\"Web\">\r\n"
+         "<Project Type=\"" +
+         type +
+         "\">\r\n"
          " <Name>site</Name>\r\n" +
          extra +
          " <MinDate>1899-12-30 00:00:00</MinDate>\r\n"
@@ -46,24 +54,53 @@ std::string WebProjectFile(const std::string& start, const std::string& savePath
          " <SaveFiles>-1</SaveFiles>\r\n"
          " <Downloads/>\r\n"
          " <StartPoints>\r\n"
-         "  <StartPoint Type=\"Http\">\r\n"
-         "   <Address>" +
-         start +
-         "</Address>\r\n"
-         "   <Status>1</Status>\r\n"
-         "   <Id>1</Id>\r\n"
-         "   <LevelIn>-1</LevelIn>\r\n"
-         "   <LevelOut>0</LevelOut>\r\n"
-         "   <Level>-1</Level>\r\n"
-         "   <Mask Expert=\"0\"></Mask>\r\n"
+         "  <StartPoint Type=\"" +
+         (type == "Web" ? std::string("Http") : type) + "\">\r\n" + startPoint +
          "  </StartPoint>\r\n"
          " </StartPoints>\r\n"
          " <Queue/>\r\n"
-         " <Handlers>\r\n"
-         "  <Links/>\r\n"
-         "  <Emails/>\r\n"
+         " <Handlers>\r\n" +
+         handlers +
          " </Handlers>\r\n"
          "</Project>\r\n";
+}
+
+}  // namespace
+
+std::string WebProjectFile(const std::string& start, const std::string& savePath,
+                           const std::string& extra) {
+  return ProjectFile("Web", savePath, extra,
+                     "   <Address>" + start +
+                         "</Address>\r\n"
+                         "   <Status>1</Status>\r\n"
+                         "   <Id>1</Id>\r\n"
+                         "   <LevelIn>-1</LevelIn>\r\n"
+                         "   <LevelOut>0</LevelOut>\r\n"
+                         "   <Level>-1</Level>\r\n"
+                         "   <Mask Expert=\"0\"></Mask>\r\n",
+                     "  <Links/>\r\n  <Emails/>\r\n");
+}
+
+std::string NewsProjectFile(const std::string& group, const std::string& savePath, bool cyclic) {
+  return ProjectFile("Nntp", savePath,
+                     std::string(" <Cyclic>") + (cyclic ? "-1" : "0") + "</Cyclic>\r\n",
+                     "   <Address>news://" + group +
+                         "/</Address>\r\n"
+                         "   <Status>1</Status>\r\n"
+                         "   <Id>1</Id>\r\n"
+                         "   <Server>1</Server>\r\n",
+                     "  <Emails/>\r\n");
+}
+
+std::set<std::string> ProjectEmails(const std::string& projectFile) {
+  TXuXml doc;
+  doc.LoadFromFile(projectFile);
+  std::set<std::string> addresses;
+  const TXuXmlElem* handlers = doc.Root().Elems().Find("Handlers");
+  const TXuXmlElem* emails = handlers ? handlers->Elems().Find("Emails") : nullptr;
+  for (int i = 0; emails && i < emails->Elems().Count(); ++i)
+    addresses.insert(emails->Elems().Item(i).Props().ReadString("Value", ""));
+  return addresses;
 }
 
 std::vector<std::string> WriteGeneratedSite(const std::string& dir, const std::string& origin,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,3 +21,8 @@ std::vector<std::string> WriteGeneratedSite(const std::string& dir, const std::s
 // `savePath`; `extra` goes into the Project element (limits such as "<MaxFiles>3</MaxFiles>").
 std::string WebProjectFile(const std::string& start, const std::string& savePath,
                            const std::string& extra = "");
+// A news project file following `group` on the server entry of Id 1 and collecting e-mail
+// addresses; `savePath` as given.
+std::string NewsProjectFile(const std::string& group, const std::string& savePath, bool cyclic);
+// The addresses the e-mail collector of a project file holds.
+std::set<std::string> ProjectEmails(const std::string& projectFile);
