@@ -118,6 +118,20 @@ std::string TPNntp::ArticleFile(const TSpoolRecord& record) const {
 void TPNntp::OpenSpool() {
   if (LocalSpool.empty()) LocalSpool = FileNamePart(SpoolPath());
   spool_.Open(SpoolPath());
+  // A run killed between claiming an article and saving the project file left its record
+  // claimed with no download: it waits again.
+  std::vector<TSpoolRecord> records = spool_.Records();
+  for (TSpoolRecord& record : records) {
+    if (record.State != ssInDownload) continue;
+    const TStartPoint* point = StartPointOf(record);
+    if (point && !HasDownload(ArticleUrl(*point, record.Article))) spool_.SetState(record, ssSeen);
+  }
+}
+
+std::string TPNntp::ArticleUrl(const TStartPoint& point, int32_t article) {
+  std::string url = point.Address;
+  if (!url.ends_with('/')) url += '/';
+  return url + std::to_string(article);
 }
 
 // ---------------------------------------------------------------- what the scans report
@@ -237,9 +251,7 @@ void TPNntp::CreateScan(TStartPoint& point) {
 void TPNntp::CreateArticle(const TSpoolRecord& record) {
   const TStartPoint* point = StartPointOf(record);
   if (!point) throw std::logic_error("a news project without start points");
-  std::string url = point->Address;
-  if (!url.ends_with('/')) url += '/';
-  TSDNntp& job = NewJob(*this, url + std::to_string(record.Article), *point);
+  TSDNntp& job = NewJob(*this, ArticleUrl(*point, record.Article), *point);
   job.ArticleNumber = record.Article;
   job.SetName(record.Name);
   job.EndUpdate();

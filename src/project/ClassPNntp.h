@@ -63,6 +63,7 @@ class TPNntp : public TSProject {
   // Scans for the start points that have none running: the next round of a cyclic project.
   void Cycle();
   TStartPoint* StartPointOf(const TSpoolRecord& record) const;
+  static std::string ArticleUrl(const TStartPoint& point, int32_t article);
   bool HasDownload(const std::string& url) const;
   // The article download's record state follows its status.
   void RecordStatus(const TSDownload& download);

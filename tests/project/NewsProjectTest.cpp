@@ -109,6 +109,24 @@ TEST_F(NewsProjectTest, MaxFilesHoldsThePassToWhatIsLeft) {
   EXPECT_EQ(Jobs(project, false).size(), 1u);
 }
 
+TEST_F(NewsProjectTest, ClaimedRecordsWithoutTheirDownloadWaitAgain) {
+  // A run killed before its project file kept the downloads it had claimed.
+  TPNntp& project = NewProject({"alt.a"}, kStartPointProcessed);
+  Seen(project, 2);
+  for (TSpoolRecord record : TSpoolFile::Read(project.SpoolPath())) {
+    record.State = ssInDownload;
+    TSpoolFile::Rewrite(project.SpoolPath(), record);
+  }
+  project.Execute();
+  ASSERT_EQ(Jobs(project, false).size(), 2u);
+  EXPECT_EQ(States(project), (std::vector<uint8_t>{1, 1}));
+  // Reopened with its downloads still there, nothing is claimed twice.
+  project.SetStatus(psPaused);
+  project.SetStatus(psAvailable);
+  project.Execute();
+  EXPECT_EQ(Jobs(project, false).size(), 2u);
+}
+
 TEST_F(NewsProjectTest, RecordStatesFollowTheirDownloads) {
   TPNntp& project = NewProject({"alt.a"}, kStartPointProcessed);
   Seen(project, 3);
