@@ -35,7 +35,7 @@ class TSDNntp : public TSDownload {
   // The first article a group scan without a news start point reads; 0 reads from the group's
   // lowest.
   int64_t FirstWanted = 0;
-  // Each batch of a group scan's overview records, for the news project that owns the job.
+  // Each batch of a group scan's overview records, once HandleOverview has had each of them.
   std::function<void(const std::vector<TNntpOverview>& records)> OnHeaders;
 
   const char* TypeName() const override { return "Nntp"; }
