@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
 #include "platform/MainLoop.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassHLinks.h"
+#include "project/ClassPWeb.h"
 #include "project/ClassProject.h"
 #include "project/ProjectReopen.h"
 
@@ -81,6 +83,21 @@ void TProjectRunner::Export(TSProject& project) {
   }
   for (const std::string& file : line_.exportEmails) {
     write(file, project.FindHandler<TSHEmail>(), "e-mail addresses");
+  }
+  auto* web = dynamic_cast<TPWeb*>(&project);
+  for (const std::string& file : line_.exportMhtml) {
+    if (!web || !web->SaveFiles) {
+      exportErrors_.push_back(file + ": the project keeps no copy of a site");
+      continue;
+    }
+    std::printf("%s: %s\n", Msg().ProgressMHTML.c_str(), file.c_str());
+    std::fflush(stdout);
+    try {
+      web->ExportMhtml(file);
+    } catch (const std::exception& e) {
+      sucker_.Log(e.what());
+      exportErrors_.push_back(e.what());
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "net/HttpUrl.h"
 #include "news/ClassNntpBinaries.h"
 #include "platform/AtomicFile.h"
+#include "platform/DesktopOpen.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
 #include "platform/MainLoop.h"
@@ -686,16 +687,17 @@ void TSucker::AddToDeleteSpool(std::unique_ptr<TSObject> object) {
 
 void TSucker::CleanDeleteSpool() {
   if (deleteSpool_.empty()) return;
+  // Each object leaves the spool before it is released: a release that turns the loop (a news
+  // project waiting for its extractions) may come back here.
+  const bool detail = Options.DetailLog;
   try {
-    if (Options.DetailLog) {
-      Log("Cleaning delete spool");
-      while (!deleteSpool_.empty()) {
-        std::unique_ptr<TSObject> object = std::move(deleteSpool_.front());
-        deleteSpool_.pop_front();
-        Log("Freeing " + object->ClassName());
-      }
-      Log("Cleaning delete spool End");
+    if (detail) Log("Cleaning delete spool");
+    while (!deleteSpool_.empty()) {
+      std::unique_ptr<TSObject> object = std::move(deleteSpool_.front());
+      deleteSpool_.pop_front();
+      if (detail) Log("Freeing " + object->ClassName());
     }
+    if (detail) Log("Cleaning delete spool End");
   } catch (...) {
   }
   deleteSpool_.clear();
@@ -751,6 +753,10 @@ void TSucker::PlaySound(const std::string& event) {
     }
   } catch (...) {
   }
+}
+
+bool TSucker::OpenPath(const std::string& path) {
+  return Outputs.OpenFile ? Outputs.OpenFile(path) : platform::OpenWithDefaultHandler(path);
 }
 
 void TSucker::SetMinimized(bool minimized) {

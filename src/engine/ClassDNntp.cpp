@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
@@ -11,9 +13,10 @@
 #include "engine/FileChecks.h"
 #include "net/NntpParse.h"
 #include "news/BinaryAssembly.h"
+#include "news/SpoolFile.h"
 #include "news/SpoolLayout.h"
 #include "project/ClassHEmail.h"
-#include "project/ClassProject.h"
+#include "project/ClassPNntp.h"
 
 TSDNntp::~TSDNntp() {
   StopThreads();
@@ -31,9 +34,32 @@ TSDNntp::TTarget TSDNntp::Interpret(const std::string& url) {
   return {rest.substr(0, slash), rest.substr(slash + 1)};
 }
 
+TNStartPoint* TSDNntp::NewsStartPoint() const {
+  if (!Project) return nullptr;
+  return dynamic_cast<TNStartPoint*>(Project->StartPoints.FindById(StartPoint));
+}
+
+TSDNntp::TTarget TSDNntp::TargetOf(const std::string& url) const {
+  TTarget target = Interpret(url);
+  if (target.Group.empty() && Project) {
+    if (const TStartPoint* point = Project->StartPoints.FindById(StartPoint)) {
+      std::string group = Interpret(point->Address).Group;
+      std::erase(group, '/');
+      target.Group = group;
+    }
+  }
+  return target;
+}
+
 std::optional<TNewsServer> TSDNntp::ChooseServer() const {
-  // A job of a news project also looks for its start point's server: that comes with projects.
-  return TNewsServer::Choose(Sucker()->NntpHosts, Server, "");
+  const TNStartPoint* point = NewsStartPoint();
+  return TNewsServer::Choose(Sucker()->NntpHosts, Server, point ? point->Server : "");
+}
+
+int64_t TSDNntp::FirstArticle() const {
+  if (const TNStartPoint* point = NewsStartPoint())
+    return std::max<int64_t>(static_cast<int64_t>(point->LastHeader) + 1, 0);
+  return FirstWanted;
 }
 
 // ---------------------------------------------------------------- starting and stopping
@@ -89,6 +115,17 @@ void TSDNntp::ReceiveData(std::string_view chunk) {
   AddProgress(static_cast<int64_t>(chunk.size()));
 }
 
+void TSDNntp::HandleOverview(const TNntpOverview& record) {
+  TSucker* sucker = Sucker();
+  if (!sucker || stopped_ || !Project) return;
+  sucker->Log("NNTP Handle Header: " + Url + " => " + std::to_string(record.Number), true);
+  SetProgress(Progress + 1);
+  if (auto* news = dynamic_cast<TPNntp*>(Project))
+    news->NewMessage(*this, record.Date, record.Bytes, record.Number, record.Subject);
+  if (TNStartPoint* point = NewsStartPoint(); point && TSpoolFile::Fits(record.Number))
+    point->LastHeader = static_cast<int32_t>(record.Number);
+}
+
 void TSDNntp::HandleSender(const std::string& address) {
   TSucker* sucker = Sucker();
   if (!sucker) return;
@@ -136,15 +173,18 @@ std::string TSDNntp::UrlToFile(const std::string& url) {
   TSucker& sucker = *Sucker();
   sucker.Log("NNTP UrlToFile: " + url, true);
   if (url == Url && !Filename.empty()) return Filename;
-  const TTarget target = Interpret(ReplaceVar(url, "%20", " "));
+  const TTarget target = TargetOf(ReplaceVar(url, "%20", " "));
   // A group scan writes no file.
   if (target.Article.empty()) return {};
   const std::optional<TNewsServer> server = ChooseServer();
   const std::string spool = sucker.SpoolDir();
-  // Numbers count per server and group: they name the file only together (project 0: none).
-  std::string path = TSpoolLayout::ArticlePath(spool, 0, server ? server->Id : "", target.Group,
-                                               NntpNumber(target.Article));
-  if (sucker.Options.AvoidCollisions && FileReadOnly(path)) {
+  // Numbers count per server and group: they name the file only together, under the news
+  // project's own directory ("0" for standalone jobs).
+  const auto* news = dynamic_cast<const TPNntp*>(Project);
+  std::string path =
+      TSpoolLayout::ArticlePath(spool, news ? news->SpoolOwner() : "0", server ? server->Id : "",
+                                target.Group, NntpNumber(target.Article));
+  if (!Project && sucker.Options.AvoidCollisions && FileReadOnly(path)) {
     const std::string dir = DirectoryPart(path);
     const std::string name = FileNamePart(path);
     for (int n = 1; n < 10000; ++n) {
@@ -158,6 +198,13 @@ std::string TSDNntp::UrlToFile(const std::string& url) {
   if (url == Url && Filename.empty()) Filename = path;
   sucker.Log("NNTP UrlToFile: " + url + " => " + path, true);
   return path;
+}
+
+void TSDNntp::SetProject(TSProject* project) {
+  TSDownload::SetProject(project);
+  Filename.clear();
+  Filename = UrlToFile(Url);
+  Changed();
 }
 
 bool TSDNntp::LoadFromXml(const TXuXmlElem& elem) {

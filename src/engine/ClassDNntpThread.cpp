@@ -50,7 +50,7 @@ bool TSDNntpThread::TakeSettings() {
     server_ = *server;
     const TSOptions& options = sucker->Options;
     url_ = record->Url;
-    const TSDNntp::TTarget target = TSDNntp::Interpret(url_);
+    const TSDNntp::TTarget target = record->TargetOf(url_);
     group_ = target.Group;
     article_ = target.Article;
     timeout_ = static_cast<int>(std::max<int64_t>(options.NntpTimeOut, 0));
@@ -58,7 +58,7 @@ bool TSDNntpThread::TakeSettings() {
     // NntpRetry is the number of attempts; 0 still makes one.
     retriesLeft_ = static_cast<int>(std::max<int64_t>(options.NntpRetry, 1) - 1);
     errorWait_ = static_cast<int>(options.ErrorWait);
-    firstWanted_ = record->FirstWanted;
+    firstWanted_ = record->FirstArticle();
     if (article_.empty()) record->SetName(group_);
     taken = true;
   });
@@ -228,6 +228,7 @@ void TSDNntpThread::HandOverBatch() {
       if (Aborted || !job || !Sucker()) break;
       try {
         records.push_back(TNntpOverview::Parse(line));
+        job->HandleOverview(records.back());
         job->HandleSender(TNntpOverview::SenderAddress(records.back().From));
       } catch (const std::exception& e) {
         Sucker()->Log("TNNTP (5) " + ErrorText(e), true);

@@ -186,7 +186,7 @@ void TSDownload::SetSize(int64_t bytes) {
   Size = bytes < 0 ? 0 : bytes;
   Changed();
   // Only while it runs: the size an ended download takes from its bytes judges nothing.
-  if (Project && Status == dsActive && !Project->SizeAccepted(Size)) {
+  if (Project && Status == dsActive && !Project->SizeAccepted(Size, this)) {
     Sucker()->Log("Size refused by the project: " + Url, true);
     SetStatus(dsCancelled);
   }

@@ -27,23 +27,31 @@ std::string ErrorLine(const std::exception& e) {
 }  // namespace
 
 TSNntpBinaries::TSNntpBinaries(TSucker& sucker, std::vector<std::string> files,
-                               std::string outputDir, std::string sourceUrl, TSProject* project)
+                               std::string outputDir, std::string sourceUrl,
+                               std::shared_ptr<TExtractionTie> tie)
     : sucker_(sucker),
       files_(std::move(files)),
       outputDir_(std::move(outputDir)),
       sourceUrl_(std::move(sourceUrl)),
-      project_(project) {}
+      tie_(std::move(tie)) {}
 
-void TSNntpBinaries::Start(TSucker& sucker, std::vector<std::string> files, std::string outputDir,
-                           std::string sourceUrl, TSProject* project) {
-  auto* thread = new TSNntpBinaries(sucker, std::move(files), std::move(outputDir),
-                                    std::move(sourceUrl), project);
+std::shared_ptr<TExtractionTie> TSNntpBinaries::Start(TSucker& sucker,
+                                                      std::vector<std::string> files,
+                                                      std::string outputDir, std::string sourceUrl,
+                                                      TSProject* project) {
+  auto tie = std::make_shared<TExtractionTie>();
+  tie->Project = project;
+  auto* thread =
+      new TSNntpBinaries(sucker, std::move(files), std::move(outputDir), std::move(sourceUrl), tie);
   ++gLive;
   std::thread([thread] {
     thread->Run();
+    const std::shared_ptr<TExtractionTie> ended = thread->tie_;
     delete thread;
+    ended->Ended = true;
     --gLive;
   }).detach();
+  return tie;
 }
 
 int TSNntpBinaries::LiveCount() {
@@ -70,6 +78,10 @@ void TSNntpBinaries::Run() {
       }
     }
     machine.End();
+    sucker_.Loop().invoke([this] {
+      tie_->Ended = true;
+      if (tie_->OnEnded) tie_->OnEnded();
+    });
   } catch (const std::exception&) {
     // The loop has stopped (shutdown): nothing is left to report to.
   }
@@ -98,16 +110,17 @@ void TSNntpBinaries::Record(const TBinaryResult& result) {
   if (result.Path == lastRecorded_ || !FileExists(result.Path)) return;
   lastRecorded_ = result.Path;
   const int64_t size = std::max<int64_t>(FileLength(result.Path), 0);
+  TSProject* project = tie_->Project;
   auto fill = [&](TSHistoryItem& entry) {
     entry.Filename = result.Path;
     entry.Date = Now();
-    entry.Project = project_ ? project_->Name : "";
+    entry.Project = project ? project->Name : "";
     entry.Size = size;
     entry.Url = sourceUrl_;
     entry.Status = result.Incomplete.empty() ? 4 : 6;  // done, or failed
   };
-  if (project_) fill(project_->History.Add());
-  if (!project_ || !sucker_.Options.HistoryNoProject) {
+  if (project) fill(project->History.Add());
+  if (!project || !sucker_.Options.HistoryNoProject) {
     TSHistoryItem& entry = sucker_.History.Add();
     fill(entry);
     sucker_.HistoryAdded(entry);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,16 +11,26 @@
 class TSucker;
 class TSProject;
 
+// What ties a running extraction to its news project: the project waits for the ones still
+// running before it goes, and cuts the tie of one that outlives the wait.
+struct TExtractionTie {
+  TSProject* Project = nullptr;  // read and cleared on the main thread only
+  // Runs on the main thread once the extraction no longer reaches the project.
+  std::function<void()> OnEnded;
+  std::atomic<bool> Ended{false};
+};
+
 // The extraction thread: reads the article files of one binary in part order through the line
 // machine, deletes each once read, and writes the decoded files into the output directory. It
 // crosses to the main thread only to choose an output and to record a finished file. It frees
 // itself; the controller counts the live ones so that nothing outlives the state it reports to.
 class TSNntpBinaries : public TBinaryHost {
  public:
-  // Starts at once. project: the news project the articles belong to (it outlives its running
-  // extractions), or null for standalone downloads.
-  static void Start(TSucker& sucker, std::vector<std::string> files, std::string outputDir,
-                    std::string sourceUrl, TSProject* project);
+  // Starts at once. project: the news project the articles belong to, or null for standalone
+  // downloads; the project keeps the tie while the extraction runs.
+  static std::shared_ptr<TExtractionTie> Start(TSucker& sucker, std::vector<std::string> files,
+                                               std::string outputDir, std::string sourceUrl,
+                                               TSProject* project);
   static int LiveCount();
 
   // An article file larger than this is not read: no post comes near it.
@@ -28,7 +41,7 @@ class TSNntpBinaries : public TBinaryHost {
 
  private:
   TSNntpBinaries(TSucker& sucker, std::vector<std::string> files, std::string outputDir,
-                 std::string sourceUrl, TSProject* project);
+                 std::string sourceUrl, std::shared_ptr<TExtractionTie> tie);
   void Run();
   // Main thread.
   void Record(const TBinaryResult& result);
@@ -37,6 +50,6 @@ class TSNntpBinaries : public TBinaryHost {
   std::vector<std::string> files_;
   std::string outputDir_;
   std::string sourceUrl_;
-  TSProject* project_;
+  std::shared_ptr<TExtractionTie> tie_;
   std::string lastRecorded_;
 };

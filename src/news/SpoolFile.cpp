@@ -46,11 +46,19 @@ std::vector<TSpoolRecord> TSpoolFile::Read(const std::string& path) {
 }
 
 void TSpoolFile::Append(const std::string& path, TSpoolRecord& record) {
-  const std::string bytes = Encode(record);
   // After the last whole record: a record a crash cut short would swallow the new one.
-  const std::vector<TSpoolRecord> records = Read(path);
-  record.Offset = records.empty() ? 0 : records.back().Offset + records.back().Length();
+  AppendAt(path, End(Read(path)), record);
+}
+
+void TSpoolFile::AppendAt(const std::string& path, int64_t end, TSpoolRecord& record) {
+  const std::string bytes = Encode(record);
+  record.Offset = end;
   recordbytes::WriteAt(path, record.Offset, bytes, true);
+}
+
+int64_t TSpoolFile::End(const std::vector<TSpoolRecord>& records) {
+  return records.empty() ? 0
+                         : records.back().Offset + static_cast<int64_t>(records.back().Length());
 }
 
 void TSpoolFile::Rewrite(const std::string& path, const TSpoolRecord& record) {

@@ -39,6 +39,10 @@ class TSpoolFile {
   static std::vector<TSpoolRecord> Read(const std::string& path);
   // Appends at the end (the file is created when missing); the record's Offset is set.
   static void Append(const std::string& path, TSpoolRecord& record);
+  // Appends at `end`, already known to follow the last whole record; the file ends after it.
+  static void AppendAt(const std::string& path, int64_t end, TSpoolRecord& record);
+  // Where the next record goes: after the last whole one.
+  static int64_t End(const std::vector<TSpoolRecord>& records);
   // Writes the record again at its Offset; its name keeps its length, so nothing moves.
   static void Rewrite(const std::string& path, const TSpoolRecord& record);
   // Drops the used records. The kept ones go to a temporary file renamed over the old one, so a

@@ -21,10 +21,10 @@ std::string TSpoolLayout::Segment(const std::string& name) {
   return segment;
 }
 
-std::string TSpoolLayout::ArticlePath(const std::string& spoolDir, int project,
+std::string TSpoolLayout::ArticlePath(const std::string& spoolDir, const std::string& owner,
                                       const std::string& serverId, const std::string& group,
                                       int64_t number) {
-  return spoolDir + std::to_string(project) + "/" + Segment(serverId) + "/" + Segment(group) + "/" +
+  return spoolDir + Segment(owner) + "/" + Segment(serverId) + "/" + Segment(group) + "/" +
          std::to_string(number);
 }
 

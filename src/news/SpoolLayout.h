@@ -8,9 +8,9 @@
 // different articles never share a file.
 class TSpoolLayout {
  public:
-  // spoolDir + "<project>/<server id>/<group>/<number>" (project 0 for standalone jobs); each
-  // name is made one safe path segment.
-  static std::string ArticlePath(const std::string& spoolDir, int project,
+  // spoolDir + "<owner>/<server id>/<group>/<number>" (owner "0" for standalone jobs, a news
+  // project's own name otherwise); each name is made one safe path segment.
+  static std::string ArticlePath(const std::string& spoolDir, const std::string& owner,
                                  const std::string& serverId, const std::string& group,
                                  int64_t number);
   // The spool file of the standalone jobs, beside their articles.

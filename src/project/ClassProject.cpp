@@ -44,7 +44,7 @@ bool TSProject::FormatAccepted(const std::string& extension) const {
   return passes && !Holds(DenyFormats, upper);
 }
 
-bool TSProject::SizeAccepted(int64_t size) const {
+bool TSProject::SizeAccepted(int64_t size, const TSDownload*) const {
   return (size > MinFileSize || size <= 0) && (size < MaxFileSize || MaxFileSize == 0);
 }
 

@@ -5,10 +5,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/ProjectEndBox.h"
 #include "core/RateWindow.h"
 #include "core/SObject.h"
 #include "engine/ClassDownloads.h"
@@ -91,7 +93,8 @@ class TSProject : public TSObject {
 
   // The limits, each at its place in a URL's life.
   bool FormatAccepted(const std::string& extension) const;
-  bool SizeAccepted(int64_t size) const;
+  // `download`, when given, is the download whose size is judged.
+  virtual bool SizeAccepted(int64_t size, const TSDownload* download = nullptr) const;
   bool DateAccepted(double date) const;
   // A download of unknown size that has already received `bytes` can no longer pass
   // MaxFileSize.
@@ -116,21 +119,30 @@ class TSProject : public TSObject {
   // --- the cycle (ClassProjectCycle.cpp), on the main thread
   // One scheduling pass: the queue side, then downloads for as many items as the schedulers
   // and MaxFiles allow.
-  void Execute();
+  virtual void Execute();
   // available / active / paused run and hold the project's downloads; done and cancelled write
   // the file, let the downloads go and hand the project back to the controller.
-  void SetStatus(int32_t status);
+  virtual void SetStatus(int32_t status);
   // Hooks of the project's downloads.
   void AddProgress(int64_t bytes);
   // The download's new status is set: the project follows its running downloads between
   // available and active, and takes back the ones that ended.
-  void DownloadStatusChanged(TSDownload& download, uint8_t oldStatus);
+  virtual void DownloadStatusChanged(TSDownload& download, uint8_t oldStatus);
   void DownloadEnded(TSDownload& download);
   // What the project's downloads apply: a proxy entry's name (empty: none) and the cookies to
   // send; web projects have them.
   virtual bool HasProxy() const { return false; }
   virtual std::string ProxyName() const { return {}; }
   virtual std::vector<std::string> CookieTexts() const { return {}; }
+  // Cookies a download of the project received; web projects keep them.
+  virtual void AddCookies(const std::vector<std::string>&) {}
+  // An HTTP download of the project was redirected: true when the project takes the target
+  // itself (the download then ends done, its file left as the project made it); false lets
+  // the download follow it.
+  virtual bool TakeRedirect(TSDownload&, const std::string&) { return false; }
+  // The choices offered when the project ends done, before its file is written; none: no
+  // dialog. Each kind offers its own.
+  virtual TProjectEndBoxes EndBoxes() { return {}; }
   // Bytes per second while downloads run, else 0.
   int64_t CurrentSpeed() const;
   // Raises OnProjectChanged unless Busy.
@@ -144,6 +156,8 @@ class TSProject : public TSObject {
   // Where the file of a URL goes: SavePath, then the host (with its port) and the path's
   // directories, then the name a plain download would give it.
   std::string LocalNameFor(const std::string& url) const;
+  // Whether anything is still to come: queued URLs or live downloads (and what a kind adds).
+  virtual bool HasWorkLeft() const;
   // Called once when the project reaches done or cancelled, after its file was written.
   std::function<void(TSProject&)> OnFinished;
 
@@ -159,12 +173,19 @@ class TSProject : public TSObject {
 
  protected:
   virtual void AnalyseDownload(TSDownload& download);
+  // News projects analyse only their small articles and leave the history to extraction.
+  virtual bool IsNews() const { return false; }
+  static constexpr int64_t kNewsAnalysisLimit = 10240;
+  // Held for a whole analysis: handlers of different projects never run at once.
+  static std::recursive_mutex& AnalysisLock();
 
  private:
   void StartDownload(const TSQueueItem& item);
   // Queue items of `schemes` become downloads, at most `budget` of them; how many did.
   int StartFromQueue(std::initializer_list<const char*> schemes, int budget);
   void CancelDownloads();
+  // The end-of-project dialog, unless WebNoDialog or headless.
+  void AskAtEnd();
   void Finish();
   bool Fail(const std::string& reason);
   bool ReadHandlers(const TXuXmlElem& elem);

@@ -12,13 +12,10 @@
 #include "project/ClassProject.h"
 #include "project/UrlKey.h"
 
-namespace {
-// Held for a whole analysis: handlers of different projects never run at once.
-std::recursive_mutex& ProjectAnalysisLock() {
+std::recursive_mutex& TSProject::AnalysisLock() {
   static std::recursive_mutex lock;
   return lock;
 }
-}  // namespace
 
 std::vector<TSDownload*> TSProject::LiveDownloads() const {
   std::vector<TSDownload*> live;
@@ -177,9 +174,12 @@ void TSProject::DownloadEnded(TSDownload& download) {
   if (download.Status == dsCancelled) --TotalFiles;
   if (RunningCount() == 0) speed_.Stop();
   if (download.Status == dsDone) AnalyseDownload(download);
-  TSHistoryItem& entry = HistoryEntryFor(download.Url);
-  entry.FillFromDownload(download);
-  entry.SetProject(Name);
+  // A news project's history holds the files its extractions wrote, not its articles.
+  if (!IsNews()) {
+    TSHistoryItem& entry = HistoryEntryFor(download.Url);
+    entry.FillFromDownload(download);
+    entry.SetProject(Name);
+  }
   // The record may still be on the call stack: it is released when the loop is idle.
   if (std::unique_ptr<TSDownload> owned = download.Scheduler().RemoveById(download.Id)) {
     sucker.DownloadRemoved(*owned);
@@ -188,7 +188,7 @@ void TSProject::DownloadEnded(TSDownload& download) {
   }
   bool filesLeft = MaxFiles == 0 || CurrentFiles < MaxFiles;
   bool bytesLeft = MaxSize == 0 || CurrentSize < MaxSize;
-  if (filesLeft && bytesLeft && (Queue.Count() > 0 || !LiveDownloads().empty())) {
+  if (filesLeft && bytesLeft && HasWorkLeft()) {
     NotifyChanged();
     return;
   }
@@ -196,19 +196,27 @@ void TSProject::DownloadEnded(TSDownload& download) {
   SetStatus(psDone);
 }
 
+bool TSProject::HasWorkLeft() const {
+  return Queue.Count() > 0 || !LiveDownloads().empty();
+}
+
 void TSProject::AnalyseDownload(TSDownload& download) {
-  std::lock_guard<std::recursive_mutex> hold(ProjectAnalysisLock());
+  std::lock_guard<std::recursive_mutex> hold(AnalysisLock());
   TSucker& sucker = *Sucker();
   sucker.Log("Project Download Anaylsing: " + download.Filename, true);
   const TSDownload::TOrigin origin = download.Origin();
-  for (const auto& handler : Handlers) {
-    handler->Download = {download.Url, origin.Referer, download.Size,
-                         dynamic_cast<const TSDHttp*>(&download) != nullptr, false};
-    handler->AnalyseFile(download.Filename);
+  const bool news = IsNews();
+  // A news article that large is a binary's part: no text to collect from.
+  if (!news || download.Size < kNewsAnalysisLimit) {
+    for (const auto& handler : Handlers) {
+      handler->Download = {download.Url, origin.Referer, download.Size,
+                           dynamic_cast<const TSDHttp*>(&download) != nullptr, news};
+      handler->AnalyseFile(download.Filename);
+    }
   }
   if (!SaveFiles) {
     ::unlink(download.Filename.c_str());
-  } else if (!sucker.Options.HistoryNoProject) {
+  } else if (!news && !sucker.Options.HistoryNoProject) {
     sucker.AddToHistory(download);
   }
   sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
@@ -235,6 +243,7 @@ void TSProject::SetStatus(int32_t status) {
       if (old != psDone) {
         RemoveEmptyDirs(SavePath);
         sucker.PlaySound("ProjComplete");
+        AskAtEnd();
       }
       Finish();
       sucker.NotifyUser(Msg().PrjFinishTitle, ReplaceVar(Msg().PrjFinishText, "%name%", Name));
@@ -245,6 +254,13 @@ void TSProject::SetStatus(int32_t status) {
     default:
       break;
   }
+}
+
+void TSProject::AskAtEnd() {
+  TSucker& sucker = *Sucker();
+  if (sucker.Options.WebNoDialog || !sucker.Outputs.AskProjectEnd) return;
+  TProjectEndBoxes boxes = EndBoxes();
+  if (!boxes.empty()) sucker.Outputs.AskProjectEnd(Name, boxes);
 }
 
 void TSProject::Finish() {

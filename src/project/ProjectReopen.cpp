@@ -28,7 +28,7 @@ bool ReopenProject(const std::string& file, const TReopenChoice& choice, std::st
   opened->RestartMode = choice.Mode;
   const bool nothingLeft = choice.Mode == TRestartMode::None &&
                            opened->StartPoints.NewCount() == 0 && opened->Queue.Count() == 0 &&
-                           opened->Downloads.Count() == 0;
+                           opened->Downloads.Count() == 0 && !opened->HasWorkLeft();
   TSProject& project = sucker.AddProject(std::move(opened));
   if (prepare) prepare(project);
   // The stored status may already be the one asked for: its side effects must still happen.

@@ -49,7 +49,7 @@ std::vector<std::string> UuLines(const std::string& data, bool xx) {
 class BinaryExtractionTest : public SuckerFixture {
  protected:
   std::string Article(int64_t number) {
-    return TSpoolLayout::ArticlePath(sucker->SpoolDir(), 0, "1", "test.binaries", number);
+    return TSpoolLayout::ArticlePath(sucker->SpoolDir(), "0", "1", "test.binaries", number);
   }
   // An article fetched: its file written, then handed over as the job's end does.
   void Arrive(const std::string& subject, int64_t number, const std::vector<std::string>& lines) {

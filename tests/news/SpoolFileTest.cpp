@@ -153,11 +153,11 @@ TEST(SpoolFileTest, ArticleNumbersPast32BitsDoNotFit) {
 }
 
 TEST(SpoolLayoutTest, ArticlesOfDifferentGroupsServersAndProjectsNeverShareAFile) {
-  const std::string a = TSpoolLayout::ArticlePath("/s/", 0, "1", "alt.a", 100);
+  const std::string a = TSpoolLayout::ArticlePath("/s/", "0", "1", "alt.a", 100);
   EXPECT_EQ(a, "/s/0/1/alt.a/100");
-  EXPECT_NE(a, TSpoolLayout::ArticlePath("/s/", 0, "1", "alt.b", 100));
-  EXPECT_NE(a, TSpoolLayout::ArticlePath("/s/", 0, "2", "alt.a", 100));
-  EXPECT_NE(a, TSpoolLayout::ArticlePath("/s/", 5, "1", "alt.a", 100));
+  EXPECT_NE(a, TSpoolLayout::ArticlePath("/s/", "0", "1", "alt.b", 100));
+  EXPECT_NE(a, TSpoolLayout::ArticlePath("/s/", "0", "2", "alt.a", 100));
+  EXPECT_NE(a, TSpoolLayout::ArticlePath("/s/", "5", "1", "alt.a", 100));
   EXPECT_EQ(TSpoolLayout::LocalSpool("/s/"), "/s/0/local.spl");
 }
 

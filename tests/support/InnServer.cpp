@@ -99,7 +99,8 @@ std::string InnServer::Script(const std::string& command) const {
 }
 
 int64_t InnServer::Post(const std::string& group, const std::string& subject,
-                        const std::vector<std::string>& bodyLines, std::string* messageId) const {
+                        const std::vector<std::string>& bodyLines, std::string* messageId,
+                        const std::string& from) const {
   static std::atomic<int> serial{0};
   Wire wire(port_);
   Expect(wire.Line(), "20", "INN greeting");
@@ -110,8 +111,8 @@ int64_t InnServer::Post(const std::string& group, const std::string& subject,
           ? *messageId
           : std::to_string(getpid()) + "." + std::to_string(++serial) + "@test.invalid";
   if (messageId) *messageId = id;
-  std::string article = "From: Tester <tester@test.invalid>\r\nNewsgroups: " + group +
-                        "\r\nSubject: " + subject + "\r\nMessage-ID: <" + id + ">\r\n\r\n";
+  std::string article = "From: " + from + "\r\nNewsgroups: " + group + "\r\nSubject: " + subject +
+                        "\r\nMessage-ID: <" + id + ">\r\n\r\n";
   for (const std::string& line : bodyLines)
     article += (line.rfind('.', 0) == 0 ? "." : "") + line + "\r\n";
   wire.Send(article + ".\r\n");

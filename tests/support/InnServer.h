@@ -26,9 +26,11 @@ class InnServer {
 
   // Posts an article whose body is these lines (dot-stuffed on the way) and returns its number
   // in the group; throws with the server's reply when refused. With messageId, the article
-  // takes the id it holds (without brackets) or, when empty, gets one written there.
+  // takes the id it holds (without brackets) or, when empty, gets one written there. `from` is
+  // the poster's From field.
   int64_t Post(const std::string& group, const std::string& subject,
-               const std::vector<std::string>& bodyLines, std::string* messageId = nullptr) const;
+               const std::vector<std::string>& bodyLines, std::string* messageId = nullptr,
+               const std::string& from = "Tester <tester@test.invalid>") const;
   // Creates another group.
   void NewGroup(const std::string& group) const;
   // Sends the commands on one plain connection and returns everything the server said,

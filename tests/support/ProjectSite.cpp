@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "core/XuXml.h"
+
 #include "support/TempDir.h"
 
 const std::vector<std::pair<std::string, std::string>>& ProjectSiteFiles() {
@@ -31,10 +33,16 @@ void WriteProjectSite(const std::string& dir) {
   for (const auto& [name, text] : ProjectSiteFiles()) WriteFileText(dir + "/" + name, text);
 }
 
-std::string WebProjectFile(const std::string& start, const std::string& savePath,
-                           const std::string& extra) {
+namespace {
+
+// A project file of `type` with one start point (its elements given) and the handlers given.
+std::string ProjectFile(const std::string& type, const std::string& savePath,
+                        const std::string& extra, const std::string& startPoint,
+                        const std::string& handlers) {
   return "<?xml version=\"1.0\"?>\r\n"
-         "<Project Type=\"Web\">\r\n"
+         "<Project Type=\"" +
+         type +
+         "\">\r\n"
          " <Name>site</Name>\r\n" +
          extra +
          " <MinDate>1899-12-30 00:00:00</MinDate>\r\n"
@@ -46,22 +54,104 @@ std::string WebProjectFile(const std::string& start, const std::string& savePath
          " <SaveFiles>-1</SaveFiles>\r\n"
          " <Downloads/>\r\n"
          " <StartPoints>\r\n"
-         "  <StartPoint Type=\"Http\">\r\n"
-         "   <Address>" +
-         start +
-         "</Address>\r\n"
-         "   <Status>1</Status>\r\n"
-         "   <Id>1</Id>\r\n"
-         "   <LevelIn>-1</LevelIn>\r\n"
-         "   <LevelOut>0</LevelOut>\r\n"
-         "   <Level>-1</Level>\r\n"
-         "   <Mask Expert=\"0\"></Mask>\r\n"
+         "  <StartPoint Type=\"" +
+         (type == "Web" ? std::string("Http") : type) + "\">\r\n" + startPoint +
          "  </StartPoint>\r\n"
          " </StartPoints>\r\n"
          " <Queue/>\r\n"
-         " <Handlers>\r\n"
-         "  <Links/>\r\n"
-         "  <Emails/>\r\n"
+         " <Handlers>\r\n" +
+         handlers +
          " </Handlers>\r\n"
          "</Project>\r\n";
+}
+
+}  // namespace
+
+std::string WebProjectFile(const std::string& start, const std::string& savePath,
+                           const std::string& extra) {
+  return ProjectFile("Web", savePath, extra,
+                     "   <Address>" + start +
+                         "</Address>\r\n"
+                         "   <Status>1</Status>\r\n"
+                         "   <Id>1</Id>\r\n"
+                         "   <LevelIn>-1</LevelIn>\r\n"
+                         "   <LevelOut>0</LevelOut>\r\n"
+                         "   <Level>-1</Level>\r\n"
+                         "   <Mask Expert=\"0\"></Mask>\r\n",
+                     "  <Links/>\r\n  <Emails/>\r\n");
+}
+
+std::string NewsProjectFile(const std::string& group, const std::string& savePath, bool cyclic) {
+  return ProjectFile("Nntp", savePath,
+                     std::string(" <Cyclic>") + (cyclic ? "-1" : "0") + "</Cyclic>\r\n",
+                     "   <Address>news://" + group +
+                         "/</Address>\r\n"
+                         "   <Status>1</Status>\r\n"
+                         "   <Id>1</Id>\r\n"
+                         "   <Server>1</Server>\r\n",
+                     "  <Emails/>\r\n");
+}
+
+std::set<std::string> ProjectEmails(const std::string& projectFile) {
+  TXuXml doc;
+  doc.LoadFromFile(projectFile);
+  std::set<std::string> addresses;
+  const TXuXmlElem* handlers = doc.Root().Elems().Find("Handlers");
+  const TXuXmlElem* emails = handlers ? handlers->Elems().Find("Emails") : nullptr;
+  for (int i = 0; emails && i < emails->Elems().Count(); ++i)
+    addresses.insert(emails->Elems().Item(i).Props().ReadString("Value", ""));
+  return addresses;
+}
+
+std::vector<std::string> WriteGeneratedSite(const std::string& dir, const std::string& origin,
+                                            const std::string& prefix, int sections, int pages) {
+  std::vector<std::string> written;
+  auto put = [&](const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
+    WriteFileText(dir + "/" + name, text);
+    written.push_back(name);
+  };
+  std::string index =
+      "<html><head><link rel=\"stylesheet\" href=\"css/site.css\"></head><body>"
+      "<a href=list.html>list</a> <a href=\"list.html?page=2\">2</a> <a href=a/x.html>a</a>"
+      " <a href='ab/y.html'>ab</a> <a href=\"my%20dir/pic.png\">pic</a>";
+  for (int k = 0; k < sections; ++k) {
+    const std::string sec = "sec" + std::to_string(k);
+    index += "<a href=\"" + sec + "/p0.html\">" + sec + "</a>";
+    put("css/" + sec + ".css",
+        "p { background: url(\"" + prefix + "/img/b" + std::to_string(k) + ".png\") }\n");
+    put("img/b" + std::to_string(k) + ".png", "b" + std::to_string(k));
+    for (int j = 0; j < pages; ++j) {
+      const std::string n = std::to_string(j);
+      const std::string next = std::to_string((j + 1) % pages);
+      const std::string other = "sec" + std::to_string((k + 1) % sections);
+      put(sec + "/p" + n + ".html",
+          "<html><head><style>@import \"../css/" + sec +
+              ".css\";\n h1 { background: url( '../img/h.png' ) }</style></head><body>"
+              "<a href=p" +
+              next +
+              ".html#top>next</a> <a href=\"../index.html\">home</a>"
+              " <a href=\"../" +
+              other + "/p" + n + ".html#s" + n + "\">other</a> <img src=\"" + prefix + "/img/i" +
+              n + ".png\"> <img srcset=\"../img/s" + n + ".png 1x, " + origin + prefix + "/img/t" +
+              n + ".png 2x\"> <div style=\"background:url(../img/d" + n +
+              ".png)\">d</div> <a href=" + origin + prefix + "/" + sec + "/p" + n +
+              ".html>self</a></body></html>");
+      if (k == 0) {
+        for (const char* kind : {"i", "s", "t", "d"})
+          put("img/" + std::string(kind) + n + ".png", kind + n);
+      }
+    }
+  }
+  put("index.html", index + "</body></html>");
+  put("list.html", "<html><a href=index.html>home</a></html>");
+  put("a/x.html", "<html><a href=../ab/y.html>y</a><img src=../img/h.png></html>");
+  put("ab/y.html", "<html><a href=\"../a/x.html\">x</a></html>");
+  put("my dir/pic.png", "pic");
+  put("img/h.png", "h");
+  put("img/bg.png", "bg");
+  put("fonts/f.woff2", std::string("wOF2\0\x01\xff", 7));
+  put("css/site.css", "@import url(fonts.css);\nbody { background: url(../img/bg.png) }\n");
+  put("css/fonts.css", "@font-face { font-family: f; src: url('../fonts/f.woff2') }\n");
+  return written;
 }
