@@ -2,7 +2,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "core/ClassSucker.h"
 #include "ui/FavoriteDialogs.h"
@@ -15,6 +19,42 @@ QAction* NewCommand(QWidget* owner, const char* name, const char* caption,
   if (!shortcut.isEmpty()) action->setShortcut(shortcut);
   owner->addAction(action);
   return action;
+}
+
+QComboBox* AddressRow(QWidget* parent, QHBoxLayout& row, QAction* go, QAction* favoritesAdd) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QStringLiteral("PathBox"));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* button = new QToolButton(parent);
+  button->setDefaultAction(go);
+  row.addWidget(new QLabel(QStringLiteral("Address: "), parent));
+  row.addWidget(box);
+  row.addWidget(button);
+  QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, go, &QAction::trigger);
+  QObject::connect(box, &QComboBox::activated, go, [box, go](int index) {
+    box->setEditText(box->itemText(index));
+    go->trigger();
+  });
+  QObject::connect(
+      box, &QComboBox::editTextChanged, favoritesAdd,
+      [favoritesAdd](const QString& text) { favoritesAdd->setEnabled(!text.isEmpty()); });
+  favoritesAdd->setEnabled(false);
+  return box;
+}
+
+void WireFileList(QTreeWidget& list, QAction* selectAll, QAction* selectNone, QAction* download) {
+  list.setRootIsDecorated(false);
+  list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list.setContextMenuPolicy(Qt::ActionsContextMenu);
+  list.addActions({download, selectAll, selectNone});
+  QObject::connect(&list, &QTreeWidget::itemSelectionChanged, download,
+                   [&list, download] { download->setEnabled(!list.selectedItems().isEmpty()); });
+  QObject::connect(&list, &QTreeWidget::itemDoubleClicked, download, &QAction::trigger);
+  QObject::connect(selectAll, &QAction::triggered, &list, &QTreeWidget::selectAll);
+  QObject::connect(selectNone, &QAction::triggered, &list, &QTreeWidget::clearSelection);
+  download->setEnabled(false);
 }
 
 void RememberAddress(QComboBox& box, const std::string& address) {

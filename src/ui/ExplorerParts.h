@@ -9,6 +9,8 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
+class QTreeWidget;
 class QWidget;
 class TFavorites;
 class TSucker;
@@ -18,6 +20,13 @@ class TSucker;
 // A command of the window, with the object name a language file uses for it.
 QAction* NewCommand(QWidget* owner, const char* name, const char* caption,
                     const QKeySequence& shortcut = {});
+// The address row: "Address: ", the editable box "PathBox" and a button for `go`, which Enter in
+// the box and picking an entry of its list also run. `favoritesAdd` is enabled while the box
+// holds text.
+QComboBox* AddressRow(QWidget* parent, QHBoxLayout& row, QAction* go, QAction* favoritesAdd);
+// A list of files to download: the commands that select, and the download command, which needs
+// a selection and also answers a double click.
+void WireFileList(QTreeWidget& list, QAction* selectAll, QAction* selectNone, QAction* download);
 // Adds the address to the box's drop-down list unless it is there, and shows it.
 void RememberAddress(QComboBox& box, const std::string& address);
 

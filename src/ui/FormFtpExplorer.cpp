@@ -152,17 +152,8 @@ void TfoFtpExplorer::BuildLayout() {
   bar->addActions({actRefresh, actUpLevel, actViewStyle, actDownload});
 
   auto* central = new QWidget(this);
-  PathBox = new QComboBox(central);
-  PathBox->setObjectName(QStringLiteral("PathBox"));
-  PathBox->setEditable(true);
-  PathBox->setInsertPolicy(QComboBox::NoInsert);
-  PathBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* go = new QToolButton(central);
-  go->setDefaultAction(actConnect);
   auto* address = new QHBoxLayout;
-  address->addWidget(new QLabel(QStringLiteral("Address: "), central));
-  address->addWidget(PathBox);
-  address->addWidget(go);
+  PathBox = AddressRow(central, *address, actConnect, actFavoritesAdd);
 
   DirectoryView = new QTreeWidget(central);
   DirectoryView->setObjectName(QStringLiteral("DirectoryView"));
@@ -173,10 +164,7 @@ void TfoFtpExplorer::BuildLayout() {
   FileView->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Type"),
                              QStringLiteral("Size"), QStringLiteral("Date"),
                              QStringLiteral("Rights")});
-  FileView->setRootIsDecorated(false);
-  FileView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FileView->setContextMenuPolicy(Qt::ActionsContextMenu);
-  FileView->addActions({actDownload, actSelectAll, actSelectNone});
+  WireFileList(*FileView, actSelectAll, actSelectNone, actDownload);
   FileView->addActions(styles_->actions());
   StatusBox = new TStatusBox(central);
 
@@ -193,22 +181,8 @@ void TfoFtpExplorer::BuildLayout() {
   layout->addWidget(body);
   setCentralWidget(central);
 
-  connect(PathBox->lineEdit(), &QLineEdit::returnPressed, this, &TfoFtpExplorer::Connect);
-  connect(PathBox, &QComboBox::activated, this, [this](int index) {
-    PathBox->setEditText(PathBox->itemText(index));
-    Connect();
-  });
-  connect(PathBox, &QComboBox::editTextChanged, this,
-          [this] { actFavoritesAdd->setEnabled(!PathBox->currentText().isEmpty()); });
   connect(DirectoryView, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { OpenDirectory(item->text(0)); });
-  connect(FileView, &QTreeWidget::itemSelectionChanged, this,
-          [this] { actDownload->setEnabled(!FileView->selectedItems().isEmpty()); });
-  connect(FileView, &QTreeWidget::itemDoubleClicked, this, &TfoFtpExplorer::DownloadSelected);
-  connect(actSelectAll, &QAction::triggered, FileView, &QTreeWidget::selectAll);
-  connect(actSelectNone, &QAction::triggered, FileView, &QTreeWidget::clearSelection);
-  actDownload->setEnabled(false);
-  actFavoritesAdd->setEnabled(false);
 }
 
 void TfoFtpExplorer::SetViewStyle(QAction* style) {
@@ -424,6 +398,7 @@ void TfoFtpExplorer::ShowListing(const std::vector<TFtpListEntry>& entries) {
       row->setData(0, kUrlRole, Text(location_ + name));
     }
   }
+  FileView->resizeColumnToContents(0);
   Note("LIST RECEIVED");
 }
 

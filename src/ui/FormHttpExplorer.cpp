@@ -88,7 +88,6 @@ void TfoHttpExplorer::BuildCommands() {
   actAbort->setEnabled(false);
   actRefresh->setEnabled(false);
   actUpLevel->setEnabled(false);
-  actAddDownloads->setEnabled(false);
 }
 
 void TfoHttpExplorer::BuildLayout() {
@@ -121,27 +120,15 @@ void TfoHttpExplorer::BuildLayout() {
   bar->addAction(actAddDownloads);
 
   auto* central = new QWidget(this);
-  PathBox = new QComboBox(central);
-  PathBox->setObjectName(QStringLiteral("PathBox"));
-  PathBox->setEditable(true);
-  PathBox->setInsertPolicy(QComboBox::NoInsert);
-  PathBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* goButton = new QToolButton(central);
-  goButton->setDefaultAction(actGo);
   auto* address = new QHBoxLayout;
-  address->addWidget(new QLabel(QStringLiteral("Address: "), central));
-  address->addWidget(PathBox);
-  address->addWidget(goButton);
+  PathBox = AddressRow(central, *address, actGo, actFavoritesAdd);
 
   FileList = new QTreeWidget(central);
   FileList->setObjectName(QStringLiteral("FileList"));
   FileList->setHeaderLabels(
       {QString(), QStringLiteral("Filename"), QStringLiteral("Type"), QStringLiteral("Url")});
-  FileList->setRootIsDecorated(false);
-  FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FileList->setColumnWidth(0, 24);
-  FileList->setContextMenuPolicy(Qt::ActionsContextMenu);
-  FileList->addActions({actAddDownloads, actSelectAll, actSelectNone});
+  WireFileList(*FileList, actSelectAll, actSelectNone, actAddDownloads);
   auto* layout = new QVBoxLayout(central);
   layout->addLayout(address);
   layout->addWidget(FileList);
@@ -153,20 +140,6 @@ void TfoHttpExplorer::BuildLayout() {
   Progress->hide();
   statusBar()->addWidget(StatusText, 1);
   statusBar()->addPermanentWidget(Progress);
-
-  connect(PathBox->lineEdit(), &QLineEdit::returnPressed, this, &TfoHttpExplorer::Go);
-  connect(PathBox, &QComboBox::activated, this, [this](int index) {
-    PathBox->setEditText(PathBox->itemText(index));
-    Go();
-  });
-  connect(PathBox, &QComboBox::editTextChanged, this,
-          [this] { actFavoritesAdd->setEnabled(!PathBox->currentText().isEmpty()); });
-  connect(FileList, &QTreeWidget::itemSelectionChanged, this,
-          [this] { actAddDownloads->setEnabled(!FileList->selectedItems().isEmpty()); });
-  connect(FileList, &QTreeWidget::itemDoubleClicked, this, &TfoHttpExplorer::DownloadSelected);
-  connect(actSelectAll, &QAction::triggered, FileList, &QTreeWidget::selectAll);
-  connect(actSelectNone, &QAction::triggered, FileList, &QTreeWidget::clearSelection);
-  actFavoritesAdd->setEnabled(false);
 }
 
 void TfoHttpExplorer::UpdateMoves() {
@@ -256,6 +229,7 @@ void TfoHttpExplorer::Go() {
             row->setText(2, types_.TypeName(file.FileName));
             row->setText(kUrlColumn, Text(file.Url));
           }
+          FileList->resizeColumnToContents(1);
           actRefresh->setEnabled(true);
           actUpLevel->setEnabled(true);
         }

@@ -17,6 +17,7 @@
 #include "support/NginxServer.h"
 #include "ui/FormFtpExplorer.h"
 #include "ui/FormHttpExplorer.h"
+#include "ui/Screenshot.h"
 #include "ui/StatusBox.h"
 #include "ui/WindowFixture.h"
 
@@ -295,6 +296,40 @@ TEST_F(ExplorersTest, HttpExplorerAbortEndsALoadAndAFailureSaysWhy) {
       << explorer->StatusText->text().toStdString();
   EXPECT_EQ(explorer->FileList->topLevelItemCount(), 0);
   explorer->close();
+}
+
+// ftp-explorer.png and http-explorer.png of the README.
+TEST_F(ExplorersTest, Screenshots) {
+  FtpServer server(MORVEX_TEST_SERVERS);
+  const std::string pub = server.AnonDir() + "/pub";
+  for (const char* dir : {"/docs", "/linux", "/tools"}) fs::create_directories(pub + dir);
+  WriteFileText(pub + "/README.txt", "read me\n");
+  WriteFileText(pub + "/release-2.4.tar.gz", RandomBytes(180'000, 1));
+  WriteFileText(pub + "/checksums.sha256", "0000  release-2.4.tar.gz\n");
+  NginxServer nginx(MORVEX_TEST_SERVERS);
+  const std::string dir = nginx.WwwDir() + "/files/downloads";
+  fs::create_directories(dir);
+  WriteFileText(dir + "/index.html",
+                "<a href=\"setup-1.0.exe\">a</a><a href=\"manual.pdf\">b</a>"
+                "<a href=\"sources.tar.xz\">c</a><a href=\"screenshot.png\">d</a>"
+                "<a href=\"notes.txt\">e</a>\n");
+  Open();
+
+  auto* ftp = new TfoFtpExplorer(*sucker);
+  ftp->PathBox->setEditText(QString::fromStdString(server.Url("/pub/")));
+  ftp->Connect();
+  ASSERT_TRUE(Idle(*ftp));
+  ftp->resize(760, 480);
+  SaveScreenshot(*ftp, home.path(), "ftp-explorer.png");
+  ftp->close();
+
+  auto* http = new TfoHttpExplorer(*sucker);
+  http->PathBox->setEditText(QString::fromStdString(nginx.Url("/files/downloads/")));
+  http->Go();
+  ASSERT_TRUE(Idle(*http));
+  http->resize(720, 420);
+  SaveScreenshot(*http, home.path(), "http-explorer.png");
+  http->close();
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 
 #include "support/NginxServer.h"
 #include "ui/FormSearch.h"
+#include "ui/Screenshot.h"
 #include "ui/WindowFixture.h"
 
 namespace {
@@ -83,6 +86,7 @@ class SearchTest : public WindowFixture {
                               "CutAfter=\"Navigate&query=\" CleanUp=\"Sunet\"") +
                       service("Empty", "First=\"1\" Step=\"1\" Result=\"ftp://\"") +
                       service("Missing", "First=\"1\" Step=\"1\" Result=\"ftp://\"") +
+                      service("Bulk", "First=\"1\" Step=\"1\" Result=\"ftp://\"") +
                       "  <Service Name=\"Hostless\" Query=\"/q=\" Result=\"://\"/>\r\n"
                       " </Type>\r\n</SearchEngines>\r\n");
     Open();
@@ -113,7 +117,7 @@ class SearchTest : public WindowFixture {
 
 TEST_F(SearchTest, ServicesWithoutAHostAreNotOffered) {
   EXPECT_EQ(search->AsBox->count(), 1);
-  EXPECT_EQ(search->OnBox->count(), 6);
+  EXPECT_EQ(search->OnBox->count(), 7);
   EXPECT_EQ(search->OnBox->findText("Hostless"), -1);
 }
 
@@ -169,6 +173,31 @@ TEST_F(SearchTest, ChosenResultsBecomeDownloads) {
   sucker->ForEachDownload([&](TSDownload& d) { added.push_back(d.Url); });
   EXPECT_EQ(added, (std::vector<std::string>{"ftp://ftp.a.org/pub/p1-1.zip",
                                              "ftp://ftp.a.org/pub/p2-0.zip"}));
+}
+
+// The benchmark's case (bench/search.sh): the time is printed, never judged here.
+TEST_F(SearchTest, FiveThousandResultsAreListedWithoutALimit) {
+  constexpr int kCount = 5000;
+  std::vector<std::string> links;
+  for (int i = 0; i < kCount; ++i) {
+    links.push_back("ftp://ftp.bulk.org/pub/" + std::to_string(i % 50) + "/file" +
+                    std::to_string(i) + (i % 3 ? ".zip" : ".tar.gz"));
+  }
+  WriteFileText(canned + "bulk-abc-p1", Links(links));
+  const auto start = std::chrono::steady_clock::now();
+  Run("Bulk", 3);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  EXPECT_EQ(search->Results->topLevelItemCount(), kCount);
+  std::cout << "search: " << kCount << " results listed in " << ms << " ms" << std::endl;
+}
+
+// search.png of the README: results of two pages from nginx.
+TEST_F(SearchTest, Screenshot) {
+  Run("Paged", 3);
+  search->resize(700, 420);
+  SaveScreenshot(*search, home.path(), "search.png");
 }
 
 }  // namespace
