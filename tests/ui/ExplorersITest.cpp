@@ -4,10 +4,6 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <set>
 
@@ -18,6 +14,7 @@
 #include "ui/FormFtpExplorer.h"
 #include "ui/FormHttpExplorer.h"
 #include "ui/Screenshot.h"
+#include "ui/SilentPort.h"
 #include "ui/StatusBox.h"
 #include "ui/WindowFixture.h"
 
@@ -47,29 +44,6 @@ std::string Items(const QComboBox& box) {
   for (int i = 0; i < box.count(); ++i) all += box.itemText(i).toStdString() + "\n";
   return all;
 }
-
-// A port that takes connections and never says a word: an FTP greeting that never comes.
-class SilentPort {
- public:
-  SilentPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd_, 4) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no listening socket";
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPort() { close(fd_); }
-  int Port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 class ExplorersTest : public WindowFixture {
  protected:

@@ -13,6 +13,7 @@
 #include "support/NginxServer.h"
 #include "ui/FormSearch.h"
 #include "ui/Screenshot.h"
+#include "ui/SilentPort.h"
 #include "ui/WindowFixture.h"
 
 namespace {
@@ -173,6 +174,26 @@ TEST_F(SearchTest, ChosenResultsBecomeDownloads) {
   sucker->ForEachDownload([&](TSDownload& d) { added.push_back(d.Url); });
   EXPECT_EQ(added, (std::vector<std::string>{"ftp://ftp.a.org/pub/p1-1.zip",
                                              "ftp://ftp.a.org/pub/p2-0.zip"}));
+}
+
+TEST_F(SearchTest, AbortEndsASearchThatWaitsAtOnce) {
+  SilentPort silent;
+  delete search;
+  WriteFileText(home.file("search-engines.xml"),
+                "<?xml version=\"1.0\"?>\r\n<SearchEngines Version=\"1.0\">\r\n"
+                " <Type Name=\"File\">\r\n  <Service Name=\"Silent\" Host=\"http://127.0.0.1:" +
+                    std::to_string(silent.Port()) +
+                    "\" Query=\"/q=\" Result=\"ftp://\"/>\r\n </Type>\r\n</SearchEngines>\r\n");
+  sucker->Options.HttpTimeOut = 600000;
+  search = TfoSearch::Open(*sucker, nullptr);
+  search->SearchText->setText("abc");
+  search->Search();
+  EXPECT_TRUE(search->AbortButton->isEnabled());
+  search->Abort();
+  // Only the abort can end the wait: the time-out is ten minutes.
+  ASSERT_TRUE(loop.pumpUntil([&] { return !search->Busy(); }, 60s));
+  EXPECT_FALSE(search->AbortButton->isEnabled());
+  EXPECT_EQ(search->Status->text().toStdString(), "No Item Found");
 }
 
 // The benchmark's case (bench/search.sh): the time is printed, never judged here.
