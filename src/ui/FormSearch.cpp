@@ -161,14 +161,16 @@ void TfoSearch::Search() {
   THttpProxySettings proxy;
   TSUtils::ApplyDefaultHttpProxy(proxy, sucker_.Proxies);
   const int timeout = static_cast<int>(sucker_.Options.HttpTimeOut);
+  const std::string agent = sucker_.Options.UserAgent;
   THttpClient& client = *client_;
   call_.Run(
-      [this, &client, results, aborted = aborted_, proxy, timeout](const TRemoteCall::TPost& post) {
+      [this, &client, results, aborted = aborted_, proxy, timeout,
+       agent](const TRemoteCall::TPost& post) {
         // After an abort the client refuses every call until it is reset.
         client.ResetSettings();
         client.ReadTimeout = timeout;
         client.Proxy = proxy;
-        client.UserAgent = sucker_.Options.UserAgent;
+        client.UserAgent = agent;
         bool more = true;
         for (int page = 0; more && page < kMaxPages && !*aborted && !results->LimitReached();
              ++page) {

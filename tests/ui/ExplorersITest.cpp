@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QTreeWidget>
@@ -13,6 +14,7 @@
 #include "support/NginxServer.h"
 #include "ui/FormFtpExplorer.h"
 #include "ui/FormHttpExplorer.h"
+#include "ui/MainActions.h"
 #include "ui/Screenshot.h"
 #include "ui/SilentPort.h"
 #include "ui/StatusBox.h"
@@ -270,6 +272,26 @@ TEST_F(ExplorersTest, HttpExplorerAbortEndsALoadAndAFailureSaysWhy) {
       << explorer->StatusText->text().toStdString();
   EXPECT_EQ(explorer->FileList->topLevelItemCount(), 0);
   explorer->close();
+}
+
+TEST_F(ExplorersTest, MainWindowCommandsOpenANewWindowEachTime) {
+  Open();
+  const struct {
+    QAction* command;
+    const char* name;
+  } cases[] = {{window->Actions().FtpExplorer, "foFtpExplorer"},
+               {window->Actions().HttpExplorer, "foHttpExplorer"},
+               {window->Actions().Search, "foSearch"}};
+  for (const auto& c : cases) {
+    c.command->trigger();
+    c.command->trigger();
+    QList<QWidget*> opened = window->findChildren<QWidget*>(c.name);
+    EXPECT_EQ(opened.size(), 2) << c.name;
+    for (QWidget* each : opened) {
+      EXPECT_TRUE(each->isWindow()) << c.name;
+      each->close();
+    }
+  }
 }
 
 // ftp-explorer.png and http-explorer.png of the README.
