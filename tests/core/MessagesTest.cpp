@@ -101,6 +101,7 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "SearchOne",
                                         "SearchMore",
                                         "SearchAll",
+                                        "SearchFailed",
                                         "CatNameTitle",
                                         "CatNameText",
                                         "StatDownloaded",
@@ -173,8 +174,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 155);
-  ASSERT_EQ(kKeys.size(), 155u);
+  ASSERT_EQ(table.Count(), 156);
+  ASSERT_EQ(kKeys.size(), 156u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -185,8 +186,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 155u) << "two keys share one text";
-  EXPECT_THROW(table.Key(155), std::out_of_range);
+  EXPECT_EQ(variables.size(), 156u) << "two keys share one text";
+  EXPECT_THROW(table.Key(156), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);
