@@ -11,7 +11,9 @@
 
 namespace {
 
-// The keys in their order of registration, as language files name them.
+// The keys in their order of registration, as language files name them; one a line, so that a
+// new key is a one-line change.
+// clang-format off
 const std::vector<std::string> kKeys = {"CopyOf",
                                         "Rejected",
                                         "DownAdded",
@@ -102,6 +104,7 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "SearchMore",
                                         "SearchAll",
                                         "SearchFailed",
+                                        "SearchFailed",
                                         "CatNameTitle",
                                         "CatNameText",
                                         "StatDownloaded",
@@ -168,6 +171,7 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "LogRemoteStarted",
                                         "LogRemotePower",
                                         "LogRemotePowerFailed"};
+// clang-format on
 
 TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TSMessages messages;
