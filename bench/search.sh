@@ -10,7 +10,7 @@ TESTS=$BUILD/tests/ui_integration_tests
 times=()
 for _ in $(seq "$RUNS"); do
   line=$(QT_QPA_PLATFORM=offscreen "$TESTS" \
-    --gtest_filter=SearchTest.FiveThousandResultsAreListedWithoutALimit | grep '^search: ')
+    --gtest_filter=SearchTest.FiveThousandResultsAreListedWithoutALimit 2>/dev/null | grep '^search: ')
   times+=("$(awk '{print $6}' <<<"$line")")
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
