@@ -52,13 +52,13 @@ struct TfoFtpExplorer::TStep {
 TfoFtpExplorer::TfoFtpExplorer(TSucker& sucker, QWidget* owner)
     : QMainWindow(owner, Qt::Window),
       sucker_(sucker),
-      client_(std::make_unique<TFtpClient>()),
+      client_(std::make_shared<TFtpClient>()),
       call_(sucker),
       favorites_(sucker.FtpBrowser) {
   setObjectName(QStringLiteral("foFtpExplorer"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("FTP Explorer"));
-  TSUtils::ApplyDefaultFtpProxy(client_->Proxy, sucker.Proxies);
+  NewClient();
   BuildCommands();
   BuildLayout();
   AskLogin = [](TfoFtpLogin& dialog) { return dialog.exec() == QDialog::Accepted; };
@@ -68,9 +68,14 @@ TfoFtpExplorer::TfoFtpExplorer(TSucker& sucker, QWidget* owner)
 }
 
 TfoFtpExplorer::~TfoFtpExplorer() {
-  // The worker must not outlive the client it uses: cut it loose before the members go.
+  // A running call ends at once; its worker is waited for as the members go.
   call_.Drop();
-  client_->Disconnect();
+  client_->Abort();
+}
+
+void TfoFtpExplorer::NewClient() {
+  client_ = std::make_shared<TFtpClient>();
+  TSUtils::ApplyDefaultFtpProxy(client_->Proxy, sucker_.Proxies);
 }
 
 void TfoFtpExplorer::BuildCommands() {
@@ -281,9 +286,9 @@ void TfoFtpExplorer::Connect() {
 
   auto step = std::make_shared<TStep>();
   const std::string urlDir = target.Dir;
-  TFtpClient& client = *client_;
   call_.Run(
-      [this, &client, step, urlDir](const TRemoteCall::TPost& post) {
+      [this, shared = client_, step, urlDir](const TRemoteCall::TPost& post) {
+        TFtpClient& client = *shared;
         const auto note = [this, &post](const std::string& text) {
           post([this, text] { Note(text); });
         };
@@ -309,7 +314,8 @@ void TfoFtpExplorer::Connect() {
       [this, step](const std::string& error) {
         if (step->loginDir.empty()) {
           Note(error);
-          client_->Disconnect();
+          client_->Abort();
+          NewClient();
           SetConnected(false);
           SetControlsEnabled(true);
           return;
@@ -337,9 +343,9 @@ void TfoFtpExplorer::Move(const std::string& dir, std::function<void(TFtpClient&
   SetControlsEnabled(false);
   auto step = std::make_shared<TStep>();
   step->dir = dir_;
-  TFtpClient& client = *client_;
   call_.Run(
-      [this, &client, step, dir, move](const TRemoteCall::TPost& post) {
+      [this, shared = client_, step, dir, move](const TRemoteCall::TPost& post) {
+        TFtpClient& client = *shared;
         const auto note = [this, &post](const std::string& text) {
           post([this, text] { Note(text); });
         };
@@ -417,7 +423,9 @@ void TfoFtpExplorer::ConnectWithLogin() {
 
 void TfoFtpExplorer::Disconnect() {
   call_.Drop();
-  client_->Disconnect();
+  // Abort, not Disconnect: it also stops a worker that has not reached the network yet.
+  client_->Abort();
+  NewClient();
   DirectoryView->clear();
   FileView->clear();
   SetConnected(false);

@@ -77,6 +77,7 @@ class TfoFtpExplorer : public QMainWindow {
   // Runs a move on the server: `move` changes the directory (null: none), then the directory
   // is listed. On success the window shows `dir`; on failure the previous place stays.
   void Move(const std::string& dir, std::function<void(TFtpClient&)> move);
+  void NewClient();
   using TNote = std::function<void(const std::string& text)>;
   // Worker side: LIST into the step.
   static void List(TFtpClient& client, TStep& step, const TNote& note);
@@ -87,7 +88,8 @@ class TfoFtpExplorer : public QMainWindow {
   void SetViewStyle(QAction* style);
 
   TSucker& sucker_;
-  std::unique_ptr<TFtpClient> client_;
+  // Shared with the worker; a disconnection aborts it for good and takes a fresh one.
+  std::shared_ptr<TFtpClient> client_;
   TRemoteCall call_;
   TFavorites favorites_;
   TFavoritesMenu* favoritesMenu_ = nullptr;

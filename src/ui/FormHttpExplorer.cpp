@@ -38,7 +38,7 @@ constexpr int kUrlColumn = 3;
 TfoHttpExplorer::TfoHttpExplorer(TSucker& sucker, QWidget* owner)
     : QMainWindow(owner, Qt::Window),
       sucker_(sucker),
-      client_(std::make_unique<THttpClient>()),
+      client_(std::make_shared<THttpClient>()),
       call_(sucker),
       favorites_(sucker.HttpBrowser) {
   setObjectName(QStringLiteral("foHttpExplorer"));
@@ -186,25 +186,20 @@ void TfoHttpExplorer::Go() {
   Progress->show();
   StatusText->setText(QStringLiteral("Connecting to ") + Text(address));
 
+  client_ = std::make_shared<THttpClient>();
+  client_->ReadTimeout = static_cast<int>(sucker_.Options.HttpTimeOut);
+  TSUtils::ApplyDefaultHttpProxy(client_->Proxy, sucker_.Proxies);
+  client_->UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
   struct TLoad {
     std::string finalUrl;
     std::vector<TPageFile> files;
   };
   auto load = std::make_shared<TLoad>();
-  THttpClient& client = *client_;
-  const int timeout = static_cast<int>(sucker_.Options.HttpTimeOut);
-  THttpProxySettings proxy;
-  TSUtils::ApplyDefaultHttpProxy(proxy, sucker_.Proxies);
   call_.Run(
-      [this, &client, load, address, timeout, proxy](const TRemoteCall::TPost& post) {
-        // After an abort the client refuses every call until it is reset.
-        client.ResetSettings();
-        client.ReadTimeout = timeout;
-        client.Proxy = proxy;
-        client.UserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+      [this, client = client_, load, address](const TRemoteCall::TPost& post) {
         int64_t shown = 0;
         const std::string page = TPageFetch::Get(
-            client, address, load->finalUrl, [this, &post, &shown](int64_t got, int64_t expected) {
+            *client, address, load->finalUrl, [this, &post, &shown](int64_t got, int64_t expected) {
               // A notice per 32 KiB is plenty for a progress bar.
               if (got - shown < (32 << 10) && got != expected) return;
               shown = got;

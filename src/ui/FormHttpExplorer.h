@@ -64,7 +64,8 @@ class TfoHttpExplorer : public QMainWindow {
   void EndLoad(const QString& status);
 
   TSucker& sucker_;
-  std::unique_ptr<THttpClient> client_;
+  // A fresh client for each load, shared with its worker: a cut one stays cut.
+  std::shared_ptr<THttpClient> client_;
   TRemoteCall call_;
   TFavorites favorites_;
   TFavoritesMenu* favoritesMenu_ = nullptr;

@@ -36,7 +36,7 @@ TfoSearch::TfoSearch(TSucker& sucker, std::vector<TSearchType> types, QWidget* o
     : QWidget(owner, Qt::Window),
       sucker_(sucker),
       types_(std::move(types)),
-      client_(std::make_unique<THttpClient>()),
+      client_(std::make_shared<THttpClient>()),
       call_(sucker) {
   setObjectName(QStringLiteral("foSearch"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -158,24 +158,17 @@ void TfoSearch::Search() {
   auto results = std::make_shared<TSearchResults>(types_[type].Services[service], text,
                                                   kLimits[LimitBox->currentIndex()]);
   aborted_ = std::make_shared<std::atomic<bool>>(false);
-  THttpProxySettings proxy;
-  TSUtils::ApplyDefaultHttpProxy(proxy, sucker_.Proxies);
-  const int timeout = static_cast<int>(sucker_.Options.HttpTimeOut);
-  const std::string agent = sucker_.Options.UserAgent;
-  THttpClient& client = *client_;
+  client_ = std::make_shared<THttpClient>();
+  client_->ReadTimeout = static_cast<int>(sucker_.Options.HttpTimeOut);
+  TSUtils::ApplyDefaultHttpProxy(client_->Proxy, sucker_.Proxies);
+  client_->UserAgent = sucker_.Options.UserAgent;
   call_.Run(
-      [this, &client, results, aborted = aborted_, proxy, timeout,
-       agent](const TRemoteCall::TPost& post) {
-        // After an abort the client refuses every call until it is reset.
-        client.ResetSettings();
-        client.ReadTimeout = timeout;
-        client.Proxy = proxy;
-        client.UserAgent = agent;
+      [this, client = client_, results, aborted = aborted_](const TRemoteCall::TPost& post) {
         bool more = true;
         for (int page = 0; more && page < kMaxPages && !*aborted && !results->LimitReached();
              ++page) {
           std::string finalUrl;
-          const std::string body = TPageFetch::Get(client, results->NextPageUrl(), finalUrl);
+          const std::string body = TPageFetch::Get(*client, results->NextPageUrl(), finalUrl);
           THtmlParser parser;
           parser.Parse(body);
           const std::vector<std::string> added = results->AddPage(parser.Links(false), more);

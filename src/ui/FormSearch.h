@@ -59,7 +59,8 @@ class TfoSearch : public QWidget {
 
   TSucker& sucker_;
   std::vector<TSearchType> types_;
-  std::unique_ptr<THttpClient> client_;
+  // A fresh client for each search, shared with its worker: a cut one stays cut.
+  std::shared_ptr<THttpClient> client_;
   TRemoteCall call_;
   TFileTypes fileTypes_;
   std::shared_ptr<std::atomic<bool>> aborted_;
