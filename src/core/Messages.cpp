@@ -92,6 +92,7 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("SearchOne", &SearchOne);
   table.Register("SearchMore", &SearchMore);
   table.Register("SearchAll", &SearchAll);
+  table.Register("SearchFailed", &SearchFailed);
   table.Register("CatNameTitle", &CatNameTitle);
   table.Register("CatNameText", &CatNameText);
   table.Register("StatDownloaded", &StatDownloaded);

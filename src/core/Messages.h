@@ -126,6 +126,7 @@ struct TSMessages {
   std::string SearchOne = "Found One Item";
   std::string SearchMore = "Found %d Items";
   std::string SearchAll = "All";
+  std::string SearchFailed = "Search failed: %reason%";
   std::string CatNameTitle = "Name";
   std::string CatNameText = "Enter a Category Name";
   std::string StatDownloaded = "You have downloaded %s";

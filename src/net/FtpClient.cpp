@@ -188,6 +188,26 @@ void TFtpClient::ChangeDirUp() {
   Expect(Command("CDUP"), {200, 250}, "CDUP");
 }
 
+std::string TFtpClient::CurrentDir() {
+  const TReply reply = Command("PWD");
+  Expect(reply, {257}, "PWD");
+  // 257 "name" comment, a quote inside the name doubled.
+  const size_t open = reply.text.find('"');
+  if (open == std::string::npos) throw ENetError("PWD: no directory in " + reply.text);
+  std::string dir;
+  for (size_t i = open + 1; i < reply.text.size(); ++i) {
+    if (reply.text[i] != '"') {
+      dir += reply.text[i];
+    } else if (i + 1 < reply.text.size() && reply.text[i + 1] == '"') {
+      dir += '"';
+      ++i;
+    } else {
+      return dir;
+    }
+  }
+  throw ENetError("PWD: no directory in " + reply.text);
+}
+
 // ---------------------------------------------------------------- transfers
 
 void TFtpClient::OpenData() {

@@ -34,7 +34,10 @@
 #include "ui/ColumnWidths.h"
 #include "ui/DownloadList.h"
 #include "ui/DropWindow.h"
+#include "ui/FormFtpExplorer.h"
+#include "ui/FormHttpExplorer.h"
 #include "ui/FormOptions.h"
+#include "ui/FormSearch.h"
 #include "ui/Guard.h"
 #include "ui/HintWindow.h"
 #include "ui/HistoryList.h"
@@ -304,6 +307,9 @@ void TfoMain::Connect() {
   listDrop_->Watch(projectList_->viewport());
   listDrop_->Watch(historyList_->viewport());
   ConnectCommand(a.DownloadBatch, [this] { DownloadBatch(); });
+  ConnectCommand(a.FtpExplorer, [this] { (new TfoFtpExplorer(sucker_, this))->show(); });
+  ConnectCommand(a.HttpExplorer, [this] { (new TfoHttpExplorer(sucker_, this))->show(); });
+  ConnectCommand(a.Search, [this] { TfoSearch::Open(sucker_, this)->show(); });
   toggle(a.ShowGrids, &TSOptions::ShowGrids);
   toggle(a.OutlookBar, &TSOptions::ShowBar);
   toggle(a.Sounds, &TSOptions::NoSound, true);

@@ -79,6 +79,9 @@ TMainActions::TMainActions(QMainWindow& w) {
   PasteUrls = Make(&w, "actPasteUrls", "&Paste URL(s)", QStyle::SP_DialogOpenButton);
   PasteUrls->setShortcut(QKeySequence::Paste);
   DownloadBatch = Make(&w, "actDownloadBatch", "Download &Batch...");
+  FtpExplorer = Make(&w, "actFtpExplorer", "F&TP Explorer...");
+  HttpExplorer = Make(&w, "actHttpExplorer", "&HTTP Explorer...");
+  Search = Make(&w, "actSearch", "Sea&rch Files...");
   Reset = Make(&w, "actReset", "&Reset Counter");
   Options = Make(&w, "actOptions", "&Options...");
   Minimize = Make(&w, "actMinimize", "&Minimize");
@@ -122,6 +125,8 @@ TMainActions::TMainActions(QMainWindow& w) {
 
   QMenu* file = TopMenu(w, "mnuFile", "&File");
   file->addActions({QuickDown, PasteUrls, DownloadBatch});
+  file->addSeparator();
+  file->addActions({FtpExplorer, HttpExplorer, Search});
   file->addSeparator();
   file->addActions({OpenProject, SaveProjects});
   RecentProjects = SubMenu(*file, "mnuRecentProjects", "Recent &Projects");

@@ -27,6 +27,8 @@ struct TMainActions {
   QAction *Properties, *SelectAll, *QuickDown, *BrowseDownload, *Reset, *Options;
   // Capture: the monitoring switches, the drop window, pasting and batches.
   QAction *MonitorClicks, *FilterBanners, *DropTarget, *PasteUrls, *DownloadBatch;
+  // The remote-file windows: the two explorers and the file search.
+  QAction *FtpExplorer, *HttpExplorer, *Search;
   QAction *Minimize, *Restore, *FileExit;
 
   QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,

@@ -11,7 +11,9 @@
 
 namespace {
 
-// The keys in their order of registration, as language files name them.
+// The keys in their order of registration, as language files name them; one a line, so that a
+// new key is a one-line change.
+// clang-format off
 const std::vector<std::string> kKeys = {"CopyOf",
                                         "Rejected",
                                         "DownAdded",
@@ -101,6 +103,7 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "SearchOne",
                                         "SearchMore",
                                         "SearchAll",
+                                        "SearchFailed",
                                         "CatNameTitle",
                                         "CatNameText",
                                         "StatDownloaded",
@@ -167,14 +170,15 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "LogRemoteStarted",
                                         "LogRemotePower",
                                         "LogRemotePowerFailed"};
+// clang-format on
 
 TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TSMessages messages;
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 155);
-  ASSERT_EQ(kKeys.size(), 155u);
+  ASSERT_EQ(table.Count(), 156);
+  ASSERT_EQ(kKeys.size(), 156u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -185,8 +189,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 155u) << "two keys share one text";
-  EXPECT_THROW(table.Key(155), std::out_of_range);
+  EXPECT_EQ(variables.size(), 156u) << "two keys share one text";
+  EXPECT_THROW(table.Key(156), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);
