@@ -26,6 +26,7 @@ bool ProjectOption(const std::vector<std::string>& argv, size_t& i, TCommandLine
   std::string* single = arg == "--project" ? &line.project : nullptr;
   std::vector<std::string>* list = arg == "--export-links"    ? &line.exportLinks
                                    : arg == "--export-emails" ? &line.exportEmails
+                                   : arg == "--export-files"  ? &line.exportFiles
                                                               : nullptr;
   if (arg == "--update" || arg == "--retry") {
     (arg == "--update" ? line.update : line.retry) = true;
@@ -75,8 +76,8 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   if (line.send && line.args.size() != 1) {
     throw std::invalid_argument("--send needs the text to hand over");
   }
-  bool projectOptions =
-      line.update || line.retry || !line.exportLinks.empty() || !line.exportEmails.empty();
+  bool projectOptions = line.update || line.retry || !line.exportLinks.empty() ||
+                        !line.exportEmails.empty() || !line.exportFiles.empty();
   if (line.project.empty() && projectOptions) {
     throw std::invalid_argument("--update, --retry and --export-* go with --project");
   }
@@ -96,6 +97,6 @@ const char* TCommandLine::Usage() {
          "       morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]\n"
          "       morvex --send [--home DIR] TEXT\n"
          "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"
-         "              [--export-links FILE] [--export-emails FILE]\n"
+         "              [--export-links FILE] [--export-emails FILE] [--export-files FILE]\n"
          "       morvex --set-remote-password [--home DIR]\n";
 }

@@ -7,7 +7,7 @@
 // morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]
 // morvex --send [--home DIR] TEXT
 // morvex --project FILE.mpf [--home DIR] [--update | --retry] [--export-links FILE]...
-//        [--export-emails FILE]...
+//        [--export-emails FILE]... [--export-files FILE]...
 struct TCommandLine {
   std::string home;
   bool headless = false;
@@ -21,6 +21,7 @@ struct TCommandLine {
   bool retry = false;
   std::vector<std::string> exportLinks;
   std::vector<std::string> exportEmails;
+  std::vector<std::string> exportFiles;
   // Reads the remote administration's password from standard input, stores it and exits.
   bool setRemotePassword = false;
 

@@ -188,6 +188,25 @@ void TFtpClient::ChangeDirUp() {
   Expect(Command("CDUP"), {200, 250}, "CDUP");
 }
 
+std::string TFtpClient::CurrentDir() {
+  const TReply reply = Command("PWD");
+  Expect(reply, {257}, "PWD");
+  const size_t open = reply.text.find('"');
+  if (open == std::string::npos) throw EFtpError("PWD: 257 " + reply.text, 257);
+  std::string path;
+  for (size_t i = open + 1; i < reply.text.size(); ++i) {
+    if (reply.text[i] != '"') {
+      path += reply.text[i];
+    } else if (i + 1 < reply.text.size() && reply.text[i + 1] == '"') {
+      path += '"';
+      ++i;
+    } else {
+      return path;
+    }
+  }
+  throw EFtpError("PWD: 257 " + reply.text, 257);
+}
+
 // ---------------------------------------------------------------- transfers
 
 void TFtpClient::OpenData() {

@@ -47,6 +47,8 @@ class TFtpClient {
   int64_t Size(const std::string& path);
   void ChangeDir(const std::string& path);
   void ChangeDirUp();
+  // The server's working directory (PWD, RFC 959's quoted form with quotes doubled).
+  std::string CurrentDir();
   // LIST (details) or NLST of the current directory, or of the mask, into Entries().
   void List(const std::string& mask, bool details);
   const std::vector<TFtpListEntry>& Entries() const { return entries_; }

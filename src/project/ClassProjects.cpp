@@ -59,7 +59,7 @@ std::vector<std::unique_ptr<TSProject>> TSProjects::LoadList(
     if (project) {
       opened.push_back(std::move(project));
       ++place;
-    } else if (type == "Ftp" || type == "Nntp") {
+    } else if (type == "Nntp") {
       kept_.emplace_back(place++, file);
     } else {
       refused(reason);

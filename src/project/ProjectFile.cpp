@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/XuXml.h"
+#include "project/ClassPFtp.h"
 #include "project/ClassPWeb.h"
 
 std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason,
@@ -36,11 +37,15 @@ std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std:
   }
   const std::string kind = doc.Root().Props().ReadString("Type", "");
   if (type) *type = kind;
-  if (kind != "Web") {
+  std::unique_ptr<TSProject> project;
+  if (kind == "Web") {
+    project = std::make_unique<TPWeb>(id);
+  } else if (kind == "Ftp") {
+    project = std::make_unique<TPFtp>(id);
+  } else {
     reason = path + ": projects of type \"" + kind + "\" cannot be run";
     return nullptr;
   }
-  auto project = std::make_unique<TPWeb>(id);
   project->FileName = path;
   if (!project->LoadFromXml(doc.Root())) {
     reason = path + ": " + project->LoadError;

@@ -65,3 +65,39 @@ std::string WebProjectFile(const std::string& start, const std::string& savePath
          " </Handlers>\r\n"
          "</Project>\r\n";
 }
+
+std::string FtpProjectFile(const std::string& start, const std::string& savePath, int level,
+                           bool saveFiles, const std::string& extra) {
+  return "<?xml version=\"1.0\"?>\r\n"
+         "<Project Type=\"Ftp\">\r\n"
+         " <Name>ftpsite</Name>\r\n" +
+         extra +
+         " <MinDate>1899-12-30 00:00:00</MinDate>\r\n"
+         " <MaxDate>1899-12-30 00:00:00</MaxDate>\r\n"
+         " <SavePath>" +
+         savePath +
+         "</SavePath>\r\n"
+         " <Status>1</Status>\r\n"
+         " <SaveFiles>" +
+         (saveFiles ? "-1" : "0") +
+         "</SaveFiles>\r\n"
+         " <Downloads/>\r\n"
+         " <StartPoints>\r\n"
+         "  <StartPoint Type=\"Ftp\">\r\n"
+         "   <Address>" +
+         start +
+         "</Address>\r\n"
+         "   <Status>1</Status>\r\n"
+         "   <Id>1</Id>\r\n"
+         "   <Level>" +
+         std::to_string(level) +
+         "</Level>\r\n"
+         "  </StartPoint>\r\n"
+         " </StartPoints>\r\n"
+         " <Queue/>\r\n"
+         " <Handlers>\r\n"
+         "  <Links/>\r\n"
+         "  <Files/>\r\n"
+         " </Handlers>\r\n"
+         "</Project>\r\n";
+}

@@ -13,3 +13,7 @@ void WriteProjectSite(const std::string& dir);
 // `savePath`; `extra` goes into the Project element (limits such as "<MaxFiles>3</MaxFiles>").
 std::string WebProjectFile(const std::string& start, const std::string& savePath,
                            const std::string& extra = "");
+// An FTP project file listing `start` down to `level` (-1: no limit), keeping a local copy under
+// `savePath` unless `saveFiles` is off; `extra` as above.
+std::string FtpProjectFile(const std::string& start, const std::string& savePath, int level = -1,
+                           bool saveFiles = true, const std::string& extra = "");
