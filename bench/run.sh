@@ -258,6 +258,7 @@ fi
 cleanup; trap - EXIT
 # The FTP comparison, the yEnc decoders, the remote administration and NZB append their own sections.
 "$HERE/ftp.sh" "$BUILD"
+"$HERE/ftpsite.sh" "$BUILD"
 "$HERE/yenc.sh" "$BUILD"
 "$HERE/remote.sh" "$BUILD"
 "$HERE/nzb.sh" "$BUILD"

@@ -96,6 +96,10 @@ void TPFtp::PrepareDownload(TSDownload& download, const TSQueueItem& item) {
   ftp->ListedDate = item.ListedDate;
 }
 
+void TPFtp::AnalyseDownload(TSDownload& download) {
+  if (!TSDFtp::IsDirectoryUrl(download.Url)) KeepFile(download);
+}
+
 void TPFtp::ExportFiles(const std::string& fileName) const {
   if (const TSHFiles* files = FindHandler<TSHFiles>()) files->Export(fileName);
 }

@@ -47,6 +47,9 @@ class TPFtp : public TSProject {
 
  protected:
   void PrepareDownload(TSDownload& download, const TSQueueItem& item) override;
+  // Listings were handled as they came, and the collectors read nothing from an FTP file: a
+  // file only goes to the history (or away, without a local copy).
+  void AnalyseDownload(TSDownload& download) override;
 
  private:
   // Whether a directory on the listing's own path gave exactly the same listing: a link the

@@ -159,6 +159,8 @@ class TSProject : public TSObject {
 
  protected:
   virtual void AnalyseDownload(TSDownload& download);
+  // A fetched file goes to the history, or away when the project keeps no local copy.
+  void KeepFile(TSDownload& download);
   // What a kind of project adds to a download made from a queue item.
   virtual void PrepareDownload(TSDownload& /*download*/, const TSQueueItem& /*item*/) {}
 

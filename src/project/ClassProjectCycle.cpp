@@ -209,12 +209,16 @@ void TSProject::AnalyseDownload(TSDownload& download) {
                          dynamic_cast<const TSDHttp*>(&download) != nullptr, false};
     handler->AnalyseFile(download.Filename);
   }
+  KeepFile(download);
+  sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
+}
+
+void TSProject::KeepFile(TSDownload& download) {
   if (!SaveFiles) {
     ::unlink(download.Filename.c_str());
-  } else if (!sucker.Options.HistoryNoProject) {
-    sucker.AddToHistory(download);
+  } else if (!Sucker()->Options.HistoryNoProject) {
+    Sucker()->AddToHistory(download);
   }
-  sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
 }
 
 void TSProject::SetStatus(int32_t status) {

@@ -43,6 +43,7 @@
 #include "ui/ListExport.h"
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
+#include "ui/NewJobWizard.h"
 #include "ui/ProjectList.h"
 #include "ui/ProjectProperties.h"
 #include "ui/PropertiesDialog.h"
@@ -251,6 +252,11 @@ void TfoMain::Connect() {
     if (auto* list = qobject_cast<QTreeWidget*>(CurrentPage())) list->selectAll();
   });
   ConnectCommand(a.QuickDown, [this] { QuickDownload(); });
+  ConnectCommand(a.NewJob, [this] {
+    auto* wizard = new TfoNewJob(sucker_, QGuiApplication::clipboard()->text(), this);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->show();
+  });
   ConnectCommand(a.OpenProject, [this] { OpenProject(); });
   ConnectCommand(a.SaveProjects, [this] { SaveAllProjects(); });
   ConnectCommand(a.BrowseDownload, [this] { OpenDownloadDirectory(); });
