@@ -27,6 +27,7 @@ bool ProjectOption(const std::vector<std::string>& argv, size_t& i, TCommandLine
   std::vector<std::string>* list = arg == "--export-links"    ? &line.exportLinks
                                    : arg == "--export-emails" ? &line.exportEmails
                                    : arg == "--export-files"  ? &line.exportFiles
+                                   : arg == "--export-mhtml"  ? &line.exportMhtml
                                                               : nullptr;
   if (arg == "--update" || arg == "--retry") {
     (arg == "--update" ? line.update : line.retry) = true;
@@ -77,7 +78,8 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
     throw std::invalid_argument("--send needs the text to hand over");
   }
   bool projectOptions = line.update || line.retry || !line.exportLinks.empty() ||
-                        !line.exportEmails.empty() || !line.exportFiles.empty();
+                        !line.exportEmails.empty() || !line.exportFiles.empty() ||
+                        !line.exportMhtml.empty();
   if (line.project.empty() && projectOptions) {
     throw std::invalid_argument("--update, --retry and --export-* go with --project");
   }
@@ -98,5 +100,6 @@ const char* TCommandLine::Usage() {
          "       morvex --send [--home DIR] TEXT\n"
          "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"
          "              [--export-links FILE] [--export-emails FILE] [--export-files FILE]\n"
+         "              [--export-mhtml FILE]\n"
          "       morvex --set-remote-password [--home DIR]\n";
 }

@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
 #include "platform/MainLoop.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassHFiles.h"
 #include "project/ClassHLinks.h"
 #include "project/ClassPFtp.h"
+#include "project/ClassPWeb.h"
 #include "project/ClassProject.h"
 #include "project/FtpFileList.h"
 #include "project/ProjectReopen.h"
@@ -95,6 +97,21 @@ void TProjectRunner::Export(TSProject& project) {
   auto* ftp = dynamic_cast<TPFtp*>(&project);
   for (const std::string& file : line_.exportFiles) {
     write(file, ftp ? ftp->FindHandler<TSHFiles>() : nullptr, "file list");
+  }
+  auto* web = dynamic_cast<TPWeb*>(&project);
+  for (const std::string& file : line_.exportMhtml) {
+    if (!web || !web->SaveFiles) {
+      exportErrors_.push_back(file + ": the project keeps no copy of a site");
+      continue;
+    }
+    std::printf("%s: %s\n", Msg().ProgressMHTML.c_str(), file.c_str());
+    std::fflush(stdout);
+    try {
+      web->ExportMhtml(file);
+    } catch (const std::exception& e) {
+      sucker_.Log(e.what());
+      exportErrors_.push_back(e.what());
+    }
   }
 }
 

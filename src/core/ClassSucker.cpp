@@ -21,6 +21,7 @@
 #include "net/HttpUrl.h"
 #include "news/ClassNntpBinaries.h"
 #include "platform/AtomicFile.h"
+#include "platform/DesktopOpen.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
 #include "platform/MainLoop.h"
@@ -751,6 +752,10 @@ void TSucker::PlaySound(const std::string& event) {
     }
   } catch (...) {
   }
+}
+
+bool TSucker::OpenPath(const std::string& path) {
+  return Outputs.OpenFile ? Outputs.OpenFile(path) : platform::OpenWithDefaultHandler(path);
 }
 
 void TSucker::SetMinimized(bool minimized) {

@@ -143,6 +143,8 @@ class TSucker {
   void Balloon(const std::string& title, const std::string& text, int ms);
   void NotifyUser(const std::string& title, const std::string& text);
   void PlaySound(const std::string& event);
+  // Hands a file or folder to the desktop's default handler (Outputs.OpenFile when set).
+  bool OpenPath(const std::string& path);
   void SetMinimized(bool minimized);
   bool Minimized() const { return minimized_; }
   bool TrayOn() const { return trayOn_; }

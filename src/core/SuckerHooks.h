@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "core/ProjectEndBox.h"
+
 class TSDownload;
 class TSProject;
 class TSHistoryItem;
@@ -36,4 +38,8 @@ struct TSuckerOutputs {
   std::function<void()> Restore;
   // Opens a file or folder with the desktop's default handler; when empty, xdg-open does.
   std::function<bool(const std::string& path)> OpenFile;
+  // Modal: what to do now that a project ended; the checked boxes are acted on once confirmed.
+  std::function<void(const std::string& projectName, TProjectEndBoxes& boxes)> AskProjectEnd;
+  // How far a long job of the main thread is (`done` of `total`); done == total closes it.
+  std::function<void(const std::string& title, int64_t done, int64_t total)> ShowProgress;
 };

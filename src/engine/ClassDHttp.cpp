@@ -100,6 +100,18 @@ void TSDHttp::FollowRedirect(const std::string& location) {
   StartProbe();
 }
 
+bool TSDHttp::RedirectedInProject(const std::string& location) {
+  if (!Project) return false;
+  RedirectTarget = location;
+  if (!Project->TakeRedirect(*this, location)) {
+    RedirectTarget.clear();
+    return false;
+  }
+  if (Output) Output->Close();
+  SetStatus(dsDone);
+  return true;
+}
+
 void TSDHttp::HandOver(const std::string& location) {
   TSucker& sucker = *Sucker();
   if (!sucker.AddDownload(location, Referer)) {
@@ -115,9 +127,11 @@ void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
   TSucker& sucker = *Sucker();
   sucker.Log("HTTP Size Found : " + Url, true);
   prober_ = nullptr;
+  if (Project) Project->AddCookies(probe.NewCookies);
   if (Status != dsActive) return;
   if (probe.FinalUrl != Url) {
     const std::string finalUrl = probe.FinalUrl;
+    if (RedirectedInProject(finalUrl)) return;
     if (THttpUrl::IsWeb(finalUrl)) {
       // The user's copy keeps its name while its update is checked.
       if (MayTouchFile()) RedirectLocal(finalUrl);
@@ -195,6 +209,7 @@ void TSDHttp::LaunchThreads() {
 }
 
 void TSDHttp::ThreadDone(TSDHttpThread& thread) {
+  if (Project) Project->AddCookies(thread.NewCookies);
   if (thread.RangesIgnored) {
     // A server that sends the whole file for a range gets one connection from byte 0, as a
     // server without ranges does from the start.
@@ -206,7 +221,7 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
     return;
   }
   if (!thread.RedirectTarget.empty()) {
-    FollowRedirect(thread.RedirectTarget);
+    if (!RedirectedInProject(thread.RedirectTarget)) FollowRedirect(thread.RedirectTarget);
     return;
   }
   if (!thread.SuggestedName.empty()) ApplySuggestedName(thread.SuggestedName);

@@ -19,6 +19,8 @@ class TSDHttp : public TSDownload {
   int32_t LevelIn = 0;
   int32_t LevelOut = 0;
   std::string Proxy;
+  // Where the server sent this download, when its project took the redirect.
+  std::string RedirectTarget;
 
   // A file name for a URL with a query: the name's stem, "-", the query's MD5 digest, the
   // extension; distinct queries of one script never share a file.
@@ -53,6 +55,8 @@ class TSDHttp : public TSDownload {
   // Another protocol's URL becomes a download of its own; one the engine cannot fetch fails
   // this download with the reason.
   void HandOver(const std::string& location);
+  // A project that takes the redirect queues the target itself: this download ends done.
+  bool RedirectedInProject(const std::string& location);
   void Terminate(uint8_t status);
   // Gives the file the name the server suggested, in the same directory, never replacing a
   // file that is already there.

@@ -78,6 +78,13 @@ void TSDHttpThread::Connect() {
           LoadProjectCookie(*client->Cookies, text);
         }
       }
+      if (client->Cookies) {
+        const std::string host = THttpUrl::Parse(url_).Host;
+        client->OnNewCookie = [this, host](const std::string& text) {
+          const bool hasDomain = LowerCase(text).find("domain=") != std::string::npos;
+          NewCookies.push_back(hasDomain ? text : text + "; domain=" + host);
+        };
+      }
       client->FollowRedirects = false;
     } catch (const std::exception& e) {
       sucker.Log("THTTP " + ErrorText(e), true);

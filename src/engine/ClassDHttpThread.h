@@ -25,6 +25,9 @@ class TSDHttpThread : public TDownThread {
   // The server answered a request for a range with the whole file.
   bool RangesIgnored = false;
   std::string SuggestedName;
+  // Cookies the server set, as sent; one without a "domain=" attribute gets the host it came
+  // from, so that the project can send it again.
+  std::vector<std::string> NewCookies;
 
  protected:
   void Execute() override;

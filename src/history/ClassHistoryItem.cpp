@@ -10,7 +10,6 @@
 #include "engine/ClassDownload.h"
 #include "history/ClassHistoryCategory.h"
 #include "history/DateText.h"
-#include "platform/DesktopOpen.h"
 #include "platform/MoveNoReplace.h"
 #include "project/ClassProject.h"
 
@@ -19,11 +18,6 @@ namespace {
 bool PathExists(const std::string& path, bool directory) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) == directory;
-}
-
-bool OpenPath(const std::string& path) {
-  const auto& open = Sucker()->Outputs.OpenFile;
-  return open ? open(path) : platform::OpenWithDefaultHandler(path);
 }
 
 }  // namespace
@@ -141,12 +135,12 @@ void TSHistoryItem::Categorize() {
 }
 
 bool TSHistoryItem::OpenFile() const {
-  return PathExists(Filename, false) && OpenPath(Filename);
+  return PathExists(Filename, false) && Sucker()->OpenPath(Filename);
 }
 
 bool TSHistoryItem::OpenFolder() const {
   const std::string dir = DirectoryPart(Filename);
-  return PathExists(dir, true) && OpenPath(dir);
+  return PathExists(dir, true) && Sucker()->OpenPath(dir);
 }
 
 void TSHistoryItem::Changed() {

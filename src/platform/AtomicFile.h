@@ -20,4 +20,24 @@ inline constexpr mode_t kPrivateFileMode = 0600;
 void WriteFileAtomic(const std::string& path, std::string_view data, bool durable = true,
                      mode_t mode = 0644);
 
+// The same for a file written piece by piece: `path` is replaced only by Commit; a writer
+// destroyed before (an error on the way) leaves no trace. Throws as above.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string path, mode_t mode = 0644);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  void Write(std::string_view data);
+  void Commit(bool durable);
+
+ private:
+  [[noreturn]] void Abandon(const char* what);
+
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
 }  // namespace platform

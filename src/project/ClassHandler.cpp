@@ -1,5 +1,7 @@
 #include "project/ClassHandler.h"
 
+#include "project/ReadWholeFile.h"
+
 #include <exception>
 #include <fstream>
 
@@ -7,16 +9,7 @@ void TSHandler::AnalyseFile(const std::string& fileName) {
   Content.clear();
   if (fileName.empty() || fileName.ends_with('/')) return;
   try {
-    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
-    if (!file) return;
-    std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxContent) return;
-    Content.resize(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(Content.data(), size)) {
-      Content.clear();
-      return;
-    }
+    if (!ReadWholeFile(fileName, kMaxContent, Content)) return;
     Analyse();
   } catch (const std::exception&) {
     // One file that cannot be analysed must not stop the project.

@@ -3,11 +3,13 @@
 #include <functional>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
 #include "core/XuXml.h"
 #include "engine/ClassDFtp.h"
 #include "project/ClassFStartPoint.h"
 #include "project/ClassHFiles.h"
 #include "project/ClassHLinks.h"
+#include "project/ProjectEndBoxes.h"
 
 namespace {
 uint64_t ListingDigest(const std::vector<TListedEntry>& entries) {
@@ -102,6 +104,17 @@ void TPFtp::AnalyseDownload(TSDownload& download) {
 
 void TPFtp::ExportFiles(const std::string& fileName) const {
   if (const TSHFiles* files = FindHandler<TSHFiles>()) files->Export(fileName);
+}
+
+TProjectEndBoxes TPFtp::EndBoxes() {
+  constexpr const char* kFilter =
+      "Html File (*.html;*.htm)|*.html;*.htm|XML File (*.xml)|*.xml|CSV File (*.csv)|*.csv";
+  TProjectEndBoxes boxes;
+  boxes.push_back(projectend::Export("Export the list of files", true, !SaveFiles,
+                                     {Msg().SaveExportList, kFilter, "html", "files"},
+                                     [this](const std::string& file) { ExportFiles(file); }));
+  boxes.push_back(projectend::OpenFolder("Open the project in explorer", SaveFiles, SavePath));
+  return boxes;
 }
 
 bool TPFtp::LoadFromXml(const TXuXmlElem& elem) {

@@ -42,6 +42,9 @@ class TPFtp : public TSProject {
   // Nothing when the project keeps no file list.
   void ExportFiles(const std::string& fileName) const;
 
+  // Export the list of files; open the copy.
+  TProjectEndBoxes EndBoxes() override;
+
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
 

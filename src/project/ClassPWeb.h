@@ -2,10 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "project/ClassHLinks.h"
 #include "project/ClassProject.h"
+
+class TPageRewriter;
 
 // The page a link was found on, as the crawl judges the link.
 struct TLinkSource {
@@ -28,16 +32,33 @@ class TPWeb : public TSProject {
 
   std::vector<std::string> Cookies;
   std::string Proxy;
+  // While one saved file is analysed: the link texts taken from it and, at the same index, the
+  // absolute URL each stands for; the file's links are then pointed at the local copy.
+  std::vector<std::string> LinkTexts;
+  std::vector<std::string> LinkTargets;
 
   const char* TypeName() const override { return "Web"; }
   bool HasProxy() const override { return true; }
   std::string ProxyName() const override { return Proxy; }
   std::vector<std::string> CookieTexts() const override { return Cookies; }
-  // One URL text found on a page (or a redirection's target with `redirect`): made absolute,
-  // held against the extension, mask and depth limits and the URLs already seen, and queued
-  // when it passes and is new.
-  TLinkVerdict ProcessLink(TSHLinks& collector, const TLinkSource& page, bool redirect,
-                           const std::string& text);
+  // Each text, trimmed, once (letter case aside).
+  void AddCookies(const std::vector<std::string>& texts) override;
+  // One URL text found on a page or received as a redirection's target: made absolute, held
+  // against the extension, mask and depth limits and the URLs already seen, and queued when it
+  // passes and is new. Targets are recorded like links, so a redirect loop ends.
+  TLinkVerdict ProcessLink(TSHLinks& collector, const TLinkSource& page, const std::string& text) {
+    return Judge(collector, page, text, false);
+  }
+  // Queues the target and turns the download's file into a page pointing at the target's copy;
+  // a redirect to the same URL with "/" added leaves no file (the directory takes its place).
+  bool TakeRedirect(TSDownload& download, const std::string& location) override;
+
+  // The saved copy as one MHTML file: every done file of the history that is still there, once
+  // each, the first one shown. Throws std::runtime_error with the reason, leaving no file.
+  void ExportMhtml(const std::string& fileName,
+                   const std::function<void(size_t done, size_t total)>& progress = nullptr) const;
+  // Export as MHTML, export the links, export the e-mail addresses, open the copy.
+  TProjectEndBoxes EndBoxes() override;
 
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
@@ -47,5 +68,31 @@ class TPWeb : public TSProject {
   void AnalyseDownload(TSDownload& download) override;
 
  private:
+  // `slashAdded`: the text is a redirection to the page's URL with "/" added, which the
+  // collector holds as the same URL although it was never fetched.
+  TLinkVerdict Judge(TSHLinks& collector, const TLinkSource& page, const std::string& text,
+                     bool slashAdded);
   TLinkSource SourceFor(const TSDownload& download, const std::string& page) const;
+  // Points the links of the saved page or style sheet at the files of the copy; a file that
+  // cannot be read or written stays as it was.
+  void RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode);
+  void Rewrite(const std::string& fileName, TSHLinks::TMode mode, const TPageRewriter& rewriter);
+  // The local file a link to `url` leads to.
+  std::string LocalTarget(const std::string& url) const;
+  // `url` redirected to itself with "/" added: the pages already pointing at its file are
+  // pointed at the directory's index instead, and so are the later ones.
+  void BecameDirectory(const std::string& url);
+  // The Content-Location of the saved `file` of `url` in an MHTML export.
+  std::string PartLocation(const std::string& url, const std::string& file) const;
+  void WriteRedirectPage(const std::string& fileName, const std::string& link) const;
+
+  bool rewriting_ = false;  // LinkTexts and LinkTargets are being filled
+  // A saved page's link to a URL whose file did not exist yet when the page was rewritten.
+  struct TPendingLink {
+    std::string Page;
+    std::string Fragment;
+    TSHLinks::TMode Mode;
+  };
+  std::unordered_map<std::string, std::vector<TPendingLink>> pendingLinks_;
+  std::unordered_set<std::string> dirUrls_;
 };

@@ -5,10 +5,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/ProjectEndBox.h"
 #include "core/RateWindow.h"
 #include "core/SObject.h"
 #include "engine/ClassDownloads.h"
@@ -131,6 +133,15 @@ class TSProject : public TSObject {
   virtual bool HasProxy() const { return false; }
   virtual std::string ProxyName() const { return {}; }
   virtual std::vector<std::string> CookieTexts() const { return {}; }
+  // Cookies a download of the project received; web projects keep them.
+  virtual void AddCookies(const std::vector<std::string>&) {}
+  // An HTTP download of the project was redirected: true when the project takes the target
+  // itself (the download then ends done, its file left as the project made it); false lets
+  // the download follow it.
+  virtual bool TakeRedirect(TSDownload&, const std::string&) { return false; }
+  // The choices offered when the project ends done, before its file is written; none: no
+  // dialog. Each kind offers its own.
+  virtual TProjectEndBoxes EndBoxes() { return {}; }
   // Bytes per second while downloads run, else 0.
   int64_t CurrentSpeed() const;
   // Raises OnProjectChanged unless Busy.
@@ -163,12 +174,16 @@ class TSProject : public TSObject {
   void KeepFile(TSDownload& download);
   // What a kind of project adds to a download made from a queue item.
   virtual void PrepareDownload(TSDownload& /*download*/, const TSQueueItem& /*item*/) {}
+  // Held for a whole analysis: handlers of different projects never run at once.
+  static std::recursive_mutex& AnalysisLock();
 
  private:
   void StartDownload(const TSQueueItem& item);
   // Queue items of `schemes` become downloads, at most `budget` of them; how many did.
   int StartFromQueue(std::initializer_list<const char*> schemes, int budget);
   void CancelDownloads();
+  // The end-of-project dialog, unless WebNoDialog or headless.
+  void AskAtEnd();
   void Finish();
   bool Fail(const std::string& reason);
   bool ReadHandlers(const TXuXmlElem& elem);

@@ -13,13 +13,10 @@
 #include "project/ClassProject.h"
 #include "project/UrlKey.h"
 
-namespace {
-// Held for a whole analysis: handlers of different projects never run at once.
-std::recursive_mutex& ProjectAnalysisLock() {
+std::recursive_mutex& TSProject::AnalysisLock() {
   static std::recursive_mutex lock;
   return lock;
 }
-}  // namespace
 
 std::vector<TSDownload*> TSProject::LiveDownloads() const {
   std::vector<TSDownload*> live;
@@ -200,7 +197,7 @@ void TSProject::DownloadEnded(TSDownload& download) {
 }
 
 void TSProject::AnalyseDownload(TSDownload& download) {
-  std::lock_guard<std::recursive_mutex> hold(ProjectAnalysisLock());
+  std::lock_guard<std::recursive_mutex> hold(AnalysisLock());
   TSucker& sucker = *Sucker();
   sucker.Log("Project Download Anaylsing: " + download.Filename, true);
   const TSDownload::TOrigin origin = download.Origin();
@@ -242,6 +239,7 @@ void TSProject::SetStatus(int32_t status) {
       if (old != psDone) {
         RemoveEmptyDirs(SavePath);
         sucker.PlaySound("ProjComplete");
+        AskAtEnd();
       }
       Finish();
       sucker.NotifyUser(Msg().PrjFinishTitle, ReplaceVar(Msg().PrjFinishText, "%name%", Name));
@@ -252,6 +250,13 @@ void TSProject::SetStatus(int32_t status) {
     default:
       break;
   }
+}
+
+void TSProject::AskAtEnd() {
+  TSucker& sucker = *Sucker();
+  if (sucker.Options.WebNoDialog || !sucker.Outputs.AskProjectEnd) return;
+  TProjectEndBoxes boxes = EndBoxes();
+  if (!boxes.empty()) sucker.Outputs.AskProjectEnd(Name, boxes);
 }
 
 void TSProject::Finish() {

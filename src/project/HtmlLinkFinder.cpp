@@ -1,6 +1,7 @@
 #include "project/HtmlLinkFinder.h"
 
 #include "core/StrUtils.h"
+#include "project/SrcsetUrls.h"
 #include "project/UrlKey.h"
 
 namespace {
@@ -147,7 +148,8 @@ void THtmlLinkFinder::ScanStyleUrls(std::string_view text) {
     std::string link(text.substr(pos + 4, close - pos - 4));
     EraseAll(link, "'");
     EraseAll(link, "\"");
-    Add(link);
+    // CSS allows blanks inside the parentheses.
+    Add(Trim(link));
   }
 }
 
@@ -164,33 +166,6 @@ void THtmlLinkFinder::ScanImports(std::string_view text) {
   }
 }
 
-// Candidates of a srcset attribute the way browsers split them: URLs end at white space, a
-// descriptor list runs to the next comma outside parentheses.
 void THtmlLinkFinder::ScanSrcset(std::string_view text) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && (IsSpace(text[pos]) || text[pos] == ',')) ++pos;
-    if (pos >= text.size()) break;
-    size_t end = pos;
-    while (end < text.size() && !IsSpace(text[end])) ++end;
-    std::string_view url = text.substr(pos, end - pos);
-    pos = end;
-    if (url.ends_with(',')) {
-      while (url.ends_with(',')) url.remove_suffix(1);
-    } else {
-      bool inParens = false;
-      for (; pos < text.size(); ++pos) {
-        char c = text[pos];
-        if (inParens) {
-          inParens = c != ')';
-        } else if (c == '(') {
-          inParens = true;
-        } else if (c == ',') {
-          ++pos;
-          break;
-        }
-      }
-    }
-    Add(url);
-  }
+  for (std::string_view url : SrcsetUrls(text)) Add(url);
 }

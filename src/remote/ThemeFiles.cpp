@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/StrUtils.h"
+#include "net/MediaType.h"
 
 namespace remote {
 
@@ -108,28 +109,9 @@ std::string TThemeFiles::Extension(const std::string& name) {
 }
 
 std::string TThemeFiles::ContentType(const std::string& name) {
-  static const std::pair<const char*, const char*> kTypes[] = {
-      {"html", "text/html; charset=utf-8"},
-      {"htm", "text/html; charset=utf-8"},
-      {"php", "text/html; charset=utf-8"},
-      {"css", "text/css; charset=utf-8"},
-      {"js", "text/javascript; charset=utf-8"},
-      {"txt", "text/plain; charset=utf-8"},
-      {"json", "application/json"},
-      {"png", "image/png"},
-      {"gif", "image/gif"},
-      {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},
-      {"svg", "image/svg+xml"},
-      {"ico", "image/x-icon"},
-      {"webp", "image/webp"},
-      {"woff2", "font/woff2"},
-  };
-  const std::string extension = Extension(name);
-  for (const auto& [ext, type] : kTypes) {
-    if (extension == ext) return type;
-  }
-  return "application/octet-stream";
+  std::string type = MediaTypeOfExtension(Extension(name));
+  if (type.starts_with("text/")) type += "; charset=utf-8";
+  return type;
 }
 
 }  // namespace remote

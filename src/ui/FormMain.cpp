@@ -27,7 +27,6 @@
 #include "engine/ClassDownload.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
-#include "platform/DesktopOpen.h"
 #include "project/ClassProject.h"
 #include "project/CommaText.h"
 #include "project/ProjectReopen.h"
@@ -44,6 +43,8 @@
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
 #include "ui/NewJobWizard.h"
+#include "ui/ProgressWindow.h"
+#include "ui/ProjectEndDialog.h"
 #include "ui/ProjectList.h"
 #include "ui/ProjectProperties.h"
 #include "ui/PropertiesDialog.h"
@@ -71,11 +72,6 @@ QStringList DownloadColumns() {
   return {QStringLiteral("File"),  QStringLiteral("Size"), QStringLiteral("Progress"),
           QStringLiteral("Speed"), QStringLiteral("Left"), QStringLiteral("Project"),
           QStringLiteral("URL")};
-}
-
-bool OpenPath(const std::string& path) {
-  const auto& open = Sucker()->Outputs.OpenFile;
-  return open ? open(path) : platform::OpenWithDefaultHandler(path);
 }
 
 }  // namespace
@@ -365,6 +361,13 @@ void TfoMain::Subscribe() {
   o.PlaySoundFile = [this](const std::string& path) { sound_->Play(path); };
   o.Minimize = [this] { Minimize(); };
   o.Restore = [this] { Restore(); };
+  o.AskProjectEnd = [this](const std::string& name, TProjectEndBoxes& boxes) {
+    TfoProjectEnd::Ask(this, name, boxes);
+  };
+  o.ShowProgress = [progress = std::make_shared<TProgressWindow>(this)](
+                       const std::string& title, int64_t done, int64_t total) {
+    progress->Show(title, done, total);
+  };
 }
 
 void TfoMain::Unsubscribe() {
@@ -376,6 +379,8 @@ void TfoMain::Unsubscribe() {
   o.PlaySoundFile = nullptr;
   o.Minimize = nullptr;
   o.Restore = nullptr;
+  o.AskProjectEnd = nullptr;
+  o.ShowProgress = nullptr;
 }
 
 void TfoMain::Populate() {
@@ -602,7 +607,7 @@ void TfoMain::BuildRecentMenu() {
     const std::string path = history.Items(i).Filename;
     QAction* item = menu->addAction(QString::fromStdString(path));
     item->setEnabled(QFileInfo::exists(QString::fromStdString(path)));
-    connect(item, &QAction::triggered, this, [path] { OpenPath(path); });
+    connect(item, &QAction::triggered, this, [this, path] { sucker_.OpenPath(path); });
   }
   if (menu->isEmpty()) menu->addAction(Text(Msg().MenuNoRecent))->setEnabled(false);
 }
@@ -862,7 +867,7 @@ void TfoMain::DownloadBatch() {
 }
 
 void TfoMain::OpenDownloadDirectory() {
-  OpenPath(sucker_.DownloadDir());
+  sucker_.OpenPath(sucker_.DownloadDir());
 }
 
 void TfoMain::ResetCounter() {
@@ -881,7 +886,7 @@ void TfoMain::ExportSelected(const QString& filter) {
   for (const TSDownload* d : Resolve(ids)) entries.push_back(TExportEntry::FromDownload(*d));
   TListExport::Save(path.toStdString(), entries);
   if (Prompts.Confirm(Text(Msg().SaveOpenTitle), Text(Msg().SaveOpenResult))) {
-    OpenPath(path.toStdString());
+    sucker_.OpenPath(path.toStdString());
   }
 }
 

@@ -2,9 +2,12 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "core/XuXml.h"
+#include "support/LocalCopy.h"
+#include "support/MimeReader.h"
 #include "support/NginxServer.h"
 #include "support/Process.h"
 #include "support/ProjectSite.h"
@@ -96,6 +99,72 @@ TEST_F(ProjectCommandTest, SiteWithExports) {
   for (const char* place : {".config", ".local", ".mozilla"}) {
     EXPECT_FALSE(fs::exists(dir.file(place))) << place;
   }
+}
+
+TEST_F(ProjectCommandTest, GeneratedSiteBrowsesOfflineAndExportsAsMhtml) {
+  const std::string hostPort = "127.0.0.1:" + std::to_string(server.Port());
+  const std::vector<std::string> files = WriteGeneratedSite(
+      server.WwwDir() + "/files/gen", "http://" + hostPort, "/files/gen", 10, 30);
+  ASSERT_GT(files.size(), 400u);
+  WriteFileText(mpf, WebProjectFile(server.Url("/files/gen/index.html"), save));
+  const std::string mhtml = dir.file("site.mhtml");
+  ASSERT_EQ(Run({"--project", mpf, "--export-mhtml", mhtml}), 0) << ReadFileText(output);
+  EXPECT_NE(ReadFileText(output).find("Creating MHTML file: " + mhtml), std::string::npos)
+      << ReadFileText(output);
+  const std::string copy = save + "/127.0.0.1_" + std::to_string(server.Port());
+  // Saved under its URL's path, escapes kept ("my%20dir"); in links and part locations that
+  // name's "%" is escaped in turn.
+  auto urlPath = [](std::string name) {
+    for (size_t blank = name.find(' '); blank != std::string::npos; blank = name.find(' ')) {
+      name.replace(blank, 1, "%20");
+    }
+    return name;
+  };
+  for (const std::string& name : files) {
+    EXPECT_TRUE(fs::is_regular_file(copy + "/files/gen/" + urlPath(name))) << name;
+  }
+  EXPECT_EQ(BrokenLocalLinks(copy, hostPort), std::vector<std::string>{});
+
+  MimeMessage message;
+  ASSERT_NO_THROW(message = ReadMultipart(ReadFileText(mhtml)));
+  EXPECT_EQ(message.headers["content-type"].value, "multipart/related");
+  std::map<std::string, const MimePart*> byLocation;
+  for (const MimePart& part : message.parts) {
+    for (const char* header : {"content-location", "content-type", "content-transfer-encoding"}) {
+      ASSERT_TRUE(part.headers.count(header)) << header;
+    }
+    const std::string encoding = part.headers.at("content-transfer-encoding").value;
+    EXPECT_TRUE(encoding == "base64" || encoding == "quoted-printable") << encoding;
+    EXPECT_TRUE(byLocation.emplace(part.headers.at("content-location").value, &part).second);
+  }
+  // A part for every file of the site, each holding the file as it was saved.
+  for (const std::string& name : files) {
+    std::string location = urlPath(name);
+    for (size_t percent = location.find('%'); percent != std::string::npos;
+         percent = location.find('%', percent + 1)) {
+      location.insert(percent + 1, "25");
+    }
+    const auto found = byLocation.find(server.Url("/files/gen/" + location));
+    ASSERT_NE(found, byLocation.end()) << name;
+    if (name.ends_with(".png") || name.ends_with(".woff2")) {
+      EXPECT_EQ(found->second->body, ReadFileText(server.WwwDir() + "/files/gen/" + name)) << name;
+    }
+  }
+  EXPECT_EQ(message.parts.front().headers.at("content-location").value,
+            server.Url("/files/gen/index.html"));
+  EXPECT_EQ(BrokenMhtmlLinks(message, hostPort), std::vector<std::string>{});
+
+  // On the finished project file the run ends at once and exports again; an export that cannot
+  // be written fails the run with its reason and leaves nothing.
+  server.ClearAccessLog();
+  const std::string again = dir.file("again.mhtml");
+  EXPECT_EQ(Run({"--project", mpf, "--export-mhtml", again}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(again).size(), ReadFileText(mhtml).size());
+  EXPECT_EQ(Gets(), 0);
+  const std::string nowhere = dir.file("no such dir/site.mhtml");
+  EXPECT_EQ(Run({"--project", mpf, "--export-mhtml", nowhere}), 1);
+  EXPECT_NE(ReadFileText(output).find(nowhere), std::string::npos) << ReadFileText(output);
+  EXPECT_FALSE(fs::exists(dir.file("no such dir")));
 }
 
 TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {

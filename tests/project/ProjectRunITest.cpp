@@ -10,6 +10,7 @@
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
 #include "support/FtpServer.h"
+#include "support/LocalCopy.h"
 #include "support/NginxServer.h"
 #include "support/ProjectSite.h"
 #include "support/SuckerFixture.h"
@@ -109,6 +110,129 @@ TEST_F(ProjectRunTest, SmallSiteEndToEnd) {
   EXPECT_EQ(sucker->WebScheduler.Downloads.Count(), 0);
   // HistoryNoProject (on by default) keeps the files out of the main history.
   EXPECT_EQ(sucker->History.Count(), 0);
+}
+
+TEST_F(ProjectRunTest, GeneratedSiteBrowsesFromTheDisk) {
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.Port());
+  const std::vector<std::string> files =
+      WriteGeneratedSite(server.WwwDir() + "/files/gen", origin, "/files/gen", 10, 30);
+  TPWeb& project = NewProject(0, "/files/gen/index.html");
+  std::vector<std::string> expected;
+  for (std::string name : files) {
+    for (size_t blank = name.find(' '); blank != std::string::npos; blank = name.find(' ')) {
+      name.replace(blank, 1, "%20");
+    }
+    expected.push_back(project.LocalNameFor(server.Url("/files/gen/" + name)));
+  }
+  ASSERT_GT(files.size(), 400u);
+  Run();
+  for (const std::string& name : expected) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(name)) << name;
+  }
+  const std::string saved = home.file("save/127.0.0.1_" + std::to_string(server.Port()));
+  EXPECT_EQ(BrokenLocalLinks(saved, "127.0.0.1:" + std::to_string(server.Port())),
+            std::vector<std::string>{});
+  const std::string page = ReadFileText(saved + "/files/gen/sec1/p3.html");
+  EXPECT_NE(page.find("href=p4.html#top>"), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"../sec2/p3.html#s3\""), std::string::npos) << page;
+  EXPECT_NE(page.find("srcset=\"../img/s3.png 1x, ../img/t3.png 2x\""), std::string::npos) << page;
+  EXPECT_NE(page.find("@import \"../css/sec1.css\""), std::string::npos) << page;
+  EXPECT_EQ(ReadFileText(saved + "/files/gen/css/sec1.css"),
+            "p { background: url(\"../img/b1.png\") }\n");
+  EXPECT_EQ(ReadFileText(saved + "/files/gen/ab/y.html"),
+            "<html><a href=\"../a/x.html\">x</a></html>");
+}
+
+TEST_F(ProjectRunTest, RedirectsAreFollowedOnceAndPointAtTheCopy) {
+  // The server answers moved.html, many1-3.html and self.html with redirects, and "sub"
+  // (a directory) with a redirect to "sub/".
+  const std::string dir = server.WwwDir() + "/files/rsite/";
+  std::filesystem::create_directories(dir + "sub");
+  WriteFileText(dir + "index.html",
+                "<a href=moved.html>m</a> <a href=many1.html>1</a> <a href=many2.html>2</a>"
+                "<a href=many3.html>3</a> <a href=self.html>s</a> <a href=sub>d</a>");
+  WriteFileText(dir + "target.html", "<html>target <a href=sub#part>d</a></html>");
+  WriteFileText(dir + "sub/index.html", "<html>sub</html>");
+  NewProject(0, "/files/rsite/index.html");
+  Run();
+  const std::string saved =
+      home.file("save/127.0.0.1_" + std::to_string(server.Port())) + "/files/rsite/";
+  // Pages met before and after "sub" turned out to be a directory lead to its index.
+  EXPECT_EQ(ReadFileText(saved + "target.html"),
+            "<html>target <a href=sub/index.html#part>d</a></html>")
+      << Log();
+  EXPECT_NE(ReadFileText(saved + "index.html").find("<a href=sub/index.html>d</a>"),
+            std::string::npos)
+      << ReadFileText(saved + "index.html");
+  EXPECT_EQ(BrokenLocalLinks(saved, "127.0.0.1:" + std::to_string(server.Port())),
+            std::vector<std::string>{});
+  EXPECT_EQ(ReadFileText(saved + "sub/index.html"), "<html>sub</html>");
+  for (const char* name : {"moved.html", "many1.html", "many3.html"}) {
+    EXPECT_NE(ReadFileText(saved + name).find("content=\"0; URL=target.html\""), std::string::npos)
+        << name << ": " << ReadFileText(saved + name);
+  }
+  // The directory took the place of the redirecting URL's file.
+  EXPECT_TRUE(std::filesystem::is_directory(saved + "sub"));
+  std::string log = server.AccessLog();
+  int targetGets = 0;
+  for (size_t pos = log.find("GET /files/rsite/target.html"); pos != std::string::npos;
+       pos = log.find("GET /files/rsite/target.html", pos + 1)) {
+    ++targetGets;
+  }
+  EXPECT_EQ(targetGets, 1) << log;
+}
+
+TEST_F(ProjectRunTest, CookiesSetByThePagesAreSentAndKept) {
+  // Pages under /files/csite/ set the cookie; /needcookie/ refuses requests without it.
+  const std::string dir = server.WwwDir() + "/files/csite/";
+  std::filesystem::create_directories(dir);
+  WriteFileText(dir + "index.html", "<a href=/needcookie/csite/inner.html>in</a>");
+  WriteFileText(dir + "inner.html", "<html>inner</html>");
+  TPWeb& project = NewProject(0, "/files/csite/index.html");
+  // The protected page is outside the start page's directory: one level out.
+  static_cast<TWStartPoint&>(project.StartPoints.Items(0)).LevelOut = 1;
+  Run();
+  const std::string saved = home.file("save/127.0.0.1_" + std::to_string(server.Port()));
+  EXPECT_EQ(ReadFileText(saved + "/needcookie/csite/inner.html"), "<html>inner</html>") << Log();
+  TXuXml doc;
+  doc.LoadFromFile(home.file("site.mpf"));
+  EXPECT_NE(doc.Root().Elems().ReadString("Cookies", "").find("sid=abc123"), std::string::npos)
+      << ReadFileText(home.file("site.mpf"));
+}
+
+TEST_F(ProjectRunTest, WrongProjectLoginFailsWithTheReason) {
+  LoadOptions(" <RetryDownload>2</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n");
+  const std::string dir = server.WwwDir() + "/secret/site/";
+  std::filesystem::create_directories(dir);
+  WriteFileText(dir + "index.html", "<a href=b.html>b</a>");
+  NewProject(
+      [](TPWeb& p) {
+        p.Username = "user";
+        p.Password = "wrong";
+      },
+      "/secret/site/index.html");
+  Run();
+  // Failed (6), the server's refusal in the log.
+  EXPECT_EQ(HistoryStatuses()["index.html"], "6");
+  EXPECT_NE(Log().find("401 Unauthorized"), std::string::npos) << Log();
+}
+
+TEST_F(ProjectRunTest, ProjectLoginOpensProtectedPages) {
+  const std::string dir = server.WwwDir() + "/secret/site/";
+  std::filesystem::create_directories(dir);
+  WriteFileText(dir + "index.html", "<a href=b.html>b</a>");
+  WriteFileText(dir + "b.html", "<html>b</html>");
+  NewProject(
+      [](TPWeb& p) {
+        p.Username = "user";
+        p.Password = "secret";
+      },
+      "/secret/site/index.html");
+  Run();
+  EXPECT_EQ(ReadFileText(home.file("save/127.0.0.1_" + std::to_string(server.Port()) +
+                                   "/secret/site/b.html")),
+            "<html>b</html>")
+      << Log();
 }
 
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {

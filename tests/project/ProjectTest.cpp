@@ -120,29 +120,25 @@ TEST_F(ProjectTest, ProcessLinkJudgesAndQueues) {
 
   struct Case {
     std::string text;
-    bool redirect;
     TLinkVerdict verdict;
     std::string queued;
   };
   const Case cases[] = {
-      {"a.html", false, TLinkVerdict::Queued, "http://www.site.example/docs/a.html"},
-      {"a.html#part", false, TLinkVerdict::Known, ""},
-      {"http://WWW.SITE.EXAMPLE/docs/a.html", false, TLinkVerdict::Known, ""},
-      {"A.html", false, TLinkVerdict::Queued, "http://www.site.example/docs/A.html"},
-      {"#top", false, TLinkVerdict::Ignored, ""},
-      {"text/html", false, TLinkVerdict::Ignored, ""},
-      {"setup.exe", false, TLinkVerdict::Refused, ""},
-      {"http://other.example/x.html", false, TLinkVerdict::Refused, ""},
-      {"http://other.example/logo.gif", false, TLinkVerdict::Queued,
-       "http://other.example/logo.gif"},
-      {"mailto:me@site.example", false, TLinkVerdict::Refused, ""},
-      {"c.html", true, TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
-      {"c.html", true, TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
-      {"http://www.site.example/docs/a.html", true, TLinkVerdict::Known, ""},
+      {"a.html", TLinkVerdict::Queued, "http://www.site.example/docs/a.html"},
+      {"a.html#part", TLinkVerdict::Known, ""},
+      {"http://WWW.SITE.EXAMPLE/docs/a.html", TLinkVerdict::Known, ""},
+      {"A.html", TLinkVerdict::Queued, "http://www.site.example/docs/A.html"},
+      {"#top", TLinkVerdict::Ignored, ""},
+      {"text/html", TLinkVerdict::Ignored, ""},
+      {"setup.exe", TLinkVerdict::Refused, ""},
+      {"http://other.example/x.html", TLinkVerdict::Refused, ""},
+      {"http://other.example/logo.gif", TLinkVerdict::Queued, "http://other.example/logo.gif"},
+      {"mailto:me@site.example", TLinkVerdict::Refused, ""},
+      {"c.html", TLinkVerdict::Queued, "http://www.site.example/docs/c.html"},
   };
   int queued = 0;
   for (const Case& c : cases) {
-    TLinkVerdict verdict = project.ProcessLink(links, page, c.redirect, c.text);
+    TLinkVerdict verdict = project.ProcessLink(links, page, c.text);
     EXPECT_EQ(static_cast<int>(verdict), static_cast<int>(c.verdict)) << c.text;
     if (verdict != TLinkVerdict::Queued) continue;
     ++queued;
@@ -159,15 +155,15 @@ TEST_F(ProjectTest, ProcessLinkJudgesAndQueues) {
   // One step further in than LevelIn allows; an image there is still taken.
   TLinkSource deeper = page;
   deeper.Levels = {1, 0};
-  EXPECT_EQ(project.ProcessLink(links, deeper, false, "sub/b.html"), TLinkVerdict::Refused);
-  EXPECT_EQ(project.ProcessLink(links, deeper, false, "sub/b.png"), TLinkVerdict::Queued);
+  EXPECT_EQ(project.ProcessLink(links, deeper, "sub/b.html"), TLinkVerdict::Refused);
+  EXPECT_EQ(project.ProcessLink(links, deeper, "sub/b.png"), TLinkVerdict::Queued);
   // A page not saved, or of an unknown start point, gives nothing.
   TLinkSource unsaved = page;
   unsaved.LocalName.clear();
-  EXPECT_EQ(project.ProcessLink(links, unsaved, false, "z.html"), TLinkVerdict::Ignored);
+  EXPECT_EQ(project.ProcessLink(links, unsaved, "z.html"), TLinkVerdict::Ignored);
   TLinkSource orphan = page;
   orphan.StartPoint = "no such";
-  EXPECT_EQ(project.ProcessLink(links, orphan, false, "z.html"), TLinkVerdict::Refused);
+  EXPECT_EQ(project.ProcessLink(links, orphan, "z.html"), TLinkVerdict::Refused);
 }
 
 TEST_F(ProjectTest, PrepareQueueTakesNewStartPointsOnce) {
@@ -444,6 +440,115 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   }
   EXPECT_EQ(files,
             (std::vector<std::string>{home.file("a.mpf"), home.file("b.mpf"), home.file("c.mpf")}));
+}
+
+TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {
+  struct Shown {
+    std::string name;
+    std::vector<std::string> captions;
+    std::vector<bool> enabled, checked;
+    bool emptyDirGone = false;
+    bool fileWritten = false;
+  };
+  std::vector<Shown> shown;
+  std::vector<std::string> opened, sounds;
+  const std::string save = home.file("save");
+  std::filesystem::create_directories(save + "/127.0.0.1/empty");
+  WriteFileText(save + "/127.0.0.1/a.html", "<a href=b.html>b</a>");
+  const std::string mpf = home.file("site.mpf");
+  const std::string linksFile = home.file("links.csv");
+  const std::string mhtmlFile = home.file("site.mhtml");
+  sucker->Outputs.OpenFile = [&](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  };
+  sucker->Outputs.PlaySoundFile = [&](const std::string& path) { sounds.push_back(path); };
+  sucker->Sounds.Elems().AddValue("ProjComplete", "/sounds/done.wav");
+  sucker->Outputs.AskProjectEnd = [&](const std::string& name, TProjectEndBoxes& boxes) {
+    Shown s{name,
+            {},
+            {},
+            {},
+            !std::filesystem::exists(save + "/127.0.0.1/empty"),
+            std::filesystem::exists(mpf)};
+    for (TProjectEndBox& box : boxes) {
+      s.captions.push_back(box.Caption);
+      s.enabled.push_back(box.Enabled);
+      s.checked.push_back(box.Checked);
+    }
+    shown.push_back(s);
+    // The links go to a CSV file; a cancelled question is reported as such.
+    TAskFile answer = [&](const TFileQuestion& q) {
+      EXPECT_EQ(q.Title, "Export Links");
+      return linksFile;
+    };
+    TAskFile cancel = [](const TFileQuestion&) { return std::string(); };
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_FALSE(boxes[1].Act(cancel));
+    EXPECT_TRUE(boxes[1].Act(answer));
+    EXPECT_TRUE(boxes[3].Act(cancel));
+    EXPECT_TRUE(boxes[0].Act([&](const TFileQuestion& q) {
+      EXPECT_EQ(q.Title, "Export to MHTML");
+      EXPECT_EQ(q.DefaultExtension, "mhtml");
+      return mhtmlFile;
+    }));
+  };
+
+  auto makeProject = [&](bool emails) {
+    auto project = std::make_unique<TPWeb>(sucker->NextId());
+    project->Name = "site";
+    project->SavePath = save;
+    project->FileName = mpf;
+    project->AddHandler<TSHLinks>().Add("http://127.0.0.1/a.html");
+    if (emails) project->AddHandler<TSHEmail>();
+    return &sucker->AddProject(std::move(project));
+  };
+  // The option's default: no dialog.
+  makeProject(false)->SetStatus(psDone);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(sounds, std::vector<std::string>{"/sounds/done.wav"});
+  std::filesystem::remove(mpf);
+  std::filesystem::create_directories(save + "/127.0.0.1/empty");
+
+  sucker->Options.WebNoDialog = false;
+  makeProject(true)->SetStatus(psDone);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].name, "site");
+  EXPECT_EQ(shown[0].captions,
+            (std::vector<std::string>{"Export the project as a unique MHTML file (Explorer only)",
+                                      "Export the list of links", "Export emails",
+                                      "Open the project in a browser"}));
+  EXPECT_EQ(shown[0].enabled, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(shown[0].checked, (std::vector<bool>{false, false, true, true}));
+  EXPECT_TRUE(shown[0].emptyDirGone);
+  EXPECT_FALSE(shown[0].fileWritten);
+  EXPECT_TRUE(std::filesystem::exists(mpf));
+  EXPECT_NE(ReadFileText(linksFile).find("http://127.0.0.1/a.html"), std::string::npos);
+  EXPECT_EQ(opened, std::vector<std::string>{save});
+  EXPECT_NE(ReadFileText(mhtmlFile).find("Subject: site\r\n"), std::string::npos);
+
+  // Without a desktop (headless) nothing is asked.
+  sucker->Outputs.AskProjectEnd = nullptr;
+  makeProject(false)->SetStatus(psDone);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ProjectTest, WebProjectEndBoxesFollowTheCopyAndTheCollectors) {
+  TPWeb project(1);
+  project.SaveFiles = false;
+  TProjectEndBoxes boxes = project.EndBoxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  // No copy: nothing to export as MHTML or open. No e-mail collector: its box is offered
+  // unchecked and greyed.
+  EXPECT_FALSE(boxes[0].Enabled);
+  EXPECT_FALSE(boxes[2].Enabled);
+  EXPECT_FALSE(boxes[2].Checked);
+  EXPECT_FALSE(boxes[3].Enabled);
+  // No links collector: the export reports it and the dialog may close.
+  const std::string file = home.file("links.txt");
+  EXPECT_TRUE(boxes[1].Act([&](const TFileQuestion&) { return file; }));
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_NE(Log().find("the project collects no links"), std::string::npos);
 }
 
 TEST_F(ProjectTest, FinishedProjectsLeadTheRecentList) {

@@ -56,6 +56,9 @@ location = /redirect301 { absolute_redirect off; return 301 /files/hello.txt; }
 location = /redirect302 { return 302 http://127.0.0.1:$port/files/big.bin; }
 location = /redirectftp { return 302 ftp://127.0.0.1:1/x.bin; }
 location = /loop { return 302 /loop; }
+location = /files/rsite/moved.html { absolute_redirect off; return 301 /files/rsite/target.html; }
+location ~ ^/files/rsite/many[0-9]+\.html$ { absolute_redirect off; return 302 /files/rsite/target.html; }
+location = /files/rsite/self.html { absolute_redirect off; return 302 /files/rsite/self.html; }
 location = /redirectgopher { return 302 gopher://127.0.0.1:1/x.bin; }
 location = /headless302 {
   if (\$request_method = HEAD) { return 405; }
@@ -65,6 +68,7 @@ location = /setcookie {
   add_header Set-Cookie "sid=abc123; Path=/" always;
   return 200 "cookie set\n";
 }
+location /files/csite/ { add_header Set-Cookie "sid=abc123; Path=/" always; }
 location /needcookie/ {
   alias $DIR/www/files/;
   if (\$cookie_sid != "abc123") { return 403; }

@@ -101,3 +101,56 @@ std::string FtpProjectFile(const std::string& start, const std::string& savePath
          " </Handlers>\r\n"
          "</Project>\r\n";
 }
+
+std::vector<std::string> WriteGeneratedSite(const std::string& dir, const std::string& origin,
+                                            const std::string& prefix, int sections, int pages) {
+  std::vector<std::string> written;
+  auto put = [&](const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
+    WriteFileText(dir + "/" + name, text);
+    written.push_back(name);
+  };
+  std::string index =
+      "<html><head><link rel=\"stylesheet\" href=\"css/site.css\"></head><body>"
+      "<a href=list.html>list</a> <a href=\"list.html?page=2\">2</a> <a href=a/x.html>a</a>"
+      " <a href='ab/y.html'>ab</a> <a href=\"my%20dir/pic.png\">pic</a>";
+  for (int k = 0; k < sections; ++k) {
+    const std::string sec = "sec" + std::to_string(k);
+    index += "<a href=\"" + sec + "/p0.html\">" + sec + "</a>";
+    put("css/" + sec + ".css",
+        "p { background: url(\"" + prefix + "/img/b" + std::to_string(k) + ".png\") }\n");
+    put("img/b" + std::to_string(k) + ".png", "b" + std::to_string(k));
+    for (int j = 0; j < pages; ++j) {
+      const std::string n = std::to_string(j);
+      const std::string next = std::to_string((j + 1) % pages);
+      const std::string other = "sec" + std::to_string((k + 1) % sections);
+      put(sec + "/p" + n + ".html",
+          "<html><head><style>@import \"../css/" + sec +
+              ".css\";\n h1 { background: url( '../img/h.png' ) }</style></head><body>"
+              "<a href=p" +
+              next +
+              ".html#top>next</a> <a href=\"../index.html\">home</a>"
+              " <a href=\"../" +
+              other + "/p" + n + ".html#s" + n + "\">other</a> <img src=\"" + prefix + "/img/i" +
+              n + ".png\"> <img srcset=\"../img/s" + n + ".png 1x, " + origin + prefix + "/img/t" +
+              n + ".png 2x\"> <div style=\"background:url(../img/d" + n +
+              ".png)\">d</div> <a href=" + origin + prefix + "/" + sec + "/p" + n +
+              ".html>self</a></body></html>");
+      if (k == 0) {
+        for (const char* kind : {"i", "s", "t", "d"})
+          put("img/" + std::string(kind) + n + ".png", kind + n);
+      }
+    }
+  }
+  put("index.html", index + "</body></html>");
+  put("list.html", "<html><a href=index.html>home</a></html>");
+  put("a/x.html", "<html><a href=../ab/y.html>y</a><img src=../img/h.png></html>");
+  put("ab/y.html", "<html><a href=\"../a/x.html\">x</a></html>");
+  put("my dir/pic.png", "pic");
+  put("img/h.png", "h");
+  put("img/bg.png", "bg");
+  put("fonts/f.woff2", std::string("wOF2\0\x01\xff", 7));
+  put("css/site.css", "@import url(fonts.css);\nbody { background: url(../img/bg.png) }\n");
+  put("css/fonts.css", "@font-face { font-family: f; src: url('../fonts/f.woff2') }\n");
+  return written;
+}

@@ -9,6 +9,13 @@
 const std::vector<std::pair<std::string, std::string>>& ProjectSiteFiles();
 // Writes the site into `dir` (created when missing).
 void WriteProjectSite(const std::string& dir);
+// A larger site under `dir` for crawls, served at `prefix` (a server path such as "/files/gen")
+// from `origin` ("http://host:port"): sections of pages linking each other by relative, root
+// and absolute links with fragments, a query and a parent-directory step; srcset, style
+// attributes and elements; style sheets with url() and @import; images and a font. Returns the
+// paths of its files under `dir`.
+std::vector<std::string> WriteGeneratedSite(const std::string& dir, const std::string& origin,
+                                            const std::string& prefix, int sections, int pages);
 // A web project file whose start point is `start` (staying on its site), saving under
 // `savePath`; `extra` goes into the Project element (limits such as "<MaxFiles>3</MaxFiles>").
 std::string WebProjectFile(const std::string& start, const std::string& savePath,

@@ -203,7 +203,9 @@ TEST_F(NewJobWizardTest, FtpProjectPresetsAndListOnly) {
     EXPECT_EQ(ftp->StartPoints.Items(0).Address, "ftp://ftp.gnu.org/pub/");
     EXPECT_EQ(dynamic_cast<const TFStartPoint&>(ftp->StartPoints.Items(0)).Level, -1);
     EXPECT_EQ(ftp->SaveFiles, c.copy);
-    if (c.copy) EXPECT_EQ(ftp->AcceptFormats, c.accept);
+    if (c.copy) {
+      EXPECT_EQ(ftp->AcceptFormats, c.accept);
+    }
     EXPECT_NE(ftp->FindHandler<TSHFiles>(), nullptr);
     EXPECT_NE(ftp->FindHandler<TSHLinks>(), nullptr);
   }
