@@ -21,6 +21,19 @@ void EraseFirstNoCase(std::string& text, const std::string& part) {
   if (at != std::string::npos) text.erase(at, part.size());
 }
 
+void ApplyShared(const TProjectAnswers& answers, bool saveFiles, TSProject& project) {
+  project.Name = answers.Name;
+  project.SavePath = answers.SavePath;
+  project.Priority = answers.Priority;
+  project.Username = answers.Username;
+  project.Password = answers.Password;
+  project.SaveFiles = saveFiles;
+  ApplyLimits(answers.Limits, project);
+  project.AcceptFormats = answers.Accept.Formats();
+  project.DenyFormats = answers.Deny.Formats();
+}
+}  // namespace
+
 std::vector<std::string> SplitFormats(const std::string& text) {
   std::vector<std::string> formats;
   for (size_t begin = 0; begin <= text.size();) {
@@ -32,24 +45,31 @@ std::vector<std::string> SplitFormats(const std::string& text) {
   return formats;
 }
 
-void ApplyShared(const TProjectAnswers& answers, bool saveFiles, TSProject& project) {
-  project.Name = answers.Name;
-  project.SavePath = answers.SavePath;
-  project.Priority = answers.Priority;
-  project.Username = answers.Username;
-  project.Password = answers.Password;
-  project.SaveFiles = saveFiles;
-  const TLimits& limits = answers.Limits;
+TLimits LimitsOf(const TSProject& project) {
+  TLimits limits;
+  limits.Files = project.MaxFiles > 0;
+  if (limits.Files) limits.MaxFiles = project.MaxFiles;
+  limits.After = project.MinDate >= 1000;
+  limits.MinDate = project.MinDate;
+  limits.Before = project.MaxDate >= 1000;
+  limits.MaxDate = project.MaxDate;
+  limits.MinSize = project.MinFileSize > 0;
+  if (limits.MinSize) limits.MinSizeKb = project.MinFileSize / kKb;
+  limits.MaxSize = project.MaxFileSize > 0;
+  if (limits.MaxSize) limits.MaxSizeKb = project.MaxFileSize / kKb;
+  limits.Total = project.MaxSize > 0;
+  if (limits.Total) limits.TotalKb = project.MaxSize / kKb;
+  return limits;
+}
+
+void ApplyLimits(const TLimits& limits, TSProject& project) {
   project.MaxFiles = limits.Files ? limits.MaxFiles : 0;
   project.MinDate = limits.After ? limits.MinDate : 0;
   project.MaxDate = limits.Before ? limits.MaxDate : 0;
   project.MinFileSize = limits.MinSize ? limits.MinSizeKb * kKb : 0;
   project.MaxFileSize = limits.MaxSize ? limits.MaxSizeKb * kKb : 0;
   project.MaxSize = limits.Total ? limits.TotalKb * kKb : 0;
-  project.AcceptFormats = answers.Accept.Formats();
-  project.DenyFormats = answers.Deny.Formats();
 }
-}  // namespace
 
 std::array<TPreset, 7> Presets() {
   const TSMessages& m = Msg();

@@ -59,6 +59,14 @@ struct TLimits {
   int64_t TotalKb = 200000;
 };
 
+// A project's limits as the check boxes show them, and back: sizes in kbytes; an unchecked limit
+// is off (0, or the date unset).
+TLimits LimitsOf(const TSProject& project);
+void ApplyLimits(const TLimits& limits, TSProject& project);
+
+// The comma text of extensions a user types, as a project stores it (upper case, no blanks).
+std::vector<std::string> SplitFormats(const std::string& text);
+
 enum class TExtensionChoice { None, Predefined, Custom };
 struct TExtensions {
   TExtensionChoice Choice = TExtensionChoice::None;

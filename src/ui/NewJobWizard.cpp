@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -22,7 +21,6 @@
 #include "core/StrUtils.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDHttp.h"
-#include "history/DateText.h"
 #include "project/ClassPFtp.h"
 #include "project/ClassPWeb.h"
 
@@ -43,15 +41,7 @@ QSpinBox* Spin(QWidget* parent, int maximum, int value) {
   return spin;
 }
 
-double DateOf(const QDateTimeEdit* edit) {
-  double value = 0;
-  TextToDateTime(edit->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString(),
-                 value);
-  return value;
-}
-
 constexpr int kMaxLevel = 500;
-constexpr int kMaxKb = 2000000000;
 
 }  // namespace
 
@@ -78,12 +68,12 @@ TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
   pages_->addWidget(BuildWebStart());
   pages_->addWidget(BuildWebRetrieve());
   pages_->addWidget(BuildNames(WebNames));
-  pages_->addWidget(BuildLimits(WebLimits));
+  pages_->addWidget(WebLimits.Build(this, newjob::TLimits()));
   pages_->addWidget(BuildExtensions(WebAccept, true));
   pages_->addWidget(BuildExtensions(WebDeny, false));
   pages_->addWidget(BuildFtpStart());
   pages_->addWidget(BuildNames(FtpNames));
-  pages_->addWidget(BuildLimits(FtpLimits));
+  pages_->addWidget(FtpLimits.Build(this, newjob::TLimits()));
   pages_->addWidget(BuildExtensions(FtpAccept, true));
   pages_->addWidget(BuildExtensions(FtpDeny, false));
 
@@ -261,35 +251,6 @@ QWidget* TfoNewJob::BuildNames(TNamesPage& names) {
   return page;
 }
 
-QWidget* TfoNewJob::BuildLimits(TLimitsPage& limits) {
-  auto* page = new QWidget(this);
-  auto* grid = new QGridLayout(page);
-  const newjob::TLimits defaults;
-  limits.Files = new QCheckBox(QStringLiteral("Limit n&umber of files to"), page);
-  limits.MaxFiles = Spin(page, INT32_MAX, defaults.MaxFiles);
-  limits.After = new QCheckBox(QStringLiteral("Files must be modified &after"), page);
-  limits.MinDate = new QDateTimeEdit(QDateTime::currentDateTime(), page);
-  limits.Before = new QCheckBox(QStringLiteral("Files must be modified &before"), page);
-  limits.MaxDate = new QDateTimeEdit(QDateTime::currentDateTime(), page);
-  limits.MinSize = new QCheckBox(QStringLiteral("Minimum file &size (kbytes)"), page);
-  limits.MinSizeKb = Spin(page, kMaxKb, static_cast<int>(defaults.MinSizeKb));
-  limits.MaxSize = new QCheckBox(QStringLiteral("Maximum file siz&e (kbytes)"), page);
-  limits.MaxSizeKb = Spin(page, kMaxKb, static_cast<int>(defaults.MaxSizeKb));
-  limits.Total = new QCheckBox(QStringLiteral("Do not downl&oad more than (kbytes)"), page);
-  limits.TotalKb = Spin(page, kMaxKb, static_cast<int>(defaults.TotalKb));
-  const std::pair<QCheckBox*, QWidget*> rows[] = {
-      {limits.Files, limits.MaxFiles},    {limits.After, limits.MinDate},
-      {limits.Before, limits.MaxDate},    {limits.MinSize, limits.MinSizeKb},
-      {limits.MaxSize, limits.MaxSizeKb}, {limits.Total, limits.TotalKb}};
-  int row = 0;
-  for (const auto& [check, value] : rows) {
-    grid->addWidget(check, row, 0);
-    grid->addWidget(value, row++, 1);
-  }
-  grid->setRowStretch(row, 1);
-  return page;
-}
-
 QWidget* TfoNewJob::BuildExtensions(TExtensionsPage& extensions, bool accept) {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
@@ -447,19 +408,7 @@ void TfoNewJob::ReadShared(const TNamesPage& names, const TLimitsPage& limits,
   answers.Username = Std(names.Login);
   answers.Password = Std(names.Password);
   answers.Proxy = names.Proxy->currentText().toStdString();
-  newjob::TLimits& out = answers.Limits;
-  out.Files = limits.Files->isChecked();
-  out.MaxFiles = limits.MaxFiles->value();
-  out.After = limits.After->isChecked();
-  out.MinDate = DateOf(limits.MinDate);
-  out.Before = limits.Before->isChecked();
-  out.MaxDate = DateOf(limits.MaxDate);
-  out.MinSize = limits.MinSize->isChecked();
-  out.MinSizeKb = limits.MinSizeKb->value();
-  out.MaxSize = limits.MaxSize->isChecked();
-  out.MaxSizeKb = limits.MaxSizeKb->value();
-  out.Total = limits.Total->isChecked();
-  out.TotalKb = limits.TotalKb->value();
+  answers.Limits = limits.Read();
   auto extensions = [](const TExtensionsPage& page, newjob::TExtensions& list) {
     list.Choice = page.Predefined->isChecked() ? newjob::TExtensionChoice::Predefined
                   : page.Custom->isChecked()   ? newjob::TExtensionChoice::Custom

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "project/NewJob.h"
+#include "ui/LimitsPage.h"
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,12 +45,6 @@ class TfoNewJob : public QDialog {
   struct TNamesPage {
     QLineEdit *Name, *Dir, *Login, *Password;
     QComboBox *Priority, *Proxy;
-  };
-  struct TLimitsPage {
-    QCheckBox *Files, *After, *Before, *MinSize, *MaxSize, *Total;
-    QSpinBox* MaxFiles;
-    QDateTimeEdit *MinDate, *MaxDate;
-    QSpinBox *MinSizeKb, *MaxSizeKb, *TotalKb;
   };
   struct TExtensionsPage {
     QRadioButton *None, *Predefined, *Custom;
@@ -100,7 +94,6 @@ class TfoNewJob : public QDialog {
   QWidget* BuildWebRetrieve();
   QWidget* BuildFtpStart();
   QWidget* BuildNames(TNamesPage& page);
-  QWidget* BuildLimits(TLimitsPage& page);
   QWidget* BuildExtensions(TExtensionsPage& page, bool accept);
   QComboBox* PriorityBox(QWidget* parent) const;
   QComboBox* ProxyBox(QWidget* parent) const;

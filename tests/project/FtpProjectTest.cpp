@@ -133,6 +133,40 @@ TEST_F(FtpProjectTest, HundredThousandEntriesStayFast) {
   EXPECT_EQ(ftp.TotalFiles, 100000);
 }
 
+TEST_F(FtpProjectTest, EndBoxesExportTheListOrOpenTheCopy) {
+  struct Case {
+    bool saveFiles;
+    bool exportChecked;
+    bool openEnabled;
+  };
+  for (const Case c : {Case{true, false, true}, Case{false, true, false}}) {
+    SCOPED_TRACE(c.saveFiles);
+    TPFtp& ftp = Project(-1, c.saveFiles);
+    ftp.RecordEntry("ftp://h.example/pub/a.zip", 3, Date(kDate));
+    TProjectEndBoxes boxes = ftp.EndBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Caption, "Export the list of files");
+    EXPECT_TRUE(boxes[0].Enabled);
+    EXPECT_EQ(boxes[0].Checked, c.exportChecked);
+    EXPECT_EQ(boxes[1].Caption, "Open the project in explorer");
+    EXPECT_EQ(boxes[1].Enabled, c.openEnabled);
+    EXPECT_TRUE(boxes[1].Checked);
+    TFileQuestion asked;
+    const std::string file = home.file("files.csv");
+    EXPECT_FALSE(boxes[0].Act([&](const TFileQuestion& q) {
+      asked = q;
+      return std::string();
+    }));
+    EXPECT_EQ(asked.Title, "Export File List");
+    EXPECT_EQ(asked.ProposedName, "files");
+    EXPECT_EQ(
+        asked.Filter,
+        "Html File (*.html;*.htm)|*.html;*.htm|XML File (*.xml)|*.xml|CSV File (*.csv)|*.csv");
+    EXPECT_TRUE(boxes[0].Act([&](const TFileQuestion&) { return file; }));
+    EXPECT_EQ(ReadFileText(file), "\"ftp://h.example/pub/a.zip\"," + kDate + ",3\r\n");
+  }
+}
+
 TEST(FtpFileList, CsvAndXml) {
   TempDir dir;
   const std::vector<TFileEntry> entries = {{"ftp://h/B \"q\".zip", Date(kDate), 5},
