@@ -200,4 +200,45 @@ TEST_F(FtpProjectTest, UnknownExportExtensionIsRefusedBeforeAnythingIsFetched) {
   EXPECT_EQ(Retrieved(), 0);
 }
 
+// The same copy against proftpd, unpacked by tests/servers/proftpd.sh, with a text file that
+// goes in ASCII mode.
+TEST(FtpProjectOtherServers, ProftpdCopiesTheTree) {
+  TempDir dir;
+  // The anonymous sessions run as the ftp user: the way into the server's directory is open.
+  chmod(dir.path().c_str(), 0755);
+  const std::string server = dir.file("proftpd");
+  const std::string script = std::string(MORVEX_TEST_SERVERS) + "/proftpd.sh";
+  ASSERT_EQ(std::system(("'" + script + "' start '" + server + "'").c_str()), 0)
+      << "proftpd did not start: " << ReadFileText(server + "/stdout.log");
+  struct Stop {
+    std::string command;
+    ~Stop() { std::system(command.c_str()); }
+  } stop{"'" + script + "' stop '" + server + "'"};
+  const std::string port = ReadFileText(server + "/port");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.txt", "line one\nline two\n"},
+      {"sub/b c.bin", std::string(5000, 'x')},
+      {"sub/deep/d.bin", "deep"}};
+  for (const auto& [name, text] : files) {
+    fs::create_directories(fs::path(server + "/anon/tree/" + name).parent_path());
+    WriteFileText(server + "/anon/tree/" + name, text);
+  }
+  std::system(("chmod -R a+rX '" + server + "/anon'").c_str());
+  const std::string home = dir.file("home");
+  fs::create_directories(home);
+  WriteFileText(home + "/options.xml", "<Options Version=\"1.0\">\r\n</Options>\r\n");
+  const std::string start = "ftp://127.0.0.1:" + std::to_string(std::atoi(port.c_str())) + "/tree/";
+  const std::string mpf = dir.file("ftp.mpf");
+  WriteFileText(mpf, FtpProjectFile(start, dir.file("save")));
+  const std::string output = dir.file("output.txt");
+  ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
+  ASSERT_EQ(morvex.wait(60s), 0) << ReadFileText(output);
+  for (const auto& [name, text] : files) {
+    EXPECT_EQ(ReadFileText(dir.file("save") + "/127.0.0.1_" +
+                           std::to_string(std::atoi(port.c_str())) + "/tree/" + name),
+              text)
+        << name;
+  }
+}
+
 }  // namespace
