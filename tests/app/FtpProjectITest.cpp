@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -198,6 +199,37 @@ TEST_F(FtpProjectTest, UnknownExportExtensionIsRefusedBeforeAnythingIsFetched) {
   EXPECT_EQ(Run({"--project", mpf, "--export-files", dir.file("files.txt")}), 1);
   EXPECT_NE(ReadFileText(output).find("files.txt"), std::string::npos) << ReadFileText(output);
   EXPECT_EQ(Retrieved(), 0);
+}
+
+TEST(FtpProjectInterrupted, InterruptedCopyContinuesWhereItStopped) {
+  // 1.5 MB at 300 KB/s: interrupted while the file comes, the next run resumes it.
+  TempDir dir;
+  FtpServer slow(MORVEX_TEST_SERVERS, 300'000);
+  std::string big(1'500'000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 13 % 251);
+  fs::create_directories(slow.AnonDir() + "/tree");
+  WriteFileText(slow.AnonDir() + "/tree/big.bin", big);
+  WriteFileText(slow.AnonDir() + "/tree/small.bin", "small");
+  std::system(("chmod -R a+rX '" + slow.AnonDir() + "'").c_str());
+  const std::string home = dir.file("home");
+  fs::create_directories(home);
+  WriteFileText(home + "/options.xml", "<Options Version=\"1.0\">\r\n</Options>\r\n");
+  const std::string mpf = dir.file("ftp.mpf");
+  WriteFileText(mpf, FtpProjectFile(slow.Url("/tree/"), dir.file("save")));
+  const std::string output = dir.file("output.txt");
+  const std::string saved =
+      dir.file("save") + "/127.0.0.1_" + std::to_string(slow.Port()) + "/tree/big.bin";
+  {
+    ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 30s))
+        << ReadFileText(output);
+    morvex.signal(SIGINT);
+    EXPECT_EQ(morvex.wait(30s), 1) << ReadFileText(output);
+  }
+  ChildProcess again(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
+  ASSERT_EQ(again.wait(60s), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(saved), big);
+  EXPECT_FALSE(slow.RestOffsets().empty()) << slow.Log();
 }
 
 // The same copy against proftpd, unpacked by tests/servers/proftpd.sh, with a text file that

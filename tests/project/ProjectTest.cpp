@@ -367,7 +367,7 @@ TEST_F(ProjectTest, UnopenableFilesAreRefusedWithTheReason) {
       {"missing", "", "No such file"},
       {"not xml", "<Project Type=\"Web\"><Name>cut", "not a project file"},
       {"options", "<Options/>", "no Project element"},
-      {"ftp", replaced("Type=\"Web\"", "Type=\"Ftp\""), "type \"Ftp\""},
+      {"news", replaced("Type=\"Web\"", "Type=\"Nntp\""), "type \"Nntp\""},
       {"handlers", without("<Handlers/>"), "no Handlers element"},
       {"queue", without("<Queue/>"), "no Queue element"},
       {"downloads", without("<Downloads/>"), "no Downloads element"},
@@ -406,13 +406,13 @@ TEST_F(ProjectTest, UnopenableFilesAreRefusedWithTheReason) {
 
 TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   const std::string web = WebProjectFile("http://127.0.0.1:1/", home.file("save"));
-  std::string ftp = web;
-  ftp.replace(ftp.find("Type=\"Web\""), 10, "Type=\"Ftp\"");
+  std::string news = web;
+  news.replace(news.find("Type=\"Web\""), 10, "Type=\"Nntp\"");
   // Saved while it ran: nothing runs when it opens.
   std::string active = web;
   active.replace(active.find("<Status>1</Status>"), 18, "<Status>2</Status>");
   WriteFileText(home.file("a.mpf"), active);
-  WriteFileText(home.file("b.mpf"), ftp);
+  WriteFileText(home.file("b.mpf"), news);
   WriteFileText(home.file("broken.mpf"), "<Project Type=\"Web\"/>");
   WriteFileText(home.file("c.mpf"), web);
   // No slot: a download that starts would make the project active whatever it was opened as.
@@ -430,7 +430,7 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   LoadOptions(list + "</Projects>\r\n");
   EXPECT_EQ(sucker->Projects.Count(), 2);
 
-  // Written back in their order, the FTP project in its place; missing and broken ones gone.
+  // Written back in their order, the news project in its place; missing and broken ones gone.
   const std::unique_ptr<TXuXml> options = sucker->BuildOptions(false);
   const TXuXmlElem* saved = options->Root().Elems().Find("Projects");
   ASSERT_NE(saved, nullptr);
