@@ -259,6 +259,7 @@ cleanup; trap - EXIT
 # The FTP comparison, the yEnc decoders, the remote administration, NZB and the options dialog
 # append their own sections.
 "$HERE/ftp.sh" "$BUILD"
+"$HERE/ftpsite.sh" "$BUILD"
 "$HERE/yenc.sh" "$BUILD"
 "$HERE/remote.sh" "$BUILD"
 "$HERE/nzb.sh" "$BUILD"

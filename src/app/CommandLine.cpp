@@ -26,6 +26,7 @@ bool ProjectOption(const std::vector<std::string>& argv, size_t& i, TCommandLine
   std::string* single = arg == "--project" ? &line.project : nullptr;
   std::vector<std::string>* list = arg == "--export-links"    ? &line.exportLinks
                                    : arg == "--export-emails" ? &line.exportEmails
+                                   : arg == "--export-files"  ? &line.exportFiles
                                    : arg == "--export-mhtml"  ? &line.exportMhtml
                                                               : nullptr;
   if (arg == "--update" || arg == "--retry") {
@@ -79,7 +80,8 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
     throw std::invalid_argument("--send needs the text to hand over");
   }
   bool projectOptions = line.update || line.retry || !line.exportLinks.empty() ||
-                        !line.exportEmails.empty() || !line.exportMhtml.empty();
+                        !line.exportEmails.empty() || !line.exportFiles.empty() ||
+                        !line.exportMhtml.empty();
   if (line.project.empty() && projectOptions) {
     throw std::invalid_argument("--update, --retry and --export-* go with --project");
   }
@@ -104,6 +106,7 @@ const char* TCommandLine::Usage() {
          "       morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]\n"
          "       morvex --send [--home DIR] TEXT\n"
          "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"
-         "              [--export-links FILE] [--export-emails FILE] [--export-mhtml FILE]\n"
+         "              [--export-links FILE] [--export-emails FILE] [--export-files FILE]\n"
+         "              [--export-mhtml FILE]\n"
          "       morvex --set-remote-password [--home DIR]\n";
 }

@@ -7,7 +7,8 @@
 // morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]
 // morvex --send [--home DIR] TEXT
 // morvex --project FILE.mpf [--home DIR] [--update | --retry] [--export-links FILE]...
-//        [--export-emails FILE]... [--export-mhtml FILE]...
+//        [--export-emails FILE]... [--export-files FILE]...
+//        [--export-mhtml FILE]...
 struct TCommandLine {
   std::string home;
   bool headless = false;
@@ -21,6 +22,7 @@ struct TCommandLine {
   bool retry = false;
   std::vector<std::string> exportLinks;
   std::vector<std::string> exportEmails;
+  std::vector<std::string> exportFiles;
   // The saved copy of a web project as one MHTML file.
   std::vector<std::string> exportMhtml;
   // Reads the remote administration's password from standard input, stores it and exits.

@@ -9,9 +9,12 @@
 #include "core/Messages.h"
 #include "platform/MainLoop.h"
 #include "project/ClassHEmail.h"
+#include "project/ClassHFiles.h"
 #include "project/ClassHLinks.h"
+#include "project/ClassPFtp.h"
 #include "project/ClassPWeb.h"
 #include "project/ClassProject.h"
+#include "project/FtpFileList.h"
 #include "project/ProjectReopen.h"
 
 TProjectRunner::TProjectRunner(TSucker& sucker, const TCommandLine& line)
@@ -27,6 +30,13 @@ int TProjectRunner::Run() {
                           (download.ErrorText.empty() ? "failed" : download.ErrorText));
     }
   };
+  for (const std::string& file : line_.exportFiles) {
+    if (IsFileListFormat(file)) continue;
+    std::fprintf(stderr, "morvex: %s: a file list is exported as .csv, .xml, .htm or .html\n",
+                 file.c_str());
+    sucker_.Shutdown();
+    return 1;
+  }
   std::string reason;
   const bool opened = ReopenProject(line_.project, choice, reason, [this](TSProject& project) {
     // Run from its file, not one of the user's open projects.
@@ -83,6 +93,10 @@ void TProjectRunner::Export(TSProject& project) {
   }
   for (const std::string& file : line_.exportEmails) {
     write(file, project.FindHandler<TSHEmail>(), "e-mail addresses");
+  }
+  auto* ftp = dynamic_cast<TPFtp*>(&project);
+  for (const std::string& file : line_.exportFiles) {
+    write(file, ftp ? ftp->FindHandler<TSHFiles>() : nullptr, "file list");
   }
   auto* web = dynamic_cast<TPWeb*>(&project);
   for (const std::string& file : line_.exportMhtml) {

@@ -8,6 +8,7 @@
 #include "core/XuXml.h"
 #include "engine/ClassDFtpThread.h"
 #include "net/FtpListEntry.h"
+#include "project/ClassPFtp.h"
 
 TSDFtp::~TSDFtp() {
   StopThreads();
@@ -177,10 +178,7 @@ void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
   const auto depth =
       std::count(base.begin() + static_cast<std::ptrdiff_t>(std::min(server.size(), base.size())),
                  base.end(), '/');
-  // The entries are on the same server: they log in as this download does.
-  const bool ownLogin = !Login.empty();
-  const std::string& user = ownLogin ? Login : UrlUser;
-  const std::string& password = ownLogin ? Password : UrlPassword;
+  std::vector<TListedEntry> listed;
   for (const TFtpListEntry& entry : entries) {
     if (entry.FileName.empty() || entry.FileName == "." || entry.FileName == "..") continue;
     std::string url = base + entry.FileName;
@@ -190,14 +188,26 @@ void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
                            (entry.ItemType == TFtpItemType::SymbolicLink &&
                             entry.FileName.find('.') == std::string::npos);
     if (directory) url += "/";
-    if (directory && (depth >= kMaxDirectoryDepth || LinkLoopsBack(base, entry))) {
-      sucker.Log("FTP Not expanded (loop or depth): " + url, true);
+    const bool loops = directory && (depth >= kMaxDirectoryDepth || LinkLoopsBack(base, entry));
+    listed.push_back({url, entry.Size, entry.ModifiedDate, loops});
+  }
+  if (auto* project = dynamic_cast<TPFtp*>(Project)) {
+    project->AddListing(*this, listed);
+    return;
+  }
+  // The entries are on the same server: they log in as this download does.
+  const bool ownLogin = !Login.empty();
+  const std::string& user = ownLogin ? Login : UrlUser;
+  const std::string& password = ownLogin ? Password : UrlPassword;
+  for (const TListedEntry& entry : listed) {
+    if (entry.LoopsBack) {
+      sucker.Log("FTP Not expanded (loop or depth): " + entry.Url, true);
       continue;
     }
-    bool listed = false;
-    sucker.ForEachDownload([&](TSDownload& d) { listed = listed || d.Url == url; });
-    if (listed) continue;
-    TSDownload* added = sucker.AddDownload(url);
+    bool known = false;
+    sucker.ForEachDownload([&](TSDownload& d) { known = known || d.Url == entry.Url; });
+    if (known) continue;
+    TSDownload* added = sucker.AddDownload(entry.Url);
     if (added && !user.empty()) {
       added->Login = user;
       added->Password = password;

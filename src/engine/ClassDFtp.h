@@ -17,6 +17,10 @@ class TSDFtp : public TSDownload {
 
   int32_t Level = 0;
   std::string Proxy;
+  // The size and date the listing gave (not stored): the transfer asks the server for neither
+  // when the size is known.
+  int64_t ListedSize = -1;
+  double ListedDate = 0;
   // Credentials written into the URL itself (user:password@host); the URL is kept without.
   std::string UrlUser;
   std::string UrlPassword;
@@ -41,8 +45,9 @@ class TSDFtp : public TSDownload {
                                       std::string& password);
 
   // Called by the transfer thread on the main thread.
-  // Each entry of a listed directory becomes a download of its own, except what is listed
-  // already, links back to this directory or a parent, and directories past a depth limit.
+  // The entries of a listed directory go to the FTP project the download belongs to; outside a
+  // project each becomes a download of its own, except what is listed already, links back to
+  // this directory or a parent, and directories past a depth limit.
   void AddEntries(const std::vector<TFtpListEntry>& entries);
   void ThreadDone(TDownThread& thread);
 

@@ -9,6 +9,8 @@
 #include "engine/ClassUtils.h"
 #include "engine/LineEnds.h"
 #include "net/FtpClient.h"
+#include "net/NetError.h"
+#include "net/SocketSpool.h"
 
 namespace {
 
@@ -82,6 +84,11 @@ bool TSDFtpThread::TakeSettings() {
     retriesLeft_ = static_cast<int>(options.FtpRetry);
     errorWait_ = static_cast<int>(options.ErrorWait);
     position_ = part_->Start;
+    listedSize_ = record->ListedSize;
+    listedDate_ = record->ListedDate;
+    tag_ = record->Project && client_->Proxy.type < 0 ? record->ProjectId : 0;
+    poolKey_ = LowerCase(client_->Host) + ":" + std::to_string(client_->Port) + "\n" +
+               client_->User + "\n" + client_->Password;
     taken = true;
   });
   return taken;
@@ -109,8 +116,62 @@ void TSDFtpThread::SplitUrlPath(const std::string& path) {
   }
 }
 
+void TSDFtpThread::Open() {
+  if (reused_) {
+    reused_ = false;
+    try {
+      client_->SetTransferType(false);
+      EnterDirectory();
+      return;
+    } catch (const std::exception& e) {
+      // The server may have closed it while it waited.
+      LogDetail("TFTP Pooled : " + ErrorText(e));
+      client_->Disconnect();
+    }
+  }
+  client_->Connect(true);
+  at_.clear();
+  loginDir_.clear();
+  if (tag_ != 0) {
+    try {
+      loginDir_ = client_->CurrentDir();
+    } catch (const std::exception& e) {
+      LogDetail("TFTP PWD : " + ErrorText(e));
+    }
+  }
+  EnterDirectory();
+}
+
 void TSDFtpThread::EnterDirectory() {
-  for (const std::string& directory : directories_) client_->ChangeDir(directory);
+  if (at_ == directories_) return;
+  if (!at_.empty()) {
+    if (loginDir_.empty()) throw ENetError("the login directory is not known");
+    at_.clear();
+    client_->ChangeDir(loginDir_);
+  }
+  for (const std::string& directory : directories_) {
+    client_->ChangeDir(directory);
+    at_.push_back(directory);
+  }
+}
+
+void TSDFtpThread::ReleaseClient(bool succeeded) {
+  std::unique_ptr<TFtpClient> client;
+  {
+    std::lock_guard<std::mutex> lock(connectionMutex_);
+    client = std::move(client_);
+  }
+  if (succeeded && !Aborted && tag_ != 0 && !loginDir_.empty() && client->IsConnected()) {
+    auto pooled = std::make_unique<TPooledFtp>();
+    pooled->Tag = tag_;
+    pooled->Key = poolKey_;
+    pooled->LoginDir = loginDir_;
+    pooled->Directories = at_;
+    pooled->Client = std::move(client);
+    SocketSpool().GiveBackFtp(std::move(pooled));
+    return;
+  }
+  if (client->IsConnected()) client->Disconnect();
 }
 
 void TSDFtpThread::Execute() {
@@ -121,13 +182,18 @@ void TSDFtpThread::Execute() {
     if (Aborted) client_->Abort();
   }
   if (!TakeSettings()) return;
-  RunAttempts(ShownName(url_));
-  std::unique_ptr<TFtpClient> client;
-  {
-    std::lock_guard<std::mutex> lock(connectionMutex_);
-    client = std::move(client_);
+  if (tag_ != 0) {
+    if (std::unique_ptr<TPooledFtp> pooled = SocketSpool().TakeFtp(tag_, poolKey_)) {
+      std::lock_guard<std::mutex> lock(connectionMutex_);
+      client_ = std::move(pooled->Client);
+      if (Aborted) client_->Abort();
+      loginDir_ = pooled->LoginDir;
+      at_ = pooled->Directories;
+      reused_ = true;
+    }
   }
-  if (client->IsConnected()) client->Disconnect();
+  RunAttempts(ShownName(url_));
+  ReleaseClient(!Failed);
 }
 
 TDownThread::TAttemptEnd TSDFtpThread::Attempt() {
@@ -142,22 +208,27 @@ TDownThread::TAttemptEnd TSDFtpThread::Attempt() {
 bool TSDFtpThread::FetchFile() {
   bool success = false;
   try {
-    client_->Connect(true);
+    Open();
     // Line ends change the size of a text: it cannot resume at a byte offset. A server that
     // cannot resume sends the file from its start again.
     if (position_ > 0 && (ascii_ || !client_->CanResume())) StartOver(0);
-    EnterDirectory();
-    int64_t reportedSize = client_->Size(fileName_);
-    try {
-      client_->List(fileName_, true);
-      if (client_->Entries().size() == 1) {
-        const TFtpListEntry& entry = client_->Entries().front();
-        remoteDate_ = entry.ModifiedDate;
-        if (reportedSize < 0) reportedSize = entry.Size;
+    int64_t reportedSize = listedSize_;
+    // The listing that queued the file gave its size and date already.
+    if (listedSize_ >= 0) {
+      if (listedDate_ != 0) remoteDate_ = listedDate_;
+    } else {
+      reportedSize = client_->Size(fileName_);
+      try {
+        client_->List(fileName_, true);
+        if (client_->Entries().size() == 1) {
+          const TFtpListEntry& entry = client_->Entries().front();
+          remoteDate_ = entry.ModifiedDate;
+          if (reportedSize < 0) reportedSize = entry.Size;
+        }
+      } catch (const std::exception& e) {
+        // The date stays the current time.
+        LogDetail("TFTP List : " + ErrorText(e));
       }
-    } catch (const std::exception& e) {
-      // The date stays the current time.
-      LogDetail("TFTP List : " + ErrorText(e));
     }
     const bool resumable = !ascii_ && client_->CanResume();
     OnMain([&] {
@@ -198,8 +269,8 @@ bool TSDFtpThread::FetchFile() {
       LogDetail("TFTP (3) " + ErrorText(e));
       LastError = e.what();
       Flush();
+      client_->Disconnect();
     }
-    client_->Disconnect();
   } catch (const std::exception& e) {
     LogDetail("TFTP (4) " + ErrorText(e));
     LastError = e.what();
@@ -209,9 +280,8 @@ bool TSDFtpThread::FetchFile() {
 
 bool TSDFtpThread::ListDirectory() {
   try {
-    client_->Connect(true);
+    Open();
     try {
-      EnterDirectory();
       client_->List("", true);
       OnMain([&] {
         if (TSDFtp* record = RecordAs<TSDFtp>()) record->AddEntries(client_->Entries());

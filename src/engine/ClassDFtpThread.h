@@ -34,8 +34,13 @@ class TSDFtpThread : public TDownThread {
   bool ListDirectory();
   // Takes the URL's path (after the host and its "/") apart into directories_ and fileName_.
   void SplitUrlPath(const std::string& path);
+  // A logged-in connection in the directory that holds the file (or is listed): the one the
+  // pool gave, when it still answers, else a new login.
+  void Open();
   // From the login directory into the one that holds the file (or is listed).
   void EnterDirectory();
+  // A connection of a project download waits in the pool for its next file; others close.
+  void ReleaseClient(bool succeeded);
 
   const bool ascii_;
   std::unique_ptr<TFtpClient> client_;  // replaced only under connectionMutex_
@@ -44,4 +49,15 @@ class TSDFtpThread : public TDownThread {
   std::vector<std::string> directories_;
   std::string fileName_;  // empty for a directory
   double remoteDate_ = 0;
+  // From the listing that queued the file; -1 when the server is asked.
+  int64_t listedSize_ = -1;
+  double listedDate_ = 0;
+  // Pooling: the project (0: none), the server and login, the login directory (empty: not
+  // known, the connection is not pooled), where the connection stands, and whether it came from
+  // the pool and has not been tried yet.
+  int tag_ = 0;
+  std::string poolKey_;
+  std::string loginDir_;
+  std::vector<std::string> at_;
+  bool reused_ = false;
 };

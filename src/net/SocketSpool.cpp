@@ -55,6 +55,15 @@ void TSSocketSpool::GiveBackNews(std::unique_ptr<TPooledConnection> connection) 
   GiveBack(news_, std::move(connection));
 }
 
+std::unique_ptr<TPooledFtp> TSSocketSpool::TakeFtp(int tag, const std::string& key) {
+  std::unique_ptr<TPooledConnection> found = Take(ftp_, tag, key);
+  return std::unique_ptr<TPooledFtp>(static_cast<TPooledFtp*>(found.release()));
+}
+
+void TSSocketSpool::GiveBackFtp(std::unique_ptr<TPooledFtp> connection) {
+  GiveBack(ftp_, std::move(connection));
+}
+
 TSSocketSpool& SocketSpool() {
   static TSSocketSpool spool;
   return spool;

@@ -8,10 +8,12 @@
 #include "core/StrUtils.h"
 #include "net/HttpClient.h"
 #include "net/PooledConnection.h"
+#include "net/PooledFtp.h"
 
 // Idle client connections kept open between transfers, so the next transfer of the same project
 // to the same server needs no new connection, greeting or login. Web connections and news
-// connections wait in separate lists. All operations are thread-safe.
+// connections, news connections and FTP logins wait in separate lists. All operations are
+// thread-safe.
 class TSSocketSpool {
  public:
   // The last open web connection given back with this tag for the URL's host, else a new one.
@@ -24,6 +26,10 @@ class TSSocketSpool {
   std::unique_ptr<TNews> TakeNews(int tag, const std::string& host);
   void GiveBackNews(std::unique_ptr<TPooledConnection> connection);
 
+  // An FTP login given back with this tag and key; null when there is none.
+  std::unique_ptr<TPooledFtp> TakeFtp(int tag, const std::string& key);
+  void GiveBackFtp(std::unique_ptr<TPooledFtp> connection);
+
  private:
   using TList = std::vector<std::unique_ptr<TPooledConnection>>;
 
@@ -34,6 +40,7 @@ class TSSocketSpool {
   std::mutex SocketSpoolLock;
   TList web_;
   TList news_;
+  TList ftp_;
 };
 
 // The process-wide pool.

@@ -2,9 +2,15 @@
 
 #include "core/XuXml.h"
 #include "project/FatDate.h"
+#include "project/FtpFileList.h"
 
 void TSHFiles::AddFile(const std::string& url, int64_t size, double date) {
-  entries_.push_back({url, date, size});
+  auto [found, added] = index_.try_emplace(url, entries_.size());
+  if (added) {
+    entries_.push_back({url, date, size});
+  } else {
+    entries_[found->second] = {url, date, size};
+  }
 }
 
 bool TSHFiles::LoadFromXml(const TXuXmlElem& elem) {
@@ -28,4 +34,8 @@ TXuXmlElem& TSHFiles::ToXml(TXuXmlElems& parent) const {
     props.AddInt64("Size", entry.Size);
   }
   return list;
+}
+
+void TSHFiles::Export(const std::string& fileName) const {
+  ExportFileList(entries_, fileName);
 }

@@ -176,6 +176,10 @@ class TSProject : public TSObject {
   // News projects analyse only their small articles and leave the history to extraction.
   virtual bool IsNews() const { return false; }
   static constexpr int64_t kNewsAnalysisLimit = 10240;
+  // A fetched file goes to the history, or away when the project keeps no local copy.
+  void KeepFile(TSDownload& download);
+  // What a kind of project adds to a download made from a queue item.
+  virtual void PrepareDownload(TSDownload& /*download*/, const TSQueueItem& /*item*/) {}
   // Held for a whole analysis: handlers of different projects never run at once.
   static std::recursive_mutex& AnalysisLock();
 

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
+#include "engine/ClassDFtp.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "project/ClassProject.h"
@@ -97,11 +98,13 @@ void TSProject::StartDownload(const TSQueueItem& item) {
     http->LevelIn = item.LevelIn;
     http->LevelOut = item.LevelOut;
   }
+  PrepareDownload(*record, item);
   // The path is the project's: never swapped for a "Copy of" name.
   record->FileClaimed = true;
   // A file left by an earlier run is fetched again from its start: written over in place, a
   // shorter body would keep the old tail.
-  if (item.MinDate == 0) ::unlink(record->Filename.c_str());
+  // A directory's listing has no file: the name is that of a file of the site.
+  if (item.MinDate == 0 && !TSDFtp::IsDirectoryUrl(record->Url)) ::unlink(record->Filename.c_str());
   std::error_code ignored;
   std::filesystem::create_directories(DirectoryPart(record->Filename), ignored);
   record->EndUpdate();
@@ -214,12 +217,16 @@ void TSProject::AnalyseDownload(TSDownload& download) {
       handler->AnalyseFile(download.Filename);
     }
   }
+  KeepFile(download);
+  sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
+}
+
+void TSProject::KeepFile(TSDownload& download) {
   if (!SaveFiles) {
     ::unlink(download.Filename.c_str());
-  } else if (!news && !sucker.Options.HistoryNoProject) {
-    sucker.AddToHistory(download);
+  } else if (!IsNews() && !Sucker()->Options.HistoryNoProject) {
+    Sucker()->AddToHistory(download);
   }
-  sucker.Log("Project Download Anaylsing End: " + download.Filename, true);
 }
 
 void TSProject::SetStatus(int32_t status) {

@@ -54,13 +54,10 @@ std::vector<std::unique_ptr<TSProject>> TSProjects::LoadList(
       continue;
     }
     std::string reason;
-    std::string type;
-    std::unique_ptr<TSProject> project = OpenProjectFile(file, nextId(), reason, &type);
+    std::unique_ptr<TSProject> project = OpenProjectFile(file, nextId(), reason);
     if (project) {
       opened.push_back(std::move(project));
       ++place;
-    } else if (type == "Ftp") {
-      kept_.emplace_back(place++, file);
     } else {
       refused(reason);
     }

@@ -25,9 +25,8 @@ class TSProjects {
   std::unique_ptr<TSProject> RemoveById(int id);
 
   // Opens the files the options' "Projects" element lists (each child's "File"), in order, for
-  // the caller to add. A missing or unreadable file is left out (`refused` says why); one of a
-  // kind this build does not run (Ftp) keeps its entry for ToXml. With `open` off every
-  // entry is only kept (a run of one project file leaves the user's projects alone).
+  // the caller to add. A missing or unreadable file is left out (`refused` says why). With `open`
+  // off every entry is only kept (a run of one project file leaves the user's projects alone).
   std::vector<std::unique_ptr<TSProject>> LoadList(
       const TXuXmlElem* elem, bool open, const std::function<int()>& nextId,
       const std::function<void(const std::string& reason)>& refused);

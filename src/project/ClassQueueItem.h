@@ -15,6 +15,9 @@ class TSQueueItem {
   int32_t LevelIn = 0;
   std::string StartPoint;  // the start point's Id
   double MinDate = 0;      // 0, or the date the remote file must not be older than
+  // What the FTP listing that queued the file said of it (not stored): -1 when unknown.
+  int64_t ListedSize = -1;
+  double ListedDate = 0;
 
   const std::string& Url() const { return url_; }
   // Lower-case text before the first ":" (the whole URL without one).

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "core/XuXml.h"
+#include "project/ClassPFtp.h"
 #include "project/ClassPNntp.h"
 #include "project/ClassPWeb.h"
 
-std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason,
-                                           std::string* type) {
+std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     reason = "Cannot open project file " + path + ": " + std::strerror(errno);
@@ -36,12 +36,13 @@ std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std:
     return nullptr;
   }
   const std::string kind = doc.Root().Props().ReadString("Type", "");
-  if (type) *type = kind;
   std::unique_ptr<TSProject> project;
   if (kind == "Web") {
     project = std::make_unique<TPWeb>(id);
   } else if (kind == "Nntp") {
     project = std::make_unique<TPNntp>(id);
+  } else if (kind == "Ftp") {
+    project = std::make_unique<TPFtp>(id);
   } else {
     reason = path + ": projects of type \"" + kind + "\" cannot be run";
     return nullptr;

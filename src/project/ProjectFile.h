@@ -7,6 +7,4 @@ class TSProject;
 
 // Opens a project file. Null, with a one-line reason naming the file, when it is missing, too
 // large, not a project file, of a kind this build does not run, or lacks a required part.
-// `type`, when given, receives the file's Type attribute once the file could be parsed.
-std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason,
-                                           std::string* type = nullptr);
+std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std::string& reason);

@@ -46,6 +46,7 @@
 #include "ui/ListExport.h"
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
+#include "ui/NewJobWizard.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProjectEndDialog.h"
 #include "ui/ProjectList.h"
@@ -252,6 +253,11 @@ void TfoMain::Connect() {
     if (auto* list = qobject_cast<QTreeWidget*>(CurrentPage())) list->selectAll();
   });
   ConnectCommand(a.QuickDown, [this] { QuickDownload(); });
+  ConnectCommand(a.NewJob, [this] {
+    auto* wizard = new TfoNewJob(sucker_, QGuiApplication::clipboard()->text(), this);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->show();
+  });
   ConnectCommand(a.OpenProject, [this] { OpenProject(); });
   ConnectCommand(a.SaveProjects, [this] { SaveAllProjects(); });
   ConnectCommand(a.BrowseDownload, [this] { OpenDownloadDirectory(); });

@@ -120,11 +120,12 @@ TMainActions::TMainActions(QMainWindow& w) {
   ExportCsv = Make(&w, "actExportCsv", "As a &CSV File...");
   ExportXml = Make(&w, "actExportXml", "As an &XML File...");
 
+  NewJob = Make(&w, "actNewJob", "&New Job...");
   OpenProject = Make(&w, "actOpenProject", "&Open Project...");
   SaveProjects = Make(&w, "actSaveProjects", "&Save All Projects");
 
   QMenu* file = TopMenu(w, "mnuFile", "&File");
-  file->addActions({QuickDown, PasteUrls, DownloadBatch});
+  file->addActions({NewJob, QuickDown, PasteUrls, DownloadBatch});
   file->addSeparator();
   file->addActions({FtpExplorer, HttpExplorer, Search});
   file->addSeparator();

@@ -42,6 +42,8 @@ struct TMainActions {
   QMenu *Export, *Recent;
   // Project files: open one (the reopen dialog), write every open one, the recent ones.
   QAction *OpenProject, *SaveProjects;
+  // The new-job wizard: a single download, a web or FTP project.
+  QAction* NewJob;
   QMenu* RecentProjects;
 
   // The open dialogs, listed when the menu opens.

@@ -2,22 +2,42 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ui/LimitsPage.h"
+
+class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QTreeWidget;
 class TSProject;
+class TSucker;
 
-// A project's properties, read only: name, files, size, save path, start address, and its
-// history and queue, each searchable by a text in the URL and shown up to kMaxRows newest
-// matches. What it shows is taken when it opens: the project may end meanwhile.
+// "Project Properties": name, files, size, save path and start address; the start point's
+// depth limits and mask, the limits, login and extension lists to change; the history and
+// queue, each searchable by a text in the URL and shown up to kMaxRows newest matches. What it
+// shows is taken when it opens; Ok writes the changes into the project, if still open, and
+// saves it; Cancel writes nothing.
 class TfoProjectProperties : public QDialog {
  public:
   static constexpr int kMaxRows = 500;
 
-  TfoProjectProperties(const TSProject& project, QWidget* parent);
+  TfoProjectProperties(TSProject& project, QWidget* parent);
+
+  // The message of a refused change; a warning box unless a test answers.
+  std::function<void(const QString& text)> Warn;
+  // Checks and writes the changes; false, with a warning, when the mask does not compile.
+  bool Confirm();
+
+  // The edits. The depth limits show -1 as "no limit"; a kind's start point without one of
+  // them leaves it hidden.
+  QSpinBox *Level, *LevelIn, *LevelOut;
+  QLineEdit *Mask, *Login, *Password, *Accept, *Deny;
+  QCheckBox* Expert;
+  TLimitsPage Limits;
 
   // One searchable list: its rows (URL and state text), newest last.
   struct TPage {
@@ -33,6 +53,10 @@ class TfoProjectProperties : public QDialog {
 
  private:
   QWidget* BuildPage(TPage& page, const QString& name, const QString& stateTitle);
+  QWidget* BuildSettings(const TSProject& project);
+
+  TSucker& sucker_;
+  const int projectId_;
 
   TPage history_;
   TPage queue_;

@@ -367,7 +367,7 @@ TEST_F(ProjectTest, UnopenableFilesAreRefusedWithTheReason) {
       {"missing", "", "No such file"},
       {"not xml", "<Project Type=\"Web\"><Name>cut", "not a project file"},
       {"options", "<Options/>", "no Project element"},
-      {"ftp", replaced("Type=\"Web\"", "Type=\"Ftp\""), "type \"Ftp\""},
+      {"kind", replaced("Type=\"Web\"", "Type=\"Gopher\""), "type \"Gopher\""},
       {"handlers", without("<Handlers/>"), "no Handlers element"},
       {"queue", without("<Queue/>"), "no Queue element"},
       {"downloads", without("<Downloads/>"), "no Downloads element"},
@@ -404,15 +404,15 @@ TEST_F(ProjectTest, UnopenableFilesAreRefusedWithTheReason) {
   EXPECT_NE(OpenProjectFile(path, 1, reason), nullptr) << reason;
 }
 
-TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
+TEST_F(ProjectTest, OptionsListOpensProjectsAndDropsUnreadableOnes) {
   const std::string web = WebProjectFile("http://127.0.0.1:1/", home.file("save"));
-  std::string ftp = web;
-  ftp.replace(ftp.find("Type=\"Web\""), 10, "Type=\"Ftp\"");
+  std::string unknown = web;
+  unknown.replace(unknown.find("Type=\"Web\""), 10, "Type=\"Gopher\"");
   // Saved while it ran: nothing runs when it opens.
   std::string active = web;
   active.replace(active.find("<Status>1</Status>"), 18, "<Status>2</Status>");
   WriteFileText(home.file("a.mpf"), active);
-  WriteFileText(home.file("b.mpf"), ftp);
+  WriteFileText(home.file("b.mpf"), unknown);
   WriteFileText(home.file("broken.mpf"), "<Project Type=\"Web\"/>");
   WriteFileText(home.file("c.mpf"), web);
   // No slot: a download that starts would make the project active whatever it was opened as.
@@ -426,11 +426,12 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   EXPECT_EQ(sucker->Projects.Items(0).Status, psAvailable);
   EXPECT_EQ(sucker->Projects.Items(1).FileName, home.file("c.mpf"));
   EXPECT_NE(Log().find("broken.mpf"), std::string::npos);
+  EXPECT_NE(Log().find("b.mpf: projects of type \"Gopher\" cannot be run"), std::string::npos);
   // Loading the options again opens nothing twice.
   LoadOptions(list + "</Projects>\r\n");
   EXPECT_EQ(sucker->Projects.Count(), 2);
 
-  // Written back in their order, the FTP project in its place; missing and broken ones gone.
+  // Written back in their order; missing, broken and unknown ones gone.
   const std::unique_ptr<TXuXml> options = sucker->BuildOptions(false);
   const TXuXmlElem* saved = options->Root().Elems().Find("Projects");
   ASSERT_NE(saved, nullptr);
@@ -438,8 +439,7 @@ TEST_F(ProjectTest, OptionsListOpensProjectsAndKeepsOtherKinds) {
   for (int i = 0; i < saved->Elems().Count(); ++i) {
     files.push_back(saved->Elems().Item(i).Props().ReadString("File", ""));
   }
-  EXPECT_EQ(files,
-            (std::vector<std::string>{home.file("a.mpf"), home.file("b.mpf"), home.file("c.mpf")}));
+  EXPECT_EQ(files, (std::vector<std::string>{home.file("a.mpf"), home.file("c.mpf")}));
 }
 
 TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {

@@ -103,6 +103,23 @@ std::set<std::string> ProjectEmails(const std::string& projectFile) {
   return addresses;
 }
 
+std::string FtpProjectFile(const std::string& start, const std::string& savePath, int level,
+                           bool saveFiles, const std::string& extra) {
+  std::string text = ProjectFile("Ftp", savePath, extra,
+                                 "   <Address>" + start +
+                                     "</Address>\r\n"
+                                     "   <Status>1</Status>\r\n"
+                                     "   <Id>1</Id>\r\n"
+                                     "   <Level>" +
+                                     std::to_string(level) + "</Level>\r\n",
+                                 "  <Links/>\r\n  <Files/>\r\n");
+  if (!saveFiles) {
+    const std::string on = "<SaveFiles>-1</SaveFiles>";
+    text.replace(text.find(on), on.size(), "<SaveFiles>0</SaveFiles>");
+  }
+  return text;
+}
+
 std::vector<std::string> WriteGeneratedSite(const std::string& dir, const std::string& origin,
                                             const std::string& prefix, int sections, int pages) {
   std::vector<std::string> written;

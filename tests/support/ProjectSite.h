@@ -26,3 +26,7 @@ std::string WebProjectFile(const std::string& start, const std::string& savePath
 std::string NewsProjectFile(const std::string& group, const std::string& savePath, bool cyclic);
 // The addresses the e-mail collector of a project file holds.
 std::set<std::string> ProjectEmails(const std::string& projectFile);
+// An FTP project file listing `start` down to `level` (-1: no limit), keeping a local copy under
+// `savePath` unless `saveFiles` is off; `extra` as above.
+std::string FtpProjectFile(const std::string& start, const std::string& savePath, int level = -1,
+                           bool saveFiles = true, const std::string& extra = "");
