@@ -201,7 +201,8 @@ TEST_F(ProjectRunTest, CookiesSetByThePagesAreSentAndKept) {
 }
 
 TEST_F(ProjectRunTest, WrongProjectLoginFailsWithTheReason) {
-  LoadOptions(" <RetryDownload>2</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n");
+  // The default retries (200, 30 s apart) would keep it going for hours: a refused login ends
+  // the download at once.
   const std::string dir = server.WwwDir() + "/secret/site/";
   std::filesystem::create_directories(dir);
   WriteFileText(dir + "index.html", "<a href=b.html>b</a>");
@@ -233,6 +234,35 @@ TEST_F(ProjectRunTest, ProjectLoginOpensProtectedPages) {
                                    "/secret/site/b.html")),
             "<html>b</html>")
       << Log();
+}
+
+TEST_F(ProjectRunTest, TheProjectsProxyCarriesItsRequests) {
+  // nginx stands in for the proxy: it answers a request for an absolute URL from its own
+  // files, whatever host the URL names. The site's host cannot be resolved (".invalid"), so
+  // only through the proxy does anything arrive.
+  TXuXmlElem& http = sucker->Proxies.Elems().Add("Http");
+  TXuXmlElem& entry = http.Elems().Add("Proxy");
+  entry.Props().Add("Host", "127.0.0.1");
+  entry.Props().Add("Port", std::to_string(server.Port()));
+  auto owned = std::make_unique<TPWeb>(sucker->NextId());
+  TPWeb& project = *owned;
+  project.Name = "site";
+  project.SavePath = home.file("save");
+  project.FileName = home.file("site.mpf");
+  project.Proxy = "127.0.0.1";
+  TWStartPoint& start = project.StartPoints.AddWeb();
+  start.Address = "http://site.invalid/files/site/index.html";
+  start.LevelOut = 0;
+  project.AddHandler<TSHLinks>();
+  sucker->AddProject(std::move(owned));
+  Run();
+  for (const auto& [name, text] : ProjectSiteFiles()) {
+    EXPECT_EQ(ReadFileText(home.file("save/site.invalid/files/site/" + name)), text) << name << "\n"
+                                                                                     << Log();
+  }
+  EXPECT_NE(server.AccessLog().find("\"GET http://site.invalid/files/site/a.html HTTP/1.1\""),
+            std::string::npos)
+      << server.AccessLog();
 }
 
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {
