@@ -26,7 +26,7 @@ for k in $(seq 0 $((SECTIONS - 1))); do
   done
   cp "$DIR/img/h.png" "$DIR/img/h$k.png"
 done
-rm -f "$DIR"/img/[istd].png
+rm -f "$DIR"/img/[istdh].png
 for f in 0 1 2 3; do printf 'wOF2\0\1font%d' "$f" >"$DIR/fonts/f$f.woff2"; done
 
 awk -v dir="$DIR" -v prefix="$PREFIX" -v sections="$SECTIONS" -v pages="$PAGES" 'BEGIN {
