@@ -31,7 +31,7 @@ START=http://$HOST/files/crawl/index.html
 
 # A fresh home and project file for each Morvex run: the project saves into $WORK/out.
 morvex_project() {
-  rm -rf "$WORK/home"; mkdir -p "$WORK/home"
+  rm -rf "${WORK:?}/home"; mkdir -p "$WORK/home"
   printf '<Options Version="1.0">\r\n <UseLog>0</UseLog>\r\n</Options>\r\n' >"$WORK/home/options.xml"
   cat >"$WORK/site.mpf" <<EOT
 <?xml version="1.0"?>
