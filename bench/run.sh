@@ -1,8 +1,8 @@
 #!/bin/bash
 # Side-by-side benchmarks: HTTP on a loopback nginx (Morvex --once against aria2c, axel, curl
 # and wget), then FTP (bench/ftp.sh), yEnc decoding (bench/yenc.sh), the remote administration
-# under load (bench/remote.sh) and NZB (bench/nzb.sh), written to bench/RESULTS.md with the exact
-# commands.
+# under load (bench/remote.sh), NZB (bench/nzb.sh) and a site crawl (bench/crawl.sh), written to
+# bench/RESULTS.md with the exact commands.
 #   (a) a 1 GiB file, unthrottled: wall time, user+sys CPU, peak RSS
 #   (b) a 200 MiB file with a per-connection limit_rate of 20m and 4 parts: wall time against
 #       the ideal 200 MiB / (4 x 20 MiB/s) = 2.5 s
@@ -256,12 +256,14 @@ fi
   cat "$HERE/read-size.md"
 } > "$HERE/RESULTS.md"
 cleanup; trap - EXIT
-# The FTP comparison, the yEnc decoders, the remote administration, NZB and the options dialog
-# append their own sections.
+# The FTP comparisons, the yEnc decoders, the remote administration, NZB, the options dialog,
+# the crawl and the file search append their own sections.
 "$HERE/ftp.sh" "$BUILD"
 "$HERE/ftpsite.sh" "$BUILD"
 "$HERE/yenc.sh" "$BUILD"
 "$HERE/remote.sh" "$BUILD"
 "$HERE/nzb.sh" "$BUILD"
 "$HERE/options.sh" "$BUILD"
+"$HERE/crawl.sh" "$BUILD"
+"$HERE/search.sh" "$BUILD"
 cat "$HERE/RESULTS.md"

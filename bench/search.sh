@@ -1,7 +1,7 @@
 #!/bin/bash
 # The file search listing 5,000 results of one page from a loopback nginx, with no limit: the
 # window's test case SearchTest.FiveThousandResultsAreListedWithoutALimit, RUNS times (median).
-# Usage: bench/search.sh BUILD_DIR   (prints the section for bench/RESULTS.md)
+# Usage: bench/search.sh BUILD_DIR   (writes its section of bench/RESULTS.md)
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/section.sh"
@@ -14,9 +14,15 @@ for _ in $(seq "$RUNS"); do
   times+=("$(awk '{print $6}' <<<"$line")")
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-echo "## File search: 5,000 results"
-echo
-echo "One result page of 5,000 links from nginx on 127.0.0.1, limit \"All\", from Search to the"
-echo "count shown (fetch, parse, rules, rows), median of $RUNS runs: **$median ms** (runs: ${times[*]} ms)."
-echo
-echo "Command: \`bench/search.sh $BUILD\`"
+SECTION=$(mktemp)
+trap 'rm -f "$SECTION"' EXIT
+{
+  echo "## File search: 5,000 results"
+  echo
+  echo "One result page of 5,000 links from nginx on 127.0.0.1, limit \"All\", from Search to the"
+  echo "count shown (fetch, parse, rules, rows), median of $RUNS runs: **$median ms** (runs: ${times[*]} ms)."
+  echo
+  echo "Command: \`bench/search.sh $BUILD\`"
+} >"$SECTION"
+replace_section "## File search: 5,000 results" "$SECTION" "$RESULTS"
+cat "$SECTION"

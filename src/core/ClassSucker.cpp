@@ -36,6 +36,13 @@ namespace {
 
 TSucker* gSucker = nullptr;
 
+// The lists' saves claim the data of their own downloads only: a project's records are saved,
+// with their outputs flushed, in the project's file.
+std::vector<TSDownload*> ListedOnly(std::vector<TSDownload*> open) {
+  std::erase_if(open, [](const TSDownload* d) { return d->Project != nullptr; });
+  return open;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
@@ -437,7 +444,7 @@ void TSucker::WriteAfterFlush(const std::string& path, bool final, bool durable)
   std::string content = BuildOptions(final)->SaveToString();
   // Saved parts claim what was written so far: those bytes reach the disk first, or after a
   // power cut a resumed download would take zeros for data.
-  const std::vector<TSDownload*> open = OpenDownloads();
+  const std::vector<TSDownload*> open = ListedOnly(OpenDownloads());
   writer_.Write(path, std::move(content), durable, OutputsToSync(open), claims_.Note(open));
 }
 
@@ -478,7 +485,7 @@ void TSucker::SaveNow() {
   if (optionsPath_.empty() || shuttingDown_ || !optionsLoaded_) return;
   // The downloads that stream into open files are saved as far as a flushed save had them:
   // this save waits for no flush of their data.
-  const std::vector<TSDownload*> open = OpenDownloads();
+  const std::vector<TSDownload*> open = ListedOnly(OpenDownloads());
   try {
     claims_.Use(open);
     std::string content;
@@ -851,7 +858,8 @@ void TSucker::LoadDownloads(const TXuXmlElem* elem) {
   }
 }
 
-TSDownload* TSucker::AddDownload(const std::string& url, const std::string& referer) {
+TSDownload* TSucker::AddDownload(const std::string& url, const std::string& referer,
+                                 bool forProject) {
   Log("Add Download " + url, true);
   const std::string trimmed = Trim(url);
   TSDownload* record = nullptr;
@@ -866,7 +874,7 @@ TSDownload* TSucker::AddDownload(const std::string& url, const std::string& refe
   }
   if (record) {
     record->Priority = static_cast<uint16_t>(Options.DownloadPriority);
-    SaveSoon();
+    if (!forProject) SaveSoon();
   }
   Log(Msg().LogDownAdd + url);
   return record;

@@ -114,7 +114,9 @@ class TSucker {
   // --- downloads
   // Creates a record in the list its scheme selects (http, ftp, news); null for any other
   // scheme. The caller kicks the schedulers once it has added what it wanted.
-  TSDownload* AddDownload(const std::string& url, const std::string& referer = "");
+  // A project's record (`forProject`) is saved with the project, not in the lists.
+  TSDownload* AddDownload(const std::string& url, const std::string& referer = "",
+                          bool forProject = false);
   // A record reached done, cancelled or failed.
   void DownloadFinished(TSDownload& download);
   void AddToHistory(TSDownload& download);

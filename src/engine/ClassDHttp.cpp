@@ -7,7 +7,6 @@
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "core/XuXml.h"
-#include "engine/ClassDHttpSizeThread.h"
 #include "engine/ClassDHttpThread.h"
 #include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
@@ -51,20 +50,12 @@ void TSDHttp::Start() {
 }
 
 void TSDHttp::StartProbe() {
-  prober_ = new TSDHttpSizeThread(Sucker()->NextId(), this);
-  prober_->OnDone = [this](TDownThread& probe) {
-    ProbeDone(static_cast<TSDHttpSizeThread&>(probe));
-  };
-  prober_->Launch(static_cast<int>(Sucker()->Options.ThreadPriority));
-}
-
-void TSDHttp::StopThreads() {
-  TSDownload::StopThreads();
-  if (prober_) {
-    prober_->Detach();
-    prober_->Abort();
-    prober_ = nullptr;
-  }
+  TSucker& sucker = *Sucker();
+  // One part of unknown length until the first reply's head has been judged.
+  Parts.assign(1, TSPart{0, 0, true});
+  LaunchThread(new TSDHttpThread(sucker.NextId(), this, &Parts.front(), false, true),
+               static_cast<int>(sucker.Options.ThreadPriority),
+               [this](TDownThread& done) { ThreadDone(static_cast<TSDHttpThread&>(done)); });
 }
 
 bool TSDHttp::RestartFromZero() {
@@ -123,48 +114,29 @@ void TSDHttp::HandOver(const std::string& location) {
   sucker.KickSchedulers();
 }
 
-void TSDHttp::ProbeDone(TSDHttpSizeThread& probe) {
+bool TSDHttp::TakeReply(TSPart& part, const THttpProbed& probed) {
   TSucker& sucker = *Sucker();
   sucker.Log("HTTP Size Found : " + Url, true);
-  prober_ = nullptr;
-  if (Project) Project->AddCookies(probe.NewCookies);
-  if (Status != dsActive) return;
-  if (probe.FinalUrl != Url) {
-    const std::string finalUrl = probe.FinalUrl;
-    if (RedirectedInProject(finalUrl)) return;
-    if (THttpUrl::IsWeb(finalUrl)) {
-      // The user's copy keeps its name while its update is checked.
-      if (MayTouchFile()) RedirectLocal(finalUrl);
-      SetUrl(finalUrl);
-    } else {
-      HandOver(finalUrl);
-      return;
-    }
-  }
-  if (probe.NotFound) {
-    ErrorText = probe.LastError.empty() ? "404 Not Found" : probe.LastError;
-    SetStatus(dsFailed);
-    return;
-  }
-  SetSize(probe.ProbedSize);
-  if (Status == dsCancelled) return;
-  SetRemoteDate(probe.ProbedDate);
-  if (Status != dsActive) return;
-  if (!Output || !Output->IsOpen()) OpenOutput();
-  SetResumable(probe.ProbedResumable);
-  if (!probe.SuggestedName.empty()) ApplySuggestedName(probe.SuggestedName);
+  if (Status != dsActive) return false;
+  SetSize(probed.Size);
+  if (Status != dsActive) return false;
+  SetRemoteDate(probed.Date);
+  if (Status != dsActive) return false;
+  if (!Output->IsOpen()) OpenOutput();
+  SetResumable(probed.Resumable);
+  if (!probed.SuggestedName.empty()) ApplySuggestedName(probed.SuggestedName);
   const int64_t split = std::max<int64_t>(1, sucker.Options.HttpSplit);
-  Parts.clear();
+  part.Length = Size;
   if (Size > 0 && Size >= sucker.Options.HttpMinSplit * 1024 && Resumable) {
     // The last part ends with the file, a few bytes shorter than the others.
     const int64_t length = (Size + split - 1) / split;
-    for (int64_t start = 0; start < Size; start += length) {
+    part.Length = length;
+    for (int64_t start = length; start < Size; start += length) {
       Parts.push_back({start, std::min(length, Size - start), false});
     }
-  } else {
-    Parts.push_back({0, Size, false});
   }
   LaunchThreads();
+  return Status == dsActive;
 }
 
 void TSDHttp::LaunchThreads() {
@@ -220,8 +192,18 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
     LaunchThreads();
     return;
   }
+  if (thread.NotFound) {
+    ErrorText = thread.LastError.empty() ? "404 Not Found" : thread.LastError;
+    SetStatus(dsFailed);
+    return;
+  }
   if (!thread.RedirectTarget.empty()) {
-    if (!RedirectedInProject(thread.RedirectTarget)) FollowRedirect(thread.RedirectTarget);
+    const std::string target = thread.RedirectTarget;
+    if (RedirectedInProject(target)) return;
+    // Redirected before any reply was judged: the user's file takes the name of where it
+    // leads; the user's copy keeps its name while its update is checked.
+    if (thread.Probing() && MayTouchFile() && THttpUrl::IsWeb(target)) RedirectLocal(target);
+    FollowRedirect(target);
     return;
   }
   if (!thread.SuggestedName.empty()) ApplySuggestedName(thread.SuggestedName);

@@ -6,11 +6,11 @@
 #include "engine/ClassDownload.h"
 
 class TSDHttpThread;
-class TSDHttpSizeThread;
+struct THttpProbed;
 
-// A download over HTTP: probed for size, date and range support, then fetched in parallel
-// parts into one preallocated file. What remains of each part is saved with the record, so a
-// restart resumes where it stopped.
+// A download over HTTP: its first GET is judged for size, date and range support before its
+// body is written, then the file is fetched in parallel parts into one preallocated file. What
+// remains of each part is saved with the record, so a restart resumes where it stopped.
 class TSDHttp : public TSDownload {
  public:
   ~TSDHttp() override;
@@ -38,11 +38,11 @@ class TSDHttp : public TSDownload {
 
   // Called by the transfer threads on the main thread.
   void RedirectLocal(const std::string& location);
-  void ProbeDone(TSDHttpSizeThread& probe);
+  // The head of the first reply, before its body is written: applies the limits, the name and
+  // the split; `part` (the probing thread's, the only one) becomes the first part. False when
+  // the transfer must not go on.
+  bool TakeReply(TSPart& part, const THttpProbed& probed);
   void ThreadDone(TSDHttpThread& thread);
-
- protected:
-  void StopThreads() override;
 
  private:
   void StartProbe();
@@ -64,7 +64,6 @@ class TSDHttp : public TSDownload {
 
   // Redirects of every part in one run; more than the HTTP client follows itself is a loop.
   static constexpr int kMaxRedirects = 15;
-  TSDHttpSizeThread* prober_ = nullptr;
   int redirects_ = 0;
   // Set once a server's suggested name has been applied, so later replies do not rename again.
   bool nameSuggested_ = false;

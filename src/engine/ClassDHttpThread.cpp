@@ -1,6 +1,7 @@
 #include "engine/ClassDHttpThread.h"
 
 #include "core/ClassSucker.h"
+#include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
@@ -15,6 +16,13 @@
 #include "project/ClassProject.h"
 
 namespace {
+
+// A login the server (401) or the proxy (407) asks for or refused: the same request cannot
+// fare better, so the download fails at once with that reason instead of retrying for hours.
+bool LoginRefused(const std::exception& e) {
+  const auto* http = dynamic_cast<const EHttpError*>(&e);
+  return http && (http->Status == 401 || http->Status == 407);
+}
 
 // Every "&amp;" (any case) as "&": links copied from pages carry it.
 std::string UnescapeAmp(const std::string& url) {
@@ -44,8 +52,8 @@ void LoadProjectCookie(TCookieStore& store, const std::string& text) {
 
 }  // namespace
 
-TSDHttpThread::TSDHttpThread(int id, TSDHttp* record, TSPart* part, bool resumable)
-    : TDownThread(id, record, part), resumable_(resumable) {}
+TSDHttpThread::TSDHttpThread(int id, TSDHttp* record, TSPart* part, bool resumable, bool probing)
+    : TDownThread(id, record, part), resumable_(resumable), judged_(!probing) {}
 
 TSDHttpThread::~TSDHttpThread() = default;
 
@@ -56,10 +64,9 @@ void TSDHttpThread::CutConnection() {
 void TSDHttpThread::Connect() {
   std::unique_ptr<THttpClient> client = SocketSpool().TakeWeb(0, url_);
   client->RecvBufferSize = bufferSize_;
-  OnMain([&] {
-    TSucker& sucker = *Sucker();
-    TSDHttp* record = RecordAs<TSDHttp>();
-    if (!record) return;
+  TSucker& sucker = *Sucker();
+  TSDHttp* record = RecordAs<TSDHttp>();
+  if (record) {
     try {
       // A web project's downloads use its proxy entry, no proxy when it names none.
       if (!record->Proxy.empty() || (record->Project && record->Project->HasProxy())) {
@@ -89,7 +96,7 @@ void TSDHttpThread::Connect() {
     } catch (const std::exception& e) {
       sucker.Log("THTTP " + ErrorText(e), true);
     }
-  });
+  }
   std::lock_guard<std::mutex> lock(connectionMutex_);
   client_ = std::move(client);
   if (Aborted) client_->Disconnect();
@@ -126,13 +133,35 @@ void TSDHttpThread::Execute() {
     end_ = part_->Length > 0 || allIn ? part_->Start + part_->Length : 0;
     // Parts saved by earlier versions ran a few bytes past the file's end.
     if (record_->Size > 0 && end_ > record_->Size) end_ = record_->Size;
+    if (!url_.empty()) Connect();
   });
   position_ = start_;
   if (url_.empty()) return;
-  Connect();
   RunAttempts(FileNamePart(fileName_));
   if (SuggestedName.empty()) SuggestedName = DispositionName();
   ReleaseConnection();
+}
+
+TSDHttpThread::TJudged TSDHttpThread::Judge() {
+  judged_ = true;
+  THttpProbed probed;
+  const int64_t length = client_->TotalLength();
+  // Sizes below 10 bytes are taken for unknown, as some servers report a placeholder.
+  probed.Size = length < 10 ? 0 : length;
+  probed.Resumable = probed.Size > 0 && client_->ResponseCode() == 206;
+  probed.Date = client_->LastModified() != 0 ? client_->LastModified() : Now();
+  probed.SuggestedName = DispositionName();
+  TJudged judged = TJudged::Stop;
+  OnMain([&] {
+    TSDHttp* record = RecordAs<TSDHttp>();
+    if (!record || !part_) return;
+    if (!record->TakeReply(*part_, probed) || !record_ || !part_) return;
+    const TSPart& part = *part_;
+    end_ = part.Length > 0 ? part.Start + part.Length : 0;
+    resumable_ = record->Resumable;
+    judged = end_ > 0 && end_ < record->Size ? TJudged::OwnRange : TJudged::Go;
+  });
+  return judged;
 }
 
 TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
@@ -148,12 +177,22 @@ TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
   } else {
     client_->RangeStart = client_->RangeEnd = 0;
   }
+  client_->AskRanges = !judged_ && !rangeRefused_;
   // The server sent past the part's end: its bytes are in, the rest is another part's.
   struct TPartFilled {};
+  // The first reply's head was judged: the transfer ends, or asks again for its own part only
+  // (the rest of the file is the other parts').
+  struct TJudgedAway {
+    TJudged judged;
+  };
   int code = -1;
   try {
     bool checked = false;
     client_->Get(url_, [&](const char* data, size_t n) {
+      if (!judged_) {
+        const TJudged judged = Judge();
+        if (judged != TJudged::Go) throw TJudgedAway{judged};
+      }
       // A whole file sent back to a request for its middle would land at the wrong offset.
       if (!checked && client_->RangeStart > 0 && client_->ResponseCode() != 206) {
         RangesIgnored = true;
@@ -162,25 +201,48 @@ TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
       checked = true;
       if (!WriteData(data, n) && !Aborted) throw TPartFilled{};
     });
+    // An empty body: the head is judged all the same.
+    if (!judged_) {
+      const TJudged judged = Judge();
+      if (judged != TJudged::Go) throw TJudgedAway{judged};
+    }
     Flush();
     code = client_->ResponseCode();
+  } catch (const TJudgedAway& away) {
+    if (away.judged == TJudged::Stop) return TAttemptEnd::RecordDecides;
+    client_->CloseConnection();
+    return Attempt();
   } catch (const TPartFilled&) {
     Flush();
     code = client_->ResponseCode();
     // The rest of the reply is still on the way: the connection cannot serve another request.
     client_->CloseConnection();
   } catch (const std::exception& e) {
-    LogDetail("THTTP (1) " + ErrorText(e));
+    if (!judged_ && !rangeRefused_ && client_->ResponseCode() == 416) {
+      rangeRefused_ = true;
+      return Attempt();
+    }
+    // The first reply's refusal (a login, a missing file) goes to the log as the user sees it.
+    const auto* refusal = dynamic_cast<const EHttpError*>(&e);
+    if (!judged_ && refusal && refusal->Status >= 400) {
+      LogError("THTTP " + ErrorText(e));
+    } else {
+      LogDetail("THTTP (1) " + ErrorText(e));
+    }
     LastError = e.what();
     Flush();
     code = client_->ResponseCode();
     // The record decides what follows: the bytes of this part may no longer fit.
     if (RangesIgnored) return TAttemptEnd::RecordDecides;
+    if (!judged_ && code == 404) {
+      NotFound = true;
+      return TAttemptEnd::RecordDecides;
+    }
     if (code >= 300 && code < 400 && !client_->Location().empty() && !Aborted) {
       RedirectTarget = THttpUrl::Resolve(url_, client_->Location());
       return TAttemptEnd::RecordDecides;
     }
-    if (dynamic_cast<const EHopelessError*>(&e)) retriesLeft_ = 0;
+    if (dynamic_cast<const EHopelessError*>(&e) || LoginRefused(e)) retriesLeft_ = 0;
   }
   LogDetail("THTTP Retry=" + std::to_string(retriesLeft_) + " Code=" + std::to_string(code));
   const bool statusOk = (code >= 200 && code <= 399) || code == 404;

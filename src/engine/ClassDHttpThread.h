@@ -11,13 +11,28 @@
 class TSDHttp;
 class THttpClient;
 
+// What the first reply of a download tells about its file, judged before its body is written.
+struct THttpProbed {
+  int64_t Size = 0;  // 0: unknown
+  double Date = 0;
+  bool Resumable = false;
+  std::string SuggestedName;
+};
+
 // One part of an HTTP download, fetched with its own retries. Network work happens on the
 // thread; everything that touches the record runs on the main thread.
+// A probing thread fetches a download's first part without knowing its size: its GET asks for
+// "bytes=0-", and the record judges the reply's head (size, date, ranges, suggested name) before
+// a byte of the body is written, then makes it the one part or the first of several.
 class TSDHttpThread : public TDownThread {
  public:
-  // `part` is null for the probe.
-  TSDHttpThread(int id, TSDHttp* record, TSPart* part, bool resumable);
+  TSDHttpThread(int id, TSDHttp* record, TSPart* part, bool resumable, bool probing = false);
   ~TSDHttpThread() override;
+
+  // A probing thread whose first reply has not been judged yet.
+  bool Probing() const { return !judged_; }
+  // The first reply was a 404 (probing threads only).
+  bool NotFound = false;
 
   // Read by the record when the thread has ended (main thread).
   // Where the server sent the request instead; the attempt ended there.
@@ -34,13 +49,22 @@ class TSDHttpThread : public TDownThread {
   void CutConnection() override;
   TAttemptEnd Attempt() override;
 
-  // Takes a pooled connection and sets it up from the record and the options.
+  // Main thread, with the thread's settings read in the same crossing: takes a pooled
+  // connection and sets it up from the record and the options.
   void Connect();
   void ReleaseConnection();
   // The name a Content-Disposition header of the last reply suggests, or empty.
   std::string DispositionName() const;
 
-  const bool resumable_;
+  enum class TJudged { Stop, Go, OwnRange };
+  // Hands the reply's head to the record: the transfer stops, goes on, or (the file was split)
+  // asks for its own part's bytes only.
+  TJudged Judge();
+
+  bool resumable_;
+  bool judged_ = false;
+  // The server refused "bytes=0-" (416, an empty file): the probe asks without a range.
+  bool rangeRefused_ = false;
   std::unique_ptr<THttpClient> client_;
   std::string url_;
   std::string fileName_;

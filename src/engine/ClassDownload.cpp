@@ -317,9 +317,10 @@ void TSDownload::OpenOutput() {
   const std::string first = Filename;
   Output->Close();
   // The name goes on record before the file exists: after a kill the record finds its own file
-  // again instead of taking it for someone else's.
+  // again instead of taking it for someone else's. A project's records are in its own file,
+  // not in the lists.
   const auto create = [&] {
-    sucker.SaveNow();
+    if (!Project) sucker.SaveNow();
     Output->Open(Filename, true);
   };
   for (int n = 0; n < 200; ++n) {
@@ -440,8 +441,9 @@ void TSDownload::SetStatus(uint8_t status) {
       } else {
         if (ended) EndStatus();
         sucker.DownloadChanged(*this);
+        // The lists changed; a project's records are saved with the project.
+        sucker.SaveSoon();
       }
-      sucker.SaveSoon();
     }
   } catch (const std::exception& e) {
     sucker.Log("DOWN STATUS: " + platform::DemangledName(typeid(e)) + ": " + e.what(), true);

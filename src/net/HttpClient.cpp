@@ -40,6 +40,12 @@ void THttpClient::Get(const std::string& url, const THttpSink& sink) {
   Perform(true, url, &sink);
 }
 
+int64_t THttpClient::TotalLength() const {
+  int64_t first = -1, last = -1, total = -1;
+  if (reply_.Status() == 206 && reply_.ContentRange(first, last, total)) return total;
+  return reply_.ContentLength();
+}
+
 double THttpClient::LastModified() const {
   time_t time = 0;
   return ParseHttpDate(reply_.Header("Last-Modified"), time) ? FromTimeT(time) : 0;
@@ -67,6 +73,7 @@ std::string THttpClient::Location() const {
 void THttpClient::ResetSettings() {
   aborted_ = false;
   RangeStart = RangeEnd = 0;
+  AskRanges = false;
   Referer.clear();
   UserAgent.clear();
   Username.clear();
@@ -172,7 +179,7 @@ std::string THttpClient::Request(bool get, const THttpUrl& target, const std::st
   if (RangeEnd != 0)
     AddHeader(request, "Range",
               "bytes=" + std::to_string(RangeStart) + "-" + std::to_string(RangeEnd));
-  else if (RangeStart != 0)
+  else if (RangeStart != 0 || AskRanges)
     AddHeader(request, "Range", "bytes=" + std::to_string(RangeStart) + "-");
   if (login)
     AddHeader(request, "Authorization",

@@ -28,6 +28,8 @@ class THttpClient : public TPooledConnection {
   int RecvBufferSize = 8192;
   int64_t RangeStart = 0;  // 0 and 0: no range
   int64_t RangeEnd = 0;
+  // With no range set, asks for "bytes=0-" all the same: a 206 shows that ranges are honoured.
+  bool AskRanges = false;
   std::string Referer;
   std::string UserAgent;
   // Sent only to the scheme, host and port of the URL the request starts with.
@@ -52,6 +54,9 @@ class THttpClient : public TPooledConnection {
   const std::vector<std::string>& Headers() const { return reply_.Headers(); }
   std::string Header(const std::string& name) const { return reply_.Header(name); }
   int64_t ContentLength() const { return reply_.ContentLength(); }
+  // The whole file's size: the total of a 206's Content-Range, else the Content-Length; -1
+  // when unknown.
+  int64_t TotalLength() const;
   // The Last-Modified date as a date-time value; 0 when absent.
   double LastModified() const;
   // Where a redirect reply points; empty for any other reply and for a value that could not be

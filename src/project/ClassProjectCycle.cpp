@@ -87,7 +87,7 @@ int TSProject::StartFromQueue(std::initializer_list<const char*> schemes, int bu
 
 void TSProject::StartDownload(const TSQueueItem& item) {
   TSucker& sucker = *Sucker();
-  TSDownload* record = sucker.AddDownload(item.Url(), item.Referer);
+  TSDownload* record = sucker.AddDownload(item.Url(), item.Referer, true);
   if (!record) return;
   record->BeginUpdate();
   record->SetPriority(static_cast<uint16_t>(Priority > 0 ? Priority : prNormal));

@@ -153,11 +153,14 @@ void OnceTest::KillAndResume(bool sameUrl, bool secure, int parts) {
   EXPECT_EQ(Once(again), 0) << ReadFileText(output);
   EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big2.bin"), data));
   fs::remove(downloads + "/big2.bin");
-  // The second run asked for the rest of each part: no range starts at 0 after the kill.
+  // The second run asked for the rest of each part: no range starts at 0 after the kill. The
+  // first run's did: its first GET ("bytes=0-") and, split, the first part's own range.
   const std::string log = server.AccessLog();
-  const auto firstRun = log.find("range=\"bytes=0-");
-  ASSERT_NE(firstRun, std::string::npos);
-  EXPECT_EQ(log.find("range=\"bytes=0-", firstRun + 1), std::string::npos) << log;
+  size_t fromZero = 0;
+  for (size_t at = log.find("range=\"bytes=0-"); at != std::string::npos;
+       at = log.find("range=\"bytes=0-", at + 1))
+    ++fromZero;
+  EXPECT_EQ(fromZero, parts > 1 ? 2u : 1u) << log;
 }
 
 // Kills at random moments, some right after a start, neither lose nor misplace a byte: the run

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <sstream>
+#include <vector>
 
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDHttp.h"
@@ -83,6 +85,39 @@ TEST_F(HttpDownloadTest, LargeFileArrivesInThreeRangesIntoOneFile) {
     return true;
   };
   EXPECT_TRUE(loop.pumpUntil(allLogged, 10s)) << server.AccessLog();
+}
+
+// The first GET both probes and fetches: a small file takes one request ("bytes=0-", no HEAD
+// before it), also from a server without ranges, which answers the whole file. The downloads
+// take turns on one kept-alive connection.
+TEST_F(HttpDownloadTest, SmallFilesTakeOneRequestOnOneConnection) {
+  server.ClearAccessLog();
+  const struct {
+    const char* path;
+    const char* logged;
+  } cases[] = {
+      {"/files/hello.txt", "\"GET /files/hello.txt HTTP/1.1\" 206 12 range=\"bytes=0-\""},
+      {"/norange/hello.txt", "\"GET /norange/hello.txt HTTP/1.1\" 200 12 range=\"bytes=0-\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(Download(server.Url(c.path)), dsDone) << error;
+    EXPECT_EQ(ReadFileText(LastFile()), "hello world\n");
+  }
+  std::vector<std::string> lines;
+  const auto allLogged = [&] {
+    lines.clear();
+    std::istringstream log(server.AccessLog());
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines.size() >= std::size(cases);
+  };
+  ASSERT_TRUE(loop.pumpUntil(allLogged, 10s)) << server.AccessLog();
+  ASSERT_EQ(lines.size(), std::size(cases)) << server.AccessLog();
+  const std::string firstConnection = lines[0].substr(0, lines[0].find('"'));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find(cases[i].logged), std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].substr(0, lines[i].find('"')), firstConnection) << lines[i];
+  }
 }
 
 // Check for Update: the user's copy stays byte-identical unless the server's date is newer, also

@@ -18,8 +18,9 @@ namespace {
 // Serves one file with byte ranges; the first `faulty` GET replies misbehave as told.
 class RangeServer {
  public:
+  // The probe (a HEAD, or the first GET asking for "bytes=0-") is never faulty and not counted.
   // Moved: the faulty replies drop mid-body, every later GET of the file is redirected to
-  // another URL serving the same bytes (HEAD still answers, as the probe saw it first).
+  // another URL serving the same bytes (the probe still answers, as it saw it first).
   // ShortEnd: a faulty reply to a range that reaches the file's end drops its last 5 bytes,
   // the other faulty replies stall.
   enum class Fault { DropMidBody, Stall, IgnoreRange, Moved, ShortEnd };
@@ -39,6 +40,7 @@ class RangeServer {
       const std::string request = c.ReadRequest();
       if (request.empty()) return;
       const bool head = request.rfind("HEAD", 0) == 0;
+      const bool probe = head || request.find("\r\nRange: bytes=0-\r\n") != std::string::npos;
       size_t from = 0, to = data_.size() - 1;
       std::smatch m;
       const bool ranged = std::regex_search(request, m, std::regex("Range: bytes=(\\d+)-(\\d*)"));
@@ -46,8 +48,8 @@ class RangeServer {
         from = std::stoul(m[1]);
         if (m[2].length() > 0) to = std::min<size_t>(std::stoul(m[2]), data_.size() - 1);
       }
-      const bool faulty = !head && gets_++ < faulty_;
-      if (fault_ == Fault::Moved && !head && !faulty &&
+      const bool faulty = !probe && gets_++ < faulty_;
+      if (fault_ == Fault::Moved && !probe && !faulty &&
           request.find(" /file.bin ") != std::string::npos) {
         c.Send("HTTP/1.1 302 Found\r\nLocation: " + server_.Url("/moved.bin") +
                "\r\nContent-Length: 0\r\n\r\n");
@@ -174,6 +176,28 @@ TEST_F(HttpFaultsTest, FailedTransferKeepsItsLastFewBytesMissing) {
   }
   ASSERT_EQ(listed(), nullptr) << listed()->ErrorText;
   EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
+}
+
+// A server that refuses the first GET's "bytes=0-" (416, as for an empty file) is asked once
+// more without a range, and its whole reply is the file.
+TEST_F(HttpFaultsTest, RefusedFirstRangeIsAskedAgainWithoutOne) {
+  std::atomic<int> ranged{0}, plain{0};
+  FakeServer server([&](FakeConnection& c) {
+    for (std::string request; !(request = c.ReadRequest()).empty();) {
+      if (request.find("\r\nRange: ") != std::string::npos) {
+        ++ranged;
+        c.Send(
+            "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n"
+            "Content-Length: 0\r\n\r\n");
+      } else {
+        ++plain;
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nhello there");
+      }
+    }
+  });
+  EXPECT_EQ(Fetch(server.Url("/file.txt")), "hello there");
+  EXPECT_EQ(ranged, 1);
+  EXPECT_EQ(plain, 1);
 }
 
 }  // namespace

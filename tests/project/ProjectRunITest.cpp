@@ -25,6 +25,7 @@ class ProjectRunTest : public SuckerFixture {
     return NewProject([maxFiles](TPWeb& project) { project.MaxFiles = maxFiles; }, start);
   }
 
+  // `startPath`: a path on the server, or a whole URL.
   TPWeb& NewProject(const std::function<void(TPWeb&)>& limits,
                     const std::string& startPath = "/files/site/index.html") {
     auto owned = std::make_unique<TPWeb>(sucker->NextId());
@@ -34,7 +35,7 @@ class ProjectRunTest : public SuckerFixture {
     project.FileName = home.file("site.mpf");
     limits(project);
     TWStartPoint& start = project.StartPoints.AddWeb();
-    start.Address = server.Url(startPath);
+    start.Address = startPath.starts_with("http://") ? startPath : server.Url(startPath);
     start.LevelOut = 0;
     project.AddHandler<TSHLinks>();
     project.AddHandler<TSHEmail>();
@@ -200,39 +201,51 @@ TEST_F(ProjectRunTest, CookiesSetByThePagesAreSentAndKept) {
       << ReadFileText(home.file("site.mpf"));
 }
 
-TEST_F(ProjectRunTest, WrongProjectLoginFailsWithTheReason) {
-  LoadOptions(" <RetryDownload>2</RetryDownload>\r\n <ErrorWait>0</ErrorWait>\r\n");
-  const std::string dir = server.WwwDir() + "/secret/site/";
-  std::filesystem::create_directories(dir);
-  WriteFileText(dir + "index.html", "<a href=b.html>b</a>");
-  NewProject(
-      [](TPWeb& p) {
-        p.Username = "user";
-        p.Password = "wrong";
-      },
-      "/secret/site/index.html");
-  Run();
-  // Failed (6), the server's refusal in the log.
-  EXPECT_EQ(HistoryStatuses()["index.html"], "6");
-  EXPECT_NE(Log().find("401 Unauthorized"), std::string::npos) << Log();
-}
-
-TEST_F(ProjectRunTest, ProjectLoginOpensProtectedPages) {
+TEST_F(ProjectRunTest, ProjectLoginOpensProtectedPagesAndAWrongOneFailsWithTheReason) {
   const std::string dir = server.WwwDir() + "/secret/site/";
   std::filesystem::create_directories(dir);
   WriteFileText(dir + "index.html", "<a href=b.html>b</a>");
   WriteFileText(dir + "b.html", "<html>b</html>");
-  NewProject(
-      [](TPWeb& p) {
-        p.Username = "user";
-        p.Password = "secret";
-      },
-      "/secret/site/index.html");
+  const std::string saved =
+      home.file("save/127.0.0.1_" + std::to_string(server.Port()) + "/secret/site/b.html");
+  for (const char* password : {"wrong", "secret"}) {
+    SCOPED_TRACE(password);
+    NewProject(
+        [password](TPWeb& p) {
+          p.Username = "user";
+          p.Password = password;
+        },
+        "/secret/site/index.html");
+    // With the default retries (200, 30 s apart) a refused login would go on for hours: it
+    // ends the download at once.
+    Run();
+    if (std::string(password) == "wrong") {
+      // Failed (6), the server's refusal in the log.
+      EXPECT_EQ(HistoryStatuses()["index.html"], "6");
+      EXPECT_NE(Log().find("401 Unauthorized"), std::string::npos) << Log();
+      EXPECT_FALSE(std::filesystem::exists(saved));
+    } else {
+      EXPECT_EQ(ReadFileText(saved), "<html>b</html>") << Log();
+    }
+  }
+}
+
+TEST_F(ProjectRunTest, TheProjectsProxyCarriesItsRequests) {
+  // nginx stands in for the proxy: it answers a request for an absolute URL from its own
+  // files, whatever host the URL names. The site's host cannot be resolved (".invalid"), so
+  // only through the proxy does anything arrive.
+  TXuXmlElem& entry = sucker->Proxies.Elems().Add("Http").Elems().Add("Proxy");
+  entry.Props().Add("Host", "127.0.0.1");
+  entry.Props().Add("Port", std::to_string(server.Port()));
+  NewProject([](TPWeb& p) { p.Proxy = "127.0.0.1"; }, "http://site.invalid/files/site/index.html");
   Run();
-  EXPECT_EQ(ReadFileText(home.file("save/127.0.0.1_" + std::to_string(server.Port()) +
-                                   "/secret/site/b.html")),
-            "<html>b</html>")
-      << Log();
+  for (const auto& [name, text] : ProjectSiteFiles()) {
+    EXPECT_EQ(ReadFileText(home.file("save/site.invalid/files/site/" + name)), text) << name << "\n"
+                                                                                     << Log();
+  }
+  EXPECT_NE(server.AccessLog().find("\"GET http://site.invalid/files/site/a.html HTTP/1.1\""),
+            std::string::npos)
+      << server.AccessLog();
 }
 
 TEST_F(ProjectRunTest, MaxFilesStartsNoMore) {
