@@ -84,11 +84,7 @@ run() {
   echo "$wall $(awk -v a="$user" -v b="$sys" 'BEGIN{printf "%.2f", a+b}') $rss $files $check"
 }
 
-declare -A ALL
-for _ in $(seq "$RUNS"); do
-  for tool in $TOOLS; do ALL[$tool]+="$(run "$tool")"$'\n'; done
-done
-median() { printf '%s' "${ALL[$1]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"; }
+run_rounds
 REF_WALL=$(median wget | cut -d' ' -f1)
 
 SECTION=$WORK/section.md

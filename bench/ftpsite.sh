@@ -72,12 +72,8 @@ run() {
   echo "$wall $(awk -v a="$user" -v b="$sys" 'BEGIN{printf "%.2f", a+b}') $rss $ok"
 }
 
-declare -A ALL
-for _ in $(seq "$RUNS"); do
-  for tool in $TOOLS; do ALL[$tool]+="$(run "$tool")"$'\n'; done
-done
-median() { printf '%s' "${ALL[$1]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"; }
-TABLE=$(for tool in $TOOLS; do echo "$tool $(median "$tool")"; done)
+run_rounds
+TABLE=$(median_table)
 
 SECTION=$WORK/section.md
 {

@@ -60,12 +60,8 @@ run() {
 
 # NServ encodes each segment on its first request: the warm-up pays for that.
 run morvex >/dev/null
-declare -A ALL
-for _ in $(seq "$RUNS"); do
-  for tool in $TOOLS; do ALL[$tool]+="$(run "$tool")"$'\n'; done
-done
-median() { printf '%s' "${ALL[$1]}" | sort -n | sed -n "$(( (RUNS + 1) / 2 ))p"; }
-TABLE=$(for tool in $TOOLS; do echo "$tool $(median "$tool")"; done)
+run_rounds
+TABLE=$(median_table)
 
 SECTION=$WORK/section.md
 {

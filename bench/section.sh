@@ -7,6 +7,22 @@ MORVEX=$BUILD/src/app/morvex
 RESULTS=$HERE/RESULTS.md
 . "$ROOT/tests/servers/common.sh"
 
+# run_rounds: RUNS rounds of `run TOOL` (a line "wall cpu rss-KB ok") for each tool of TOOLS, the
+# tools in turns; median TOOL then gives the line of its median wall time, median_table the
+# lines "tool wall cpu rss-KB ok" for tool_table.
+run_rounds() {
+  declare -gA ALL=()
+  local tool
+  for _ in $(seq "$RUNS"); do
+    for tool in $TOOLS; do ALL[$tool]+="$(run "$tool")"$'\n'; done
+  done
+}
+median() { printf '%s' "${ALL[$1]}" | sort -n | sed -n "$(((RUNS + 1) / 2))p"; }
+median_table() {
+  local tool
+  for tool in $TOOLS; do echo "$tool $(median "$tool")"; done
+}
+
 # replace_section HEADING SECTION_FILE RESULTS: puts the text of SECTION_FILE (which starts with
 # the line HEADING) into RESULTS in place of the section of that heading, up to the next "## "
 # heading, or appends it.
