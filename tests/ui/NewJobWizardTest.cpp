@@ -13,34 +13,11 @@
 #include "project/ClassPFtp.h"
 #include "project/ClassPWeb.h"
 #include "project/ProjectFile.h"
-#include "ui/NewJobWizard.h"
-#include "ui/WindowFixture.h"
+#include "ui/NewJobFixture.h"
 
 namespace {
 
-class NewJobWizardTest : public WindowFixture {
- protected:
-  // A wizard whose warnings and file chooser the test answers.
-  std::unique_ptr<TfoNewJob> Wizard(const QString& clipboard = {}) {
-    auto wizard = std::make_unique<TfoNewJob>(*sucker, clipboard, window.get());
-    wizard->Warn = [this](const QString& text) { warned.push_back(text.toStdString()); };
-    wizard->ChooseProjectFile = [this](const QString& proposed) {
-      proposedFiles.push_back(proposed.toStdString());
-      return projectFile;
-    };
-    return wizard;
-  }
-  // Walks from the first page to `page` of the job, with the defaults.
-  static void GoTo(TfoNewJob& wizard, QRadioButton* job, TfoNewJob::TPage page) {
-    job->setChecked(true);
-    for (int steps = 0; wizard.Page() != page && steps < 10; ++steps) wizard.GoNext();
-    ASSERT_EQ(wizard.Page(), page);
-  }
-
-  std::vector<std::string> warned;
-  std::vector<std::string> proposedFiles;
-  QString projectFile;
-};
+class NewJobWizardTest : public NewJobFixture {};
 
 TEST_F(NewJobWizardTest, UrlBoxesStartFromTheClipboard) {
   Open();
