@@ -49,26 +49,15 @@ start() {
   need_package openssl openssl
   [ -x "$DIR/pkg/root/usr/sbin/pure-ftpd" ] || unpack
   write_users
-  local attempt port pid
-  for attempt in $(seq 1 10); do
+  local port
+  for _ in $(seq 1 10); do
     port=$((20000 + RANDOM % 9000))
     port_in_use "$port" && continue
     # -E: no anonymous login; -A: every user chrooted; -H: no name lookups.
     setsid "$DIR/pkg/root/usr/sbin/pure-ftpd" -S "127.0.0.1,$port" -4 -H -E -A \
       -p 33000:33999 -l "puredb:$DIR/pureftpd.pdb" -O "clf:$DIR/transfer.log" \
       </dev/null >>"$DIR/stdout.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 100); do
-      port_in_use "$port" && break
-      alive "$pid" || break
-      sleep 0.05
-    done
-    if alive "$pid" && port_in_use "$port"; then
-      echo "$pid" >"$DIR/server.pid"
-      echo "$port" >"$DIR/port"
-      return 0
-    fi
-    stop_pid "$pid"
+    keep_if_up "$!" "$port" && return 0
   done
   echo "pure-ftpd did not start; see $DIR/stdout.log" >&2
   exit 1
