@@ -139,10 +139,17 @@ TEST_F(ProjectPropertiesTest, EmailsAndLinksAreListedAndExportedCompleteOrBySele
     delete dialog;
   }
 
-  // A list the project does not collect is not shown.
+  // A list the project does not collect is not shown; a file that cannot be written is said.
   auto* dialog = new TfoProjectProperties(newsProject, window.get());
   EXPECT_EQ(dialog->Emails().List, nullptr);
-  EXPECT_NE(dialog->Links().List, nullptr);
+  ASSERT_NE(dialog->Links().List, nullptr);
+  const std::string nowhere = home.file("missing/links.txt");
+  dialog->AskFile = [&nowhere](const TFileQuestion&) { return nowhere; };
+  std::vector<std::string> warned;
+  dialog->Warn = [&warned](const QString& text) { warned.push_back(text.toStdString()); };
+  dialog->Links().ExportAll->click();
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_TRUE(warned[0].starts_with(nowhere + ": ")) << warned[0];
   delete dialog;
 }
 
