@@ -10,6 +10,8 @@ class TSHLinkHandler : public TSHandler {
   const TLinkList& Links() const { return links_; }
   // Throws std::system_error when the file cannot be written.
   void Export(const std::string& fileName) const;
+  // Only the links containing the filter (letter case counts); an empty one selects none.
+  void ExportSelection(const std::string& fileName, const std::string& filter) const;
 
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;

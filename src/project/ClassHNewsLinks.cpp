@@ -41,7 +41,3 @@ void TSHNewsLinks::Analyse() {
   }
   endToken();
 }
-
-void TSHNewsLinks::ExportSelection(const std::string& fileName, const std::string& filter) const {
-  links_.ExportSelection(fileName, filter);
-}

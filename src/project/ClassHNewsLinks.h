@@ -8,7 +8,6 @@ class TSHNewsLinks : public TSHLinkHandler {
   TSHNewsLinks() : TSHLinkHandler("NewsLinks") {}
 
   bool Add(const std::string& text);
-  void ExportSelection(const std::string& fileName, const std::string& filter) const;
 
  protected:
   void Analyse() override;

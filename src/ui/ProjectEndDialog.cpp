@@ -18,7 +18,9 @@ QString FilterSuffix(const QString& nameFilter) {
   return suffix == QStringLiteral("*") ? QString() : suffix;
 }
 
-std::string AskWithFileDialog(QWidget* parent, const TFileQuestion& question) {
+}  // namespace
+
+std::string TfoProjectEnd::AskWithFileDialog(QWidget* parent, const TFileQuestion& question) {
   QFileDialog dialog(parent, QString::fromStdString(question.Title));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(TfoProjectEnd::NameFilters(question.Filter));
@@ -33,8 +35,6 @@ std::string AskWithFileDialog(QWidget* parent, const TFileQuestion& question) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front().toStdString();
 }
-
-}  // namespace
 
 TfoProjectEnd::TfoProjectEnd(const std::string& projectName, TProjectEndBoxes& boxes,
                              TAskFile askFile, QWidget* parent)

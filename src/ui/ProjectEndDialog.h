@@ -23,6 +23,8 @@ class TfoProjectEnd : public QDialog {
 
   // Shows the dialog modally, asking for files with Qt's file dialog.
   static void Ask(QWidget* parent, const std::string& projectName, TProjectEndBoxes& boxes);
+  // Qt's save dialog for `question`: the chosen path, empty when cancelled.
+  static std::string AskWithFileDialog(QWidget* parent, const TFileQuestion& question);
   // Qt's name filters for "Caption (*.a)|*.a|Other (*.b;*.c)|*.b;*.c".
   static QStringList NameFilters(const std::string& filter);
 

@@ -232,16 +232,18 @@ TEST(FtpProjectInterrupted, InterruptedCopyContinuesWhereItStopped) {
   EXPECT_FALSE(slow.RestOffsets().empty()) << slow.Log();
 }
 
-// The same copy against proftpd, unpacked by tests/servers/proftpd.sh, with a text file that
-// goes in ASCII mode.
-TEST(FtpProjectOtherServers, ProftpdCopiesTheTree) {
+// The same copy against a server of another listing style, started into a temp directory by
+// `script` of tests/servers; the files are put under `root` of its directory and the project
+// logs in with the server's DIR/user and DIR/password when it writes them. A text file goes in
+// ASCII mode.
+void CopiesTheTreeFrom(const std::string& name, const std::string& root) {
   TempDir dir;
-  // The anonymous sessions run as the ftp user: the way into the server's directory is open.
+  // The sessions run as an unprivileged user: the way into the server's directory is open.
   chmod(dir.path().c_str(), 0755);
-  const std::string server = dir.file("proftpd");
-  const std::string script = std::string(MORVEX_TEST_SERVERS) + "/proftpd.sh";
+  const std::string server = dir.file(name);
+  const std::string script = std::string(MORVEX_TEST_SERVERS) + "/" + name + ".sh";
   ASSERT_EQ(std::system(("'" + script + "' start '" + server + "'").c_str()), 0)
-      << "proftpd did not start: " << ReadFileText(server + "/stdout.log");
+      << name << " did not start: " << ReadFileText(server + "/stdout.log");
   struct Stop {
     std::string command;
     ~Stop() { std::system(command.c_str()); }
@@ -251,26 +253,41 @@ TEST(FtpProjectOtherServers, ProftpdCopiesTheTree) {
       {"a.txt", "line one\nline two\n"},
       {"sub/b c.bin", std::string(5000, 'x')},
       {"sub/deep/d.bin", "deep"}};
-  for (const auto& [name, text] : files) {
-    fs::create_directories(fs::path(server + "/anon/tree/" + name).parent_path());
-    WriteFileText(server + "/anon/tree/" + name, text);
+  for (const auto& [file, text] : files) {
+    fs::create_directories(fs::path(server + "/" + root + "/tree/" + file).parent_path());
+    WriteFileText(server + "/" + root + "/tree/" + file, text);
   }
-  std::system(("chmod -R a+rX '" + server + "/anon'").c_str());
+  std::system(("chmod -R a+rX '" + server + "/" + root + "'").c_str());
+  std::string login;
+  if (fs::exists(server + "/user")) {
+    auto line = [](std::string text) { return text.substr(0, text.find('\n')); };
+    login = "<Username>" + line(ReadFileText(server + "/user")) + "</Username><Password>" +
+            line(ReadFileText(server + "/password")) + "</Password>";
+  }
   const std::string home = dir.file("home");
   fs::create_directories(home);
   WriteFileText(home + "/options.xml", "<Options Version=\"1.0\">\r\n</Options>\r\n");
   const std::string start = "ftp://127.0.0.1:" + std::to_string(std::atoi(port.c_str())) + "/tree/";
   const std::string mpf = dir.file("ftp.mpf");
-  WriteFileText(mpf, FtpProjectFile(start, dir.file("save")));
+  WriteFileText(mpf, FtpProjectFile(start, dir.file("save"), -1, true, login));
   const std::string output = dir.file("output.txt");
   ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
   ASSERT_EQ(morvex.wait(60s), 0) << ReadFileText(output);
-  for (const auto& [name, text] : files) {
+  for (const auto& [file, text] : files) {
     EXPECT_EQ(ReadFileText(dir.file("save") + "/127.0.0.1_" +
-                           std::to_string(std::atoi(port.c_str())) + "/tree/" + name),
+                           std::to_string(std::atoi(port.c_str())) + "/tree/" + file),
               text)
-        << name;
+        << file;
   }
+}
+
+TEST(FtpProjectOtherServers, ProftpdCopiesTheTree) {
+  CopiesTheTreeFrom("proftpd", "anon");
+}
+
+// Anonymous pure-ftpd serves the system ftp user's home: its test logs in as a virtual user.
+TEST(FtpProjectOtherServers, PureftpdCopiesTheTree) {
+  CopiesTheTreeFrom("pureftpd", "root");
 }
 
 }  // namespace

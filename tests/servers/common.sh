@@ -23,6 +23,25 @@ stop_pid() {
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# keep_if_up PID PORT: waits up to 5 s for the server just started as PID to listen on PORT,
+# then records both in $DIR/server.pid and $DIR/port; a server that does not come up is stopped
+# and the call fails.
+keep_if_up() {
+  local pid=$1 port=$2
+  for _ in $(seq 1 100); do
+    port_in_use "$port" && break
+    alive "$pid" || break
+    sleep 0.05
+  done
+  if alive "$pid" && port_in_use "$port"; then
+    echo "$pid" >"$DIR/server.pid"
+    echo "$port" >"$DIR/port"
+    return 0
+  fi
+  stop_pid "$pid"
+  return 1
+}
+
 # need_package COMMAND PACKAGE: installs the Debian package when the command is missing
 # (as root; otherwise prints the apt-get line and fails).
 need_package() {

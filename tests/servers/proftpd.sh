@@ -65,25 +65,14 @@ start() {
   chmod 755 "$DIR"
   id ftp >/dev/null 2>&1 || useradd -r -d /srv/ftp -s /usr/sbin/nologin ftp
   [ -x "$DIR/pkg/root/usr/sbin/proftpd" ] || unpack
-  local attempt port pid token
+  local attempt port token
   for attempt in $(seq 1 10); do
     port=$((20000 + RANDOM % 9000))
     port_in_use "$port" && continue
     token="$$-$attempt-$RANDOM"
     write_config "$port" "$token"
     setsid "$DIR/pkg/root/usr/sbin/proftpd" -n -c "$DIR/proftpd.conf" </dev/null >>"$DIR/stdout.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 100); do
-      port_in_use "$port" && break
-      alive "$pid" || break
-      sleep 0.05
-    done
-    if alive "$pid" && port_in_use "$port"; then
-      echo "$pid" >"$DIR/server.pid"
-      echo "$port" >"$DIR/port"
-      return 0
-    fi
-    stop_pid "$pid"
+    keep_if_up "$!" "$port" && return 0
   done
   echo "proftpd did not start; see $DIR/stdout.log" >&2
   exit 1

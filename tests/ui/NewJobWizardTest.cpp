@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "core/Messages.h"
 #include "project/ClassFStartPoint.h"
@@ -13,34 +15,12 @@
 #include "project/ClassPFtp.h"
 #include "project/ClassPWeb.h"
 #include "project/ProjectFile.h"
-#include "ui/NewJobWizard.h"
-#include "ui/WindowFixture.h"
+#include "ui/NewJobFixture.h"
+#include "ui/Screenshot.h"
 
 namespace {
 
-class NewJobWizardTest : public WindowFixture {
- protected:
-  // A wizard whose warnings and file chooser the test answers.
-  std::unique_ptr<TfoNewJob> Wizard(const QString& clipboard = {}) {
-    auto wizard = std::make_unique<TfoNewJob>(*sucker, clipboard, window.get());
-    wizard->Warn = [this](const QString& text) { warned.push_back(text.toStdString()); };
-    wizard->ChooseProjectFile = [this](const QString& proposed) {
-      proposedFiles.push_back(proposed.toStdString());
-      return projectFile;
-    };
-    return wizard;
-  }
-  // Walks from the first page to `page` of the job, with the defaults.
-  static void GoTo(TfoNewJob& wizard, QRadioButton* job, TfoNewJob::TPage page) {
-    job->setChecked(true);
-    for (int steps = 0; wizard.Page() != page && steps < 10; ++steps) wizard.GoNext();
-    ASSERT_EQ(wizard.Page(), page);
-  }
-
-  std::vector<std::string> warned;
-  std::vector<std::string> proposedFiles;
-  QString projectFile;
-};
+class NewJobWizardTest : public NewJobFixture {};
 
 TEST_F(NewJobWizardTest, UrlBoxesStartFromTheClipboard) {
   Open();
@@ -220,6 +200,57 @@ TEST_F(NewJobWizardTest, CancelledFileChooserKeepsThePage) {
   EXPECT_EQ(sucker->Projects.Count(), 0);
   wizard->GoBack();
   EXPECT_EQ(wizard->Page(), TfoNewJob::pgWebAccept);
+}
+
+// The pictures of the wizard's pages ($MORVEX_SCREENSHOT_DIR keeps them): each page of the web
+// and FTP paths shows, and an FTP host without a dot is refused with its message.
+TEST_F(NewJobWizardTest, EveryPageShows) {
+  Open();
+  auto wizard = Wizard(QStringLiteral("http://www.example.com/index.html"));
+  SaveScreenshot(*wizard, home.path(), "wizard-1-choose.png");
+  const struct {
+    QRadioButton* job;
+    TfoNewJob::TPage page;
+    const char* name;
+  } pages[] = {
+      {wizard->JobWeb, TfoNewJob::pgWebStart, "wizard-web-2-start.png"},
+      {wizard->JobWeb, TfoNewJob::pgWebRetrieve, "wizard-web-3-retrieve.png"},
+      {wizard->JobWeb, TfoNewJob::pgWebNames, "wizard-web-4-names.png"},
+      {wizard->JobWeb, TfoNewJob::pgWebLimits, "wizard-web-5-limits.png"},
+      {wizard->JobWeb, TfoNewJob::pgWebAccept, "wizard-web-6-accept.png"},
+      {wizard->JobWeb, TfoNewJob::pgWebDeny, "wizard-web-7-deny.png"},
+  };
+  for (const auto& p : pages) {
+    GoTo(*wizard, p.job, p.page);
+    SaveScreenshot(*wizard, home.path(), p.name);
+  }
+
+  auto ftp = Wizard();
+  ftp->FtpUrl->setText(QStringLiteral("ftp://host"));
+  GoTo(*ftp, ftp->JobFtp, TfoNewJob::pgFtpStart);
+  SaveScreenshot(*ftp, home.path(), "wizard-ftp-2-start.png");
+  ftp->GoNext();
+  EXPECT_EQ(ftp->Page(), TfoNewJob::pgFtpStart);
+  ASSERT_EQ(warned, std::vector<std::string>{Msg().NewErrorUrl});
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Morvex"), QString::fromStdString(warned[0]),
+                  QMessageBox::Ok, ftp.get());
+  SaveScreenshot(box, home.path(), "wizard-ftp-invalid-url.png");
+  // Typed, the address names the project.
+  ftp->FtpUrl->clear();
+  QTest::keyClicks(ftp->FtpUrl, QStringLiteral("ftp://ftp.example.com/pub/"));
+  EXPECT_EQ(ftp->FtpNames.Name->text(), QStringLiteral("example"));
+  warned.clear();
+  const std::pair<TfoNewJob::TPage, const char*> ftpPages[] = {
+      {TfoNewJob::pgFtpNames, "wizard-ftp-3-names.png"},
+      {TfoNewJob::pgFtpLimits, "wizard-ftp-4-limits.png"},
+      {TfoNewJob::pgFtpAccept, "wizard-ftp-5-accept.png"},
+      {TfoNewJob::pgFtpDeny, "wizard-ftp-6-deny.png"},
+  };
+  for (const auto& [page, name] : ftpPages) {
+    GoTo(*ftp, ftp->JobFtp, page);
+    SaveScreenshot(*ftp, home.path(), name);
+  }
+  EXPECT_TRUE(warned.empty()) << warned[0];
 }
 
 }  // namespace

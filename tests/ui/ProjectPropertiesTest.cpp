@@ -3,11 +3,16 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 
 #include "core/Messages.h"
 #include "engine/FileChecks.h"
+#include "project/ClassHEmail.h"
+#include "project/ClassHLinks.h"
+#include "project/ClassHNewsLinks.h"
+#include "project/ClassPNntp.h"
 #include "project/ClassPWeb.h"
 #include "project/ClassWStartPoint.h"
 #include "ui/ProjectProperties.h"
@@ -54,6 +59,97 @@ TEST_F(ProjectPropertiesTest, HistoryAndQueueShowTheNewestMatchesUpToTheLimit) {
     EXPECT_EQ(history.Note->text().toStdString(), c.note) << c.search.toStdString();
   }
   EXPECT_EQ(dialog->Queue().List->topLevelItemCount(), 2);
+  delete dialog;
+}
+
+TEST_F(ProjectPropertiesTest, EmailsAndLinksAreListedAndExportedCompleteOrBySelection) {
+  Open();
+  auto web = std::make_unique<TPWeb>(sucker->NextId());
+  web->Name = "site";
+  web->StartPoints.AddWeb().Address = "http://h/";
+  auto& emails = web->AddHandler<TSHEmail>();
+  emails.AddFound("ann@h.org", "http://h/a");
+  emails.AddFound("bob@h.org", "http://h/b?x=1&y=2");
+  auto& links = web->AddHandler<TSHLinks>();
+  links.Add("http://h/one");
+  links.Add("http://h/two");
+  auto news = std::make_unique<TPNntp>(sucker->NextId());
+  news->Name = "news";
+  auto& newsLinks = news->AddHandler<TSHNewsLinks>();
+  newsLinks.Add("http://n/first");
+  newsLinks.Add("ftp://n/second.");
+  TSProject& webProject = sucker->AddProject(std::move(web));
+  TSProject& newsProject = sucker->AddProject(std::move(news));
+
+  struct Case {
+    const char* name;
+    TSProject* project;
+    bool emails;  // else the links
+    const char* search;
+    bool selection;
+    const char* file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"e-mails complete as CSV", &webProject, true, "", false, "e.csv",
+       "ann@h.org,http://h/a\r\nbob@h.org,http://h/b?x=1&y=2\r\n"},
+      {"e-mails by selection as text", &webProject, true, "bob", true, "e.txt",
+       "bob@h.org\thttp://h/b?x=1&y=2\r\n"},
+      {"e-mails by selection as XML", &webProject, true, "ann", true, "e.xml",
+       "<?xml version=\"1.0\"?>\r\n<Emails>\r\n <Email Value=\"ann@h.org\" "
+       "Page=\"http://h/a\"/>\r\n</Emails>\r\n"},
+      {"links complete as text", &webProject, false, "", false, "l.txt",
+       "http://h/one\r\nhttp://h/two\r\n"},
+      {"links by selection as a bare page", &webProject, false, "two", true, "l.html",
+       "<HTML>\r\n<BODY>\r\n<TABLE>\r\n<TR><TD><A HREF=\"http://h/two\" "
+       "TARGET=_blank>http://h/two</A></TD></TR>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n"},
+      {"news links by selection as CSV", &newsProject, false, "ftp", true, "n.csv",
+       "ftp://n/second\r\n"},
+      {"news links complete as XML", &newsProject, false, "", false, "n.xml",
+       "<?xml version=\"1.0\"?>\r\n<Links>\r\n <Link Value=\"http://n/first\"/>\r\n <Link "
+       "Value=\"ftp://n/second\"/>\r\n</Links>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* dialog = new TfoProjectProperties(*c.project, window.get());
+    const std::string file = home.file(c.file);
+    std::vector<std::string> asked;
+    dialog->AskFile = [&](const TFileQuestion& question) {
+      asked.push_back(question.Title);
+      return file;
+    };
+    std::vector<std::string> warned;
+    dialog->Warn = [&warned](const QString& text) { warned.push_back(text.toStdString()); };
+    const auto& page = c.emails ? dialog->Emails() : dialog->Links();
+    ASSERT_NE(page.List, nullptr);
+    // Newest first.
+    EXPECT_EQ(page.List->topLevelItemCount(), 2);
+    EXPECT_EQ(page.List->topLevelItem(0)->text(0).toStdString(), c.project == &newsProject
+                                                                     ? "ftp://n/second"
+                                                                 : c.emails ? "bob@h.org"
+                                                                            : "http://h/two");
+    EXPECT_FALSE(page.ExportSelection->isEnabled());
+    page.Search->setText(QString::fromUtf8(c.search));
+    EXPECT_EQ(page.List->topLevelItemCount(), c.search[0] != 0 ? 1 : 2);
+    EXPECT_EQ(page.ExportSelection->isEnabled(), c.selection);
+    (c.selection ? page.ExportSelection : page.ExportAll)->click();
+    EXPECT_EQ(asked, std::vector<std::string>{c.emails ? Msg().SaveEmails : Msg().SaveLinks});
+    EXPECT_EQ(ReadFileText(file), c.expected);
+    EXPECT_TRUE(warned.empty());
+    delete dialog;
+  }
+
+  // A list the project does not collect is not shown; a file that cannot be written is said.
+  auto* dialog = new TfoProjectProperties(newsProject, window.get());
+  EXPECT_EQ(dialog->Emails().List, nullptr);
+  ASSERT_NE(dialog->Links().List, nullptr);
+  const std::string nowhere = home.file("missing/links.txt");
+  dialog->AskFile = [&nowhere](const TFileQuestion&) { return nowhere; };
+  std::vector<std::string> warned;
+  dialog->Warn = [&warned](const QString& text) { warned.push_back(text.toStdString()); };
+  dialog->Links().ExportAll->click();
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_TRUE(warned[0].starts_with(nowhere + ": ")) << warned[0];
   delete dialog;
 }
 
