@@ -271,7 +271,9 @@ TEST_F(OnceTest, WriteErrorsFailTheDownloadWithTheSystemsReason) {
   ASSERT_EQ(mount("tmpfs", downloads.c_str(), "tmpfs", 0, "size=1m"), 0) << strerror(errno);
   const std::unique_ptr<const char, void (*)(const char*)> unmount(
       downloads.c_str(), [](const char* path) { umount2(path, MNT_DETACH); });
-  for (const std::string& url : urls) {
+  // Both downloads start at once: the stream comes slowly so that the disk fills after the small
+  // file is written, not before.
+  for (const std::string& url : {urls[0], std::string("/slowchunked/three.bin")}) {
     SCOPED_TRACE(url);
     EXPECT_EQ(Once({server.Url("/files/hello.txt"), server.Url(url)}), 1);
     EXPECT_NE(ReadFileText(output).find("three.bin: No space left on device"), std::string::npos)

@@ -75,6 +75,7 @@ location /needcookie/ {
 }
 # The SSI filter drops Content-Length, so the body goes out chunked.
 location /chunked/ { alias $DIR/www/files/; ssi on; ssi_types *; }
+location /slowchunked/ { alias $DIR/www/files/; ssi on; ssi_types *; limit_rate 400k; limit_rate_after 0; }
 location /norange/ { alias $DIR/www/files/; max_ranges 0; }
 location = /empty { return 204; }
 location /named/ { alias $DIR/www/files/; add_header Content-Disposition 'attachment; filename="suggested name.txt"'; }
