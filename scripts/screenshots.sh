@@ -2,6 +2,8 @@
 # Takes the screenshots of the README under Xvfb, each a PNG in DIR (default docs/screenshots/):
 #   main.png                 the main window at its default 620x450, downloads in progress
 #   options-<page>.png       pages of the options dialog (see OPTION_PAGES)
+#   search.png, ftp-explorer.png, http-explorer.png, wizard-*.png
+#                            drawn by the windows' own tests against nginx and vsftpd
 #   scripts/screenshots.sh [DIR]
 # Builds nothing: run `make build` first. Needs Xvfb, xdotool and ImageMagick (`make deps`) and
 # nginx (tests/servers/nginx.sh installs it when run as root).
@@ -64,3 +66,10 @@ for page in "${OPTION_PAGES[@]}"; do
   IFS='|' read -r file _ rows <<<"$page"
   shot_options "$file" "$rows"
 done
+
+# Windows that need a server: their tests draw them on this display and keep the pictures.
+MORVEX_SCREENSHOT_DIR=$OUT QT_QPA_PLATFORM=xcb "$BUILD/tests/ui_integration_tests" \
+  --gtest_filter='SearchTest.Screenshot:ExplorersTest.Screenshots' >/dev/null
+MORVEX_SCREENSHOT_DIR=$OUT QT_QPA_PLATFORM=xcb "$BUILD/tests/ui_unit_tests" \
+  --gtest_filter='NewJobWizardTest.EveryPageShows' >/dev/null
+ls "$OUT"/{search,ftp-explorer,http-explorer,wizard-*}.png
