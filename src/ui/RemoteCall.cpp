@@ -36,6 +36,7 @@ void TRemoteCall::Run(TJob job, TDone done) {
   Join();
   busy_ = true;
   const uint64_t generation = ++generation_;
+  threadGeneration_ = generation;
   thread_ = std::thread([this, generation, job = std::move(job), done = std::move(done)] {
     const TPost post = [this, generation](std::function<void()> fn) { Deliver(generation, fn); };
     std::string error;
@@ -51,5 +52,12 @@ void TRemoteCall::Run(TJob job, TDone done) {
       busy_ = false;
       done(error);
     });
+    // A worker that has ended is joined at once, dropped or not, even if its window lives on.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+          if (threadGeneration_ == generation) Join();
+        },
+        Qt::QueuedConnection);
   });
 }

@@ -38,6 +38,8 @@ class TRemoteCall : public QObject {
 
   TSucker& sucker_;
   std::thread thread_;
+  // The generation of the call thread_ runs.
+  uint64_t threadGeneration_ = 0;
   bool busy_ = false;
   uint64_t generation_ = 0;
 };
