@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/XuXml.h"
+#include "support/Bytes.h"
 #include "support/FtpServer.h"
 #include "support/Process.h"
 #include "support/ProjectSite.h"
@@ -61,15 +62,7 @@ class FtpProjectTest : public ::testing::Test {
   std::string Saved(const std::string& name) const {
     return save + "/127.0.0.1_" + std::to_string(server.Port()) + "/tree/" + name;
   }
-  int Retrieved() const {
-    const std::string log = server.Log();
-    int count = 0;
-    for (size_t pos = log.find("\"RETR "); pos != std::string::npos;
-         pos = log.find("\"RETR ", pos + 1)) {
-      ++count;
-    }
-    return count;
-  }
+  int Retrieved() const { return Occurrences(server.Log(), "\"RETR "); }
   // The URLs of the XML file list.
   std::set<std::string> ListedUrls(const std::string& xml) const {
     TXuXml doc;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/XuXml.h"
+#include "support/Bytes.h"
 #include "support/LocalCopy.h"
 #include "support/MimeReader.h"
 #include "support/NginxServer.h"
@@ -39,15 +40,7 @@ class ProjectCommandTest : public ::testing::Test {
   std::string Saved(const std::string& name) const {
     return save + "/127.0.0.1_" + std::to_string(server.Port()) + "/files/site/" + name;
   }
-  int Gets() const {
-    const std::string log = server.AccessLog();
-    int gets = 0;
-    for (size_t pos = log.find("\"GET "); pos != std::string::npos;
-         pos = log.find("\"GET ", pos + 1)) {
-      ++gets;
-    }
-    return gets;
-  }
+  int Gets() const { return Occurrences(server.AccessLog(), "\"GET "); }
 
   // A start page linking a big file and a page, served slowly, and its project file; the big
   // file's content.

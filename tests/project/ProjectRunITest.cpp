@@ -9,6 +9,7 @@
 #include "core/XuXml.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassPWeb.h"
+#include "support/Bytes.h"
 #include "support/FtpServer.h"
 #include "support/LocalCopy.h"
 #include "support/NginxServer.h"
@@ -80,15 +81,7 @@ class ProjectRunTest : public SuckerFixture {
     WriteFileText(dir + "index.html", "<a href=big.zip>big</a> <a href=mid.zip>mid</a>");
   }
 
-  int Gets() const {
-    std::string log = server.AccessLog();
-    int gets = 0;
-    for (size_t pos = log.find("\"GET "); pos != std::string::npos;
-         pos = log.find("\"GET ", pos + 1)) {
-      ++gets;
-    }
-    return gets;
-  }
+  int Gets() const { return Occurrences(server.AccessLog(), "\"GET "); }
 
   NginxServer server{MORVEX_TEST_SERVERS};
 };
@@ -174,13 +167,8 @@ TEST_F(ProjectRunTest, RedirectsAreFollowedOnceAndPointAtTheCopy) {
   }
   // The directory took the place of the redirecting URL's file.
   EXPECT_TRUE(std::filesystem::is_directory(saved + "sub"));
-  std::string log = server.AccessLog();
-  int targetGets = 0;
-  for (size_t pos = log.find("GET /files/rsite/target.html"); pos != std::string::npos;
-       pos = log.find("GET /files/rsite/target.html", pos + 1)) {
-    ++targetGets;
-  }
-  EXPECT_EQ(targetGets, 1) << log;
+  const std::string log = server.AccessLog();
+  EXPECT_EQ(Occurrences(log, "GET /files/rsite/target.html"), 1) << log;
 }
 
 TEST_F(ProjectRunTest, CookiesSetByThePagesAreSentAndKept) {

@@ -2,6 +2,13 @@
 
 #include <random>
 
+int Occurrences(const std::string& text, const std::string& needle) {
+  int count = 0;
+  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1))
+    ++count;
+  return count;
+}
+
 std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(n, '\0');
