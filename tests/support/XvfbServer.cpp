@@ -23,3 +23,12 @@ XvfbServer::~XvfbServer() {
 std::string XvfbServer::Script(const std::string& command) const {
   return "'" + serversDir_ + "/xvfb.sh' " + command + " '" + dir_ + "'";
 }
+
+void XvfbServer::EnterSession(const std::string& home) const {
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", RuntimeDir().c_str(), 1);
+  setenv("DISPLAY", display_.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+}

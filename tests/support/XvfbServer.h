@@ -17,6 +17,9 @@ class XvfbServer {
   const std::string& Display() const { return display_; }
   // A private 0700 directory for XDG_RUNTIME_DIR.
   std::string RuntimeDir() const { return dir_ + "/xdg"; }
+  // Points this process's desktop session (HOME, the XDG folders under it, DISPLAY, Qt's xcb
+  // platform) at `home` and this server, so programs started from here use them.
+  void EnterSession(const std::string& home) const;
 
  private:
   std::string Script(const std::string& command) const;

@@ -18,12 +18,7 @@ using namespace std::chrono_literals;
 class OptionsDialogITest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("HOME", dir.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", xvfb.RuntimeDir().c_str(), 1);
-    setenv("DISPLAY", xvfb.Display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    xvfb.EnterSession(dir.path());
     std::filesystem::create_directories(home);
     WriteFileText(
         home + "/options.xml",

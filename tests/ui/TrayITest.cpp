@@ -30,12 +30,7 @@ std::string Output(const std::string& command) {
 class TrayITest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("HOME", dir.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", xvfb.RuntimeDir().c_str(), 1);
-    setenv("DISPLAY", xvfb.Display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    xvfb.EnterSession(dir.path());
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/trayer")) << "trayer is missing: make deps";
     tray = std::make_unique<ChildProcess>(
         "/usr/bin/trayer",
