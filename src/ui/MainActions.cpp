@@ -52,9 +52,10 @@ TMainActions::TMainActions(QMainWindow& w) {
   HistoryWeek = Make(&w, "actHistoryWeek", "This &Week", QStyle::SP_FileDialogDetailedView);
   HistoryMonth = Make(&w, "actHistoryMonth", "This &Month", QStyle::SP_FileDialogDetailedView);
   HistoryAll = Make(&w, "actHistoryAll", "&All Files", QStyle::SP_FileDialogListView);
+  News = Make(&w, "actNews", "&News", QStyle::SP_FileDialogContentsView);
   Views = new QActionGroup(&w);
-  for (QAction* view :
-       {Projects, Web, File, Newsgroups, HistoryToday, HistoryWeek, HistoryMonth, HistoryAll}) {
+  for (QAction* view : {Projects, Web, File, Newsgroups, HistoryToday, HistoryWeek, HistoryMonth,
+                        HistoryAll, News}) {
     view->setCheckable(true);
     Views->addAction(view);
   }
@@ -98,6 +99,13 @@ TMainActions::TMainActions(QMainWindow& w) {
   HCopyReferer = Make(&w, "actPopupHCopyReferer", "Copy &Source URL");
   HSurfTo = Make(&w, "actPopupHSurfTo", "&Open URL in Browser");
   HSurfToReferer = Make(&w, "actPopupHSurfToReferer", "Open Source Page");
+  HistoryEdit = Make(&w, "actHistoryEdit", "Edit &Categories...");
+  Help = Make(&w, "actHelp", "&Help", QStyle::SP_DialogHelpButton);
+  Help->setShortcut(QKeySequence::HelpContents);
+  Support = Make(&w, "actSupport", "&Support", QStyle::SP_MessageBoxQuestion);
+  VisitSite = Make(&w, "actVisitSite", "&Visit Website", QStyle::SP_DriveNetIcon);
+  ShowStats = Make(&w, "actShowStats", "S&tatistics...");
+  About = Make(&w, "actAbout", "&About", QStyle::SP_MessageBoxInformation);
 
   ShowGrids = Check(&w, "actShowGrids", "Show &Grids");
   OutlookBar = Check(&w, "actOutlookBar", "Show &Bar");
@@ -157,6 +165,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   history->addActions({HistoryToday, HistoryWeek, HistoryMonth, HistoryAll});
   history->addSeparator();
   history->addActions(HistoryListMenu());
+  history->addSeparator();
+  history->addAction(HistoryEdit);
 
   QMenu* view = TopMenu(w, "mnuView", "&View");
   view->addActions({Projects, Web, File, Newsgroups});
@@ -170,6 +180,11 @@ TMainActions::TMainActions(QMainWindow& w) {
   view->addAction(Options);
 
   Windows = TopMenu(w, "mnuWindows", "&Windows");
+
+  QMenu* help = TopMenu(w, "mnuHelp", "He&lp");
+  help->addActions({Help, News, Support, VisitSite});
+  help->addSeparator();
+  help->addActions({ShowStats, About});
 
   ToolBar = w.addToolBar(QString());
   ToolBar->setObjectName(QStringLiteral("ToolBar"));

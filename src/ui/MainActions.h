@@ -34,6 +34,11 @@ struct TMainActions {
   QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,
       *HCopyReferer, *HSurfTo, *HSurfToReferer;
 
+  // The categories dialog.
+  QAction* HistoryEdit;
+  // The news page, the manual, the vendor's support and home pages, statistics, About.
+  QAction *News, *Help, *Support, *VisitSite, *ShowStats, *About;
+
   QAction *ShowGrids, *OutlookBar, *Sounds, *SpeedHttp, *SpeedFtp, *SpeedNntp;
   QAction *English, *French;
 
