@@ -33,9 +33,10 @@ QLineEdit* Field(QWidget* owner, const char* name) {
   return field;
 }
 
-QLabel* Caption(QWidget* owner, const char* name, const QString& caption) {
+QLabel* Caption(QWidget* owner, const char* name, const QString& caption, QWidget* buddy) {
   auto* label = new QLabel(caption, owner);
   label->setObjectName(QString::fromLatin1(name));
+  label->setBuddy(buddy);
   return label;
 }
 
@@ -66,7 +67,8 @@ TfoCategories::TfoCategories(TSucker& sucker, QWidget* parent)
   LargePicture = new QLabel(this);
   SmallPicture = new QLabel(this);
   LargePicture->setFixedSize(32, 32);
-  SmallPicture->setFixedSize(16, 16);
+  SmallPicture->setFixedSize(32, 32);
+  SmallPicture->setAlignment(Qt::AlignCenter);
   AutoOpen = new QCheckBox(QStringLiteral("Automatically Open File"), this);
   AutoOpen->setObjectName(QStringLiteral("cbAuto"));
   QPushButton* dirButton = Button(this, "btDir", QStringLiteral("..."));
@@ -80,11 +82,13 @@ TfoCategories::TfoCategories(TSucker& sucker, QWidget* parent)
     return line;
   };
   auto* form = new QFormLayout;
-  form->addRow(Caption(this, "lbExtensions", QStringLiteral("&Extensions")), Extensions);
-  form->addRow(Caption(this, "lbDir", QStringLiteral("&Directory")), row(Dir, dirButton, nullptr));
-  form->addRow(Caption(this, "lbLargeIcon", QStringLiteral("&Large Icon")),
+  form->addRow(Caption(this, "lbExtensions", QStringLiteral("&Extensions"), Extensions),
+               Extensions);
+  form->addRow(Caption(this, "lbDir", QStringLiteral("&Directory"), Dir),
+               row(Dir, dirButton, nullptr));
+  form->addRow(Caption(this, "lbLargeIcon", QStringLiteral("&Large Icon"), LargeIcon),
                row(LargeIcon, largeButton, LargePicture));
-  form->addRow(Caption(this, "lbSmallIcon", QStringLiteral("S&mall Icon")),
+  form->addRow(Caption(this, "lbSmallIcon", QStringLiteral("S&mall Icon"), SmallIcon),
                row(SmallIcon, smallButton, SmallPicture));
   form->addRow(AutoOpen);
 
@@ -195,7 +199,8 @@ void TfoCategories::ShowPicture(QLabel& picture, const std::string& path) {
     picture.clear();
     return;
   }
-  picture.setPixmap(QIcon(file).pixmap(picture.size()));
+  const int side = &picture == SmallPicture ? 16 : 32;
+  picture.setPixmap(QIcon(file).pixmap(side, side));
 }
 
 void TfoCategories::AddCategory() {

@@ -167,10 +167,13 @@ void TfoMain::BuildSideBar() {
   sideBar_ = new TSideBar(this);
   TMainActions& a = *actions_;
   sideBar_->AddSection(QStringLiteral("&Main"), {a.News, a.NewJob, a.Options});
-  sideBar_->AddSection(QStringLiteral("&Downloads"), {a.Projects, a.Web, a.File, a.Newsgroups});
+  const int downloads =
+      sideBar_->AddSection(QStringLiteral("&Downloads"), {a.Projects, a.Web, a.File, a.Newsgroups});
   historySection_ = sideBar_->AddSection(QStringLiteral("&History"), {});
   BuildCategoryViews();
   sideBar_->AddSection(QStringLiteral("He&lp"), {a.Help, a.Support, a.About});
+  // The window opens on the HTTP list: its section is the one shown.
+  sideBar_->setCurrentIndex(downloads);
   sideBar_->FitTitles();
 
   splitter_ = new QSplitter(this);

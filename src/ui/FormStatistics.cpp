@@ -39,5 +39,6 @@ TfoStatistics::TfoStatistics(const TSucker& sucker, QWidget* parent)
   close->setObjectName(QStringLiteral("btClose"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  setMinimumWidth(320);
   TranslateForm();
 }

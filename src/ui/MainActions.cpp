@@ -84,7 +84,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   HttpExplorer = Make(&w, "actHttpExplorer", "&HTTP Explorer...");
   Search = Make(&w, "actSearch", "Sea&rch Files...");
   Reset = Make(&w, "actReset", "&Reset Counter");
-  Options = Make(&w, "actOptions", "&Options...");
+  Options = Make(&w, "actOptions", "&Options...", QStyle::SP_FileDialogDetailedView);
   Minimize = Make(&w, "actMinimize", "&Minimize");
   Restore = Make(&w, "actRestore", "&Restore");
   FileExit = Make(&w, "actFileExit", "E&xit", QStyle::SP_DialogCloseButton);
@@ -128,7 +128,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   ExportCsv = Make(&w, "actExportCsv", "As a &CSV File...");
   ExportXml = Make(&w, "actExportXml", "As an &XML File...");
 
-  NewJob = Make(&w, "actNewJob", "&New Job...");
+  NewJob = Make(&w, "actNewJob", "&New Job...", QStyle::SP_FileDialogNewFolder);
   OpenProject = Make(&w, "actOpenProject", "&Open Project...");
   SaveProjects = Make(&w, "actSaveProjects", "&Save All Projects");
 
