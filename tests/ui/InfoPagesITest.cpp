@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdlib>
@@ -79,6 +80,9 @@ TEST_F(InfoPagesTest, NewsIsFetchedWhenItsPageOpensWithTheLanguageAndVersion) {
   EXPECT_EQ(window->CurrentPage(), &window->NewsPage());
   EXPECT_TRUE(window->Actions().News->isChecked());
   EXPECT_TRUE(News().contains("Release nine is out.")) << News().toStdString();
+  // Its links go to the browser.
+  emit window->NewsPage().anchorClicked(QUrl("http://127.0.0.1:9/release"));
+  EXPECT_EQ(Opened(), "http://127.0.0.1:9/release");
   std::string version = ProgramVersion();
   for (const char* key : {"&minor=", "&release=", "&build="})
     version.replace(version.find('.'), 1, key);

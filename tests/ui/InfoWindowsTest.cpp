@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/Messages.h"
@@ -130,6 +131,11 @@ TEST_F(InfoWindowsTest, CategoriesDialogAddsRenamesAndDeletesOnOkOnly) {
   // The side bar follows, and the deleted category's view gave way to All Files.
   EXPECT_EQ(SideBarCategories(), (std::vector<std::string>{"Packed", "Pictures"}));
   EXPECT_TRUE(window->Actions().HistoryAll->isChecked());
+  // Kept with the options.
+  sucker->SaveNow();
+  const std::string saved = ReadFileText(home.file("options.xml"));
+  EXPECT_NE(saved.find("Name=\"Pictures\""), std::string::npos);
+  EXPECT_EQ(saved.find("Name=\"Music\""), std::string::npos);
   QApplication::processEvents();
   EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
 }
@@ -164,6 +170,7 @@ TEST_F(InfoWindowsTest, StatisticsShowTheCounters) {
        {Case{0, "You have downloaded 0 KB"}, Case{3 << 20, "You have downloaded 3.0 MB"}}) {
     sucker->Options.DownloadSize = c.downloaded;
     QPointer<TfoStatistics> statistics = window->ShowStatistics();
+    EXPECT_NE(std::ranges::find(TSForm::OpenForms(), statistics.data()), TSForm::OpenForms().end());
     EXPECT_EQ(statistics->Downloaded->text(), c.text);
     EXPECT_EQ(statistics->Popups->text(), "You escaped 7 popups");
     EXPECT_EQ(statistics->Ads->text(), "You have not seen 12 banners");
