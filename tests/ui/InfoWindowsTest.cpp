@@ -207,6 +207,22 @@ TEST_F(InfoWindowsTest, AboutShowsTheVersionAndTheLicencesInTheLanguage) {
   window->SetLanguage("English");
 }
 
+TEST_F(InfoWindowsTest, WindowsTakeTheirTextsFromTheLanguage) {
+  window->SetLanguage("French");
+  QPointer<TfoCategories> categories = window->EditCategories();
+  EXPECT_EQ(categories->windowTitle(), "Catégories");
+  EXPECT_EQ(categories->AddButton->text(), "&Ajouter");
+  EXPECT_EQ(categories->AutoOpen->text(), "Ouvrir automatiquement le fichier");
+  categories->close();
+  QPointer<TfoStatistics> statistics = window->ShowStatistics();
+  EXPECT_EQ(statistics->windowTitle(), "Statistiques");
+  statistics->close();
+  EXPECT_EQ(window->Actions().ShowStats->text(), "S&tatistiques...");
+  EXPECT_EQ(window->Actions().HistoryEdit->text(), "Modifier les &catégories...");
+  window->SetLanguage("English");
+  EXPECT_EQ(window->Actions().HistoryEdit->text(), "Edit &Categories...");
+}
+
 TEST_F(InfoWindowsTest, HelpOpensTheManualOfTheLanguage) {
   const std::string resources = MORVEX_RESOURCES_DIR;
   window->Actions().Help->trigger();
