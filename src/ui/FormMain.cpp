@@ -27,6 +27,7 @@
 #include "engine/ClassDownload.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
+#include "news/NzbFile.h"
 #include "project/ClassProject.h"
 #include "project/CommaText.h"
 #include "project/ProjectReopen.h"
@@ -67,6 +68,7 @@ const QString kGrxFilter = QStringLiteral("GetRight File (*.grx)");
 const QString kListFilter = QStringLiteral("List File (*.lst *.url)");
 const QString kCsvFilter = QStringLiteral("Csv File (*.csv)");
 const QString kXmlFilter = QStringLiteral("Xml File (*.xml)");
+const QString kNzbFilter = QStringLiteral("NZB File (*.nzb)");
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -330,6 +332,7 @@ void TfoMain::Connect() {
   ConnectCommand(a.ImportGetright, [this] { Import(kGrxFilter); });
   ConnectCommand(a.ImportList, [this] { Import(kListFilter); });
   ConnectCommand(a.ImportXml, [this] { Import(kXmlFilter); });
+  ConnectCommand(a.ImportNzb, [this] { Import(kNzbFilter); });
   ConnectCommand(a.ExportGetright, [this] { ExportSelected(kGrxFilter); });
   ConnectCommand(a.ExportHtml, [this] { ExportSelected(kHtmlFilter); });
   ConnectCommand(a.ExportList, [this] { ExportSelected(kListFilter); });
@@ -904,9 +907,15 @@ void TfoMain::ExportSelected(const QString& filter) {
 }
 
 void TfoMain::Import(const QString& filter) {
-  const QString path = Prompts.ChooseFile(false, {kXmlFilter, kGrxFilter, kListFilter}, filter);
+  const QString path =
+      Prompts.ChooseFile(false, {kXmlFilter, kGrxFilter, kListFilter, kNzbFilter}, filter);
   if (path.isEmpty()) return;
-  TListImport::Load(sucker_, path.toStdString());
+  try {
+    TListImport::Load(sucker_, path.toStdString());
+  } catch (const ENzbError& e) {
+    Prompts.Inform(QString::fromStdString(path.toStdString() + ": " + e.what()));
+    return;
+  }
   sucker_.KickSchedulers();
 }
 

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "net/NntpFakeServer.h"
 #include "support/Bytes.h"
 #include "support/InnServer.h"
+#include "support/NzbPosting.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/YencEncoder.h"
@@ -25,42 +27,10 @@ const InnServer& Inn() {
   return *server;
 }
 
-// A file cut into yEnc segments: their articles and the message-ids INN gave them.
-struct Posted {
-  std::string name;
-  std::string data;
-  size_t segmentSize;
-  std::vector<std::vector<std::string>> articles;
-  std::vector<std::string> ids;
-
-  Posted(std::string fileName, std::string bytes, size_t size)
-      : name(std::move(fileName)), data(std::move(bytes)), segmentSize(size) {
-    const int total = static_cast<int>((data.size() + size - 1) / size);
-    for (int part = 1; part <= total; ++part) {
-      const size_t begin = (part - 1) * size;
-      articles.push_back(YencArticle(name, data, total > 1 ? part : 0, total, begin,
-                                     std::min(begin + size, data.size())));
-      ids.push_back("never-posted." + std::to_string(part) + "@test.invalid");
-    }
-  }
-  // Posts the segments to INN but those listed.
-  void Post(const std::vector<int>& except = {}) {
-    for (size_t i = 0; i < articles.size(); ++i) {
-      if (std::find(except.begin(), except.end(), static_cast<int>(i + 1)) != except.end())
-        continue;
-      ids[i].clear();
-      Inn().Post("test.binaries", "\"" + name + "\" yEnc", articles[i], &ids[i]);
-    }
-  }
-  std::string NzbFile() const {
-    std::string text = "<file poster=\"t@test.invalid\" date=\"1\" subject=\"&quot;" + name +
-                       "&quot; yEnc (1/" + std::to_string(ids.size()) +
-                       ")\"><groups><group>test.binaries</group></groups><segments>";
-    for (size_t i = 0; i < ids.size(); ++i)
-      text += "<segment bytes=\"" + std::to_string(segmentSize) + "\" number=\"" +
-              std::to_string(i + 1) + "\">" + ids[i] + "</segment>";
-    return text + "</segments></file>";
-  }
+// The segments of a file, posted to the one INN.
+struct Posted : NzbPosting {
+  using NzbPosting::NzbPosting;
+  void Post(const std::vector<int>& except = {}) { NzbPosting::Post(Inn(), except); }
 };
 
 class NzbOnceTest : public ::testing::Test {
@@ -81,12 +51,9 @@ class NzbOnceTest : public ::testing::Test {
                       " </NntpHosts>\r\n <NntpTimeOut>10000</NntpTimeOut>\r\n</Options>\r\n");
   }
   std::string WriteNzb(const std::vector<const Posted*>& files) {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n<!DOCTYPE nzb PUBLIC \"-//newzBin//DTD "
-        "NZB 1.1//EN\" \"http://www.newzbin.com/DTD/nzb/nzb-1.1.dtd\">\n"
-        "<nzb xmlns=\"http://www.newzbin.com/DTD/2003/nzb\">";
-    for (const Posted* file : files) text += file->NzbFile();
-    WriteFileText(nzb, text + "</nzb>");
+    std::vector<std::string> elements;
+    for (const Posted* file : files) elements.push_back(file->NzbFile());
+    WriteFileText(nzb, NzbDocument(elements));
     return nzb;
   }
   std::optional<int> Once(const std::vector<std::string>& args) {
