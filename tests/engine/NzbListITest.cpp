@@ -31,10 +31,10 @@ const InnServer& Inn() {
 
 class NzbListTest : public SuckerFixture {
  protected:
-  void UseInn(const std::string& attributes = "") {
+  void UseInn(const std::string& attributes = "", const std::string& options = "") {
     LoadOptions(" <NntpHosts MaxId=\"1\">\r\n  <Host Id=\"1\" Address=\"127.0.0.1\" Port=\"" +
                 std::to_string(Inn().Port()) + "\" " + attributes +
-                "/>\r\n </NntpHosts>\r\n <NntpTimeOut>10000</NntpTimeOut>\r\n");
+                "/>\r\n </NntpHosts>\r\n <NntpTimeOut>10000</NntpTimeOut>\r\n" + options);
   }
   int Add(const std::vector<std::string>& files) {
     WriteFileText(nzb, NzbDocument(files));
@@ -70,7 +70,10 @@ TEST_F(NzbListTest, EachFileOfAnNzbBecomesANewsDownloadThatEndsByteIdentical) {
   NzbPosting small("small one.bin", RandomBytes(5000, 12), 400'000);
   NzbPosting unnamed("from ybegin.bin", RandomBytes(70'000, 13), 50'000);
   for (NzbPosting* file : {&big, &small, &unnamed}) file->Post(Inn());
-  UseInn("Connections=\"2\"");
+  // Under the news speed cap: the workers wait on the main thread for it while it runs.
+  UseInn("Connections=\"2\"",
+         " <NntpSpeedLimit>-1</NntpSpeedLimit>\r\n <MaxNntpSpeed>4000</MaxNntpSpeed>\r\n");
+  ASSERT_TRUE(sucker->NntpScheduler.CapApplies());
   ASSERT_EQ(Add({big.NzbFile(), small.NzbFile(), unnamed.NzbFile(false)}), 3);
   // Named from the subject's quoted name; the segments missing as ranges of numbers.
   TSDNntp* record = Listed("big.bin");
