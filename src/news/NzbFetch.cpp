@@ -142,6 +142,8 @@ bool TNzbFetch::Run(const TSettings& settings) {
         if (!file.have[s]) tasks.push_back({f, s});
       }
     }
+    // Names taken back or forgotten above: a run killed before its first part knows them.
+    Keep(false);
   }
   for (const TServer& server : settings.Servers) {
     if (tasks.empty() || aborted_) break;
