@@ -54,8 +54,9 @@ int THeadlessHost::Receive(const std::string& text) {
       return platform::kHandOverNotTaken;
     }
     if (TNzbImport::IsNzbName(text)) {
-      return TNzbImport::AddOrSay(sucker_, text) ? platform::kHandOverTaken
-                                                 : platform::kHandOverNotTaken;
+      if (!TNzbImport::AddOrSay(sucker_, text)) return platform::kHandOverNotTaken;
+      if (handlers_.Taken) handlers_.Taken(text);
+      return platform::kHandOverTaken;
     }
     result = capture_.HandleCapture(text);
   } catch (const std::exception& e) {

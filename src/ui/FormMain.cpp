@@ -25,6 +25,7 @@
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
+#include "engine/NzbImport.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
 #include "news/NzbFile.h"
@@ -663,7 +664,9 @@ void TfoMain::ShowListOf(const TSDownload& download) {
 }
 
 void TfoMain::ShowListOfUrl(const std::string& url) {
-  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
+  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_
+           : TNzbImport::IsNzbName(url)    ? nntpList_
+                                           : httpList_);
 }
 
 // ---------------------------------------------------------------- download commands
