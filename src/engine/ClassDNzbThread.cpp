@@ -1,6 +1,7 @@
 #include "engine/ClassDNzbThread.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "core/ClassSucker.h"
@@ -68,8 +69,14 @@ TDownThread::TAttemptEnd TSDNzbThread::Attempt() {
     if (Aborted) fetch_->Abort();
   }
   bool done = false;
+  std::string failure;
   std::thread runner([&] {
-    fetch_->Run(settings_);
+    try {
+      fetch_->Run(settings_);
+    } catch (const std::exception& e) {
+      // A folder that cannot be read or made: the download fails with the reason.
+      failure = e.what();
+    }
     std::lock_guard<std::mutex> lock(doneLock_);
     done = true;
     doneWake_.notify_all();
@@ -82,6 +89,7 @@ TDownThread::TAttemptEnd TSDNzbThread::Attempt() {
     Publish();
   }
   runner.join();
+  if (!failure.empty()) throw std::runtime_error(failure);
   ended_ = fetch_->Files();
   return TAttemptEnd::Complete;
 }
