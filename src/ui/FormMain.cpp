@@ -25,8 +25,10 @@
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
+#include "engine/NzbImport.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
+#include "news/NzbFile.h"
 #include "platform/MorvexHome.h"
 #include "project/ClassProject.h"
 #include "project/CommaText.h"
@@ -75,6 +77,7 @@ const QString kGrxFilter = QStringLiteral("GetRight File (*.grx)");
 const QString kListFilter = QStringLiteral("List File (*.lst *.url)");
 const QString kCsvFilter = QStringLiteral("Csv File (*.csv)");
 const QString kXmlFilter = QStringLiteral("Xml File (*.xml)");
+const QString kNzbFilter = QStringLiteral("NZB File (*.nzb)");
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -356,6 +359,7 @@ void TfoMain::Connect() {
   ConnectCommand(a.ImportGetright, [this] { Import(kGrxFilter); });
   ConnectCommand(a.ImportList, [this] { Import(kListFilter); });
   ConnectCommand(a.ImportXml, [this] { Import(kXmlFilter); });
+  ConnectCommand(a.ImportNzb, [this] { Import(kNzbFilter); });
   ConnectCommand(a.ExportGetright, [this] { ExportSelected(kGrxFilter); });
   ConnectCommand(a.ExportHtml, [this] { ExportSelected(kHtmlFilter); });
   ConnectCommand(a.ExportList, [this] { ExportSelected(kListFilter); });
@@ -686,7 +690,9 @@ void TfoMain::ShowListOf(const TSDownload& download) {
 }
 
 void TfoMain::ShowListOfUrl(const std::string& url) {
-  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
+  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_
+           : TNzbImport::IsNzbName(url)    ? nntpList_
+                                           : httpList_);
 }
 
 // ---------------------------------------------------------------- download commands
@@ -930,9 +936,15 @@ void TfoMain::ExportSelected(const QString& filter) {
 }
 
 void TfoMain::Import(const QString& filter) {
-  const QString path = Prompts.ChooseFile(false, {kXmlFilter, kGrxFilter, kListFilter}, filter);
+  const QString path =
+      Prompts.ChooseFile(false, {kXmlFilter, kGrxFilter, kListFilter, kNzbFilter}, filter);
   if (path.isEmpty()) return;
-  TListImport::Load(sucker_, path.toStdString());
+  try {
+    TListImport::Load(sucker_, path.toStdString());
+  } catch (const ENzbError& e) {
+    Prompts.Inform(QString::fromStdString(path.toStdString() + ": " + e.what()));
+    return;
+  }
   sucker_.KickSchedulers();
 }
 

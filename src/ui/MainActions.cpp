@@ -122,6 +122,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   ImportGetright = Make(&w, "actImportGetright", "From a &Getright File...");
   ImportList = Make(&w, "actImportList", "From a &List...");
   ImportXml = Make(&w, "actImportXML", "From an &XML File...");
+  ImportNzb = Make(&w, "actImportNZB", "From an &NZB File...");
   ExportGetright = Make(&w, "actExportGetright", "As a &Getright File...");
   ExportHtml = Make(&w, "actExportHtml", "As an &HTML File...");
   ExportList = Make(&w, "actExportList", "As a &List...");
@@ -141,7 +142,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   RecentProjects = SubMenu(*file, "mnuRecentProjects", "Recent &Projects");
   file->addSeparator();
   QMenu* import = SubMenu(*file, "mnuImport", "&Import");
-  import->addActions({ImportGetright, ImportList, ImportXml});
+  import->addActions({ImportGetright, ImportList, ImportXml, ImportNzb});
   Export = SubMenu(*file, "mnuExport", "&Export");
   Export->addActions({ExportGetright, ExportHtml, ExportList, ExportCsv, ExportXml});
   file->addSeparator();

@@ -42,7 +42,7 @@ struct TMainActions {
   QAction *ShowGrids, *OutlookBar, *Sounds, *SpeedHttp, *SpeedFtp, *SpeedNntp;
   QAction *English, *French;
 
-  QAction *ImportGetright, *ImportList, *ImportXml;
+  QAction *ImportGetright, *ImportList, *ImportXml, *ImportNzb;
   QAction *ExportGetright, *ExportHtml, *ExportList, *ExportCsv, *ExportXml;
   QMenu *Export, *Recent;
   // Project files: open one (the reopen dialog), write every open one, the recent ones.
