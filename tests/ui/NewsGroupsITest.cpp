@@ -94,6 +94,9 @@ class NewsGroupsITest : public NewJobFixture {
 // Full list, then the groups created since: the file holds both, the entry File and Date.
 TEST_F(NewsGroupsITest, FullListThenNewGroups) {
   Inn().Post("test.scan", "one", {"1"});
+  // NEWGROUPS counts whole seconds and takes the second it names: the server's groups must be
+  // older than the Date the full list stores.
+  std::this_thread::sleep_for(1100ms);
   OpenOn(Hosts(Inn().Port()));
   WaitGone(Download(true));
   ASSERT_EQ(outcomes, std::vector<bool>{true});
