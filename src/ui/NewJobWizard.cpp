@@ -320,6 +320,8 @@ void TfoNewJob::ShowPage(TPage page) {
   Title->setText(Text(*titles[page]));
   Back->setEnabled(!trail_.empty());
   Next->setText(Text(IsLastPage() ? m.NewFinish : m.NewNext));
+  // Enter in the news search box searches; it must not also turn the page.
+  Next->setDefault(page != pgNewsGroups);
 }
 
 void TfoNewJob::GoBack() {

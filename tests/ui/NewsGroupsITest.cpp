@@ -220,6 +220,7 @@ TEST_F(NewsGroupsITest, WizardMadeNewsProjectFetchesItsGroup) {
          "NntpCycling>\r\n");
   auto wizard = Wizard();
   wizard->Prompts = window->Prompts;
+  wizard->show();  // Enter reaches only visible buttons
   GoTo(*wizard, wizard->JobNews, TfoNewJob::pgNewsGroups);
   wizard->GoNext();
   EXPECT_EQ(warned, std::vector<std::string>{Msg().NewNoGroup});
@@ -228,7 +229,10 @@ TEST_F(NewsGroupsITest, WizardMadeNewsProjectFetchesItsGroup) {
   ASSERT_EQ(asked, std::vector<std::string>{Msg().NewDownGroup});
   // The list is in place before its message is shown.
   ASSERT_TRUE(loop.pumpUntil([&] { return !informed.empty(); }, 60s));
-  wizard->NewsFind->click();
+  // Enter in the search box searches and stays on the page.
+  QTest::keyClick(wizard->NewsText, Qt::Key_Return);
+  ASSERT_EQ(wizard->Page(), TfoNewJob::pgNewsGroups);
+  EXPECT_EQ(warned.size(), 1u) << "Enter also pressed Next";
   ASSERT_EQ(wizard->NewsFound->count(), 1);
   wizard->NewsFound->item(0)->setSelected(true);
   wizard->NewsAdd->click();
