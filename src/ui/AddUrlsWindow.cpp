@@ -37,8 +37,10 @@ QAction* Command(QWidget* owner, const char* caption) {
 }  // namespace
 
 TfoAddUrls::TfoAddUrls(TSucker& sucker, const std::string& text, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint), sucker_(sucker), urls_(text) {
-  setObjectName(QStringLiteral("foAddUrls"));
+    : TSFormOf("TfoAddUrls", QStringLiteral("foAddUrls"), owner,
+               Qt::Window | Qt::WindowStaysOnTopHint),
+      sucker_(sucker),
+      urls_(text) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Add Urls"));
   List = new QTreeWidget(this);
@@ -118,6 +120,7 @@ TfoAddUrls::TfoAddUrls(TSucker& sucker, const std::string& text, QWidget* owner)
   });
   connect(Ok, &QPushButton::clicked, this, &TfoAddUrls::AddChecked);
   connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
+  TranslateForm();
 }
 
 void TfoAddUrls::ReadTicks() {

@@ -34,8 +34,8 @@ QSpinBox* Number(int value, int low, QWidget* parent) {
 
 }  // namespace
 
-TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent) : QDialog(parent), sucker_(sucker) {
-  setObjectName(QStringLiteral("foBatch"));
+TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent)
+    : TSFormOf("TfoBatch", QStringLiteral("foBatch"), parent), sucker_(sucker) {
   setWindowTitle(QStringLiteral("Download Batch"));
   Kind = new QComboBox(this);
   Kind->addItems({QStringLiteral("Text"), QStringLiteral("Character Enumeration"),
@@ -107,6 +107,7 @@ TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent) : QDialog(parent), sucker_(
   connect(Preview, &QPushButton::clicked, this, guarded(&TfoBatch::PreviewLines));
   connect(Ok, &QPushButton::clicked, this, guarded(&TfoBatch::AddAll));
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  TranslateForm();
 }
 
 void TfoBatch::AddSegment() {

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -46,6 +47,7 @@
 #include "ui/ListExport.h"
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
+#include "ui/MainToolBar.h"
 #include "ui/NewJobWizard.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProjectEndDialog.h"
@@ -91,6 +93,8 @@ TfoMain::TfoMain(TSucker& sucker)
       sound_(std::make_unique<TSoundPlayer>()) {
   setObjectName(QStringLiteral("foMain"));
   setWindowIcon(TrayIcon(true));
+  toolBar_ = std::make_unique<TMainToolBar>(*actions_->ToolBar, *menuBar(),
+                                            sucker_.Home() + "/registry.xml");
   Prompts = TPrompts::Dialogs(this);
   BuildPages();
   BuildSideBar();
@@ -102,6 +106,7 @@ TfoMain::TfoMain(TSucker& sucker)
   UpdateTitle();
   Populate();
   Connect();
+  toolBar_->Restore();
   Subscribe();
   PlaceWindow();
   ShowPage(httpList_);
@@ -318,6 +323,8 @@ void TfoMain::Connect() {
   ConnectCommand(a.Search, [this] { TfoSearch::Open(sucker_, this)->show(); });
   toggle(a.ShowGrids, &TSOptions::ShowGrids);
   toggle(a.OutlookBar, &TSOptions::ShowBar);
+  toggle(a.LargeIcons, &TSOptions::LargeIcons);
+  ConnectCommand(a.ToolbarCust, [this] { toolBar_->Customize(this); });
   toggle(a.Sounds, &TSOptions::NoSound, true);
   toggle(a.SpeedHttp, &TSOptions::WebSpeedLimit);
   toggle(a.SpeedFtp, &TSOptions::FtpSpeedLimit);
@@ -441,6 +448,8 @@ void TfoMain::ApplyOptions() {
   historyList_->SetGrid(o.ShowGrids);
   projectList_->SetGrid(o.ShowGrids);
   a.OutlookBar->setChecked(o.ShowBar);
+  a.LargeIcons->setChecked(o.LargeIcons);
+  toolBar_->SetLargeIcons(o.LargeIcons);
   sideBar_->setVisible(o.ShowBar);
   a.Sounds->setChecked(!o.NoSound);
   a.SpeedHttp->setChecked(sucker_.WebScheduler.SpeedLimit);
@@ -786,11 +795,7 @@ void TfoMain::ShowProperties() {
     return;
   }
   for (TSDownload* d : Resolve(SelectionOrComplain())) {
-    auto* dialog = new TfoDownloadProperties(*d, this);
-    if (const TXuXmlElem* elem = translator_.FormElement("foDownloadProperties")) {
-      TWindowTranslator::Translate(*dialog, *elem);
-    }
-    dialog->show();
+    (new TfoDownloadProperties(*d, this))->show();
   }
 }
 
@@ -994,9 +999,9 @@ void TfoMain::BuildWindowsMenu() {
   QMenu& menu = *actions_->Windows;
   menu.clear();
   for (TSForm* form : TSForm::OpenForms()) {
-    QPointer<TSForm> alive(form);
-    menu.addAction(form->windowTitle(), form, [alive] {
-      if (alive) alive->Bring();
+    QPointer<QWidget> alive(&form->Window());
+    menu.addAction(alive->windowTitle(), alive, [alive] {
+      if (alive) dynamic_cast<TSForm&>(*alive.data()).Bring();
     });
   }
   if (menu.isEmpty()) menu.addAction(Text(Msg().MenuNoRecent))->setEnabled(false);

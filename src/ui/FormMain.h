@@ -33,6 +33,7 @@ class TSoundPlayer;
 class TSpeedGraphView;
 class TfoDrop;
 class TfoOptions;
+class TMainToolBar;
 class TUrlDrop;
 struct TMainActions;
 
@@ -51,6 +52,7 @@ class TfoMain : public QMainWindow {
   std::function<void()> ExitRequested;
 
   TMainActions& Actions() { return *actions_; }
+  TMainToolBar& ToolBar() { return *toolBar_; }
   TDownloadList& HttpList() { return *httpList_; }
   TDownloadList& FtpList() { return *ftpList_; }
   TDownloadList& NntpList() { return *nntpList_; }
@@ -180,6 +182,7 @@ class TfoMain : public QMainWindow {
 
   TSucker& sucker_;
   std::unique_ptr<TMainActions> actions_;
+  std::unique_ptr<TMainToolBar> toolBar_;
   std::unique_ptr<TCaptureDialogs> captureDialogs_;
   std::unique_ptr<TSCapture> capture_;
   TVnTranslator translator_;

@@ -35,6 +35,8 @@ struct TMainActions {
       *HCopyReferer, *HSurfTo, *HSurfToReferer;
 
   QAction *ShowGrids, *OutlookBar, *Sounds, *SpeedHttp, *SpeedFtp, *SpeedNntp;
+  // The toolbar: its icon size and the dialog choosing its commands.
+  QAction *LargeIcons, *ToolbarCust;
   QAction *English, *French;
 
   QAction *ImportGetright, *ImportList, *ImportXml;

@@ -8,6 +8,7 @@
 
 #include "project/NewJob.h"
 #include "ui/LimitsPage.h"
+#include "ui/SForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +24,7 @@ class TSucker;
 // "New Job": a single download, a web site project or an FTP site project, page by page. Each
 // page checks its answers on Next (a beep, the message and the focus on the field); Finish adds
 // the download, or writes the project file and starts the project.
-class TfoNewJob : public QDialog {
+class TfoNewJob : public TSFormOf<QDialog> {
  public:
   enum TPage {
     pgChoose,
