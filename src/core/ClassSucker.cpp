@@ -364,7 +364,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
 }
 
 void TSucker::ReadFirstLaunch() {
-  const TRegistryFile registry(home_ + "/registry.xml");
+  const TRegistryFile registry(TRegistryFile::InHome(home_));
   if (registry.Has("FirstLaunch")) return;
   registry.Write("FirstLaunch", "0");
   firstLaunch_ = true;

@@ -7,6 +7,8 @@
 class TRegistryFile {
  public:
   explicit TRegistryFile(std::string path);
+  // The file in a Morvex home.
+  static std::string InHome(const std::string& home) { return home + "/registry.xml"; }
 
   bool Has(const std::string& name) const;
   // The value stored under the name, or def.

@@ -23,6 +23,7 @@
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
+#include "core/RegistryFile.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
@@ -94,7 +95,7 @@ TfoMain::TfoMain(TSucker& sucker)
   setObjectName(QStringLiteral("foMain"));
   setWindowIcon(TrayIcon(true));
   toolBar_ = std::make_unique<TMainToolBar>(*actions_->ToolBar, *menuBar(),
-                                            sucker_.Home() + "/registry.xml");
+                                            TRegistryFile::InHome(sucker_.Home()));
   Prompts = TPrompts::Dialogs(this);
   BuildPages();
   BuildSideBar();

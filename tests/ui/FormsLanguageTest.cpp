@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "ui/AddUrlsWindow.h"
+#include "ui/BatchWindow.h"
 #include "ui/CustomizeToolbarDialog.h"
 #include "ui/FavoriteDialogs.h"
 #include "ui/Favorites.h"
@@ -81,6 +83,16 @@ TEST_F(FormsLanguageTest, TheRemoteFileWindowsAndTheirDialogsShowFrench) {
   TfoFtpLogin login(nullptr);
   EXPECT_EQ(login.windowTitle(), "Connexion FTP");
   EXPECT_EQ(TextOf<QLabel>(login, "lbPassword"), "Mot de passe");
+
+  TfoBatch batch(*sucker, nullptr);
+  EXPECT_EQ(batch.windowTitle(), "Téléchargement par lot");
+  EXPECT_EQ(batch.Kind->itemText(1), "Suite de caractères");
+  EXPECT_EQ(TextOf<QPushButton>(batch, "btPreview"), "A&perçu");
+  std::unique_ptr<TfoAddUrls> urls(
+      new TfoAddUrls(*sucker, "http://127.0.0.1:1/a.zip\nhttp://127.0.0.1:1/b.zip", nullptr));
+  EXPECT_EQ(urls->windowTitle(), "Ajouter des URL");
+  EXPECT_EQ(urls->List->headerItem()->text(0), "Fichier");
+  EXPECT_EQ(urls->Invert->text(), "&Inverser ");
 
   TfoCustomizeToolbar* customize = window->ToolBar().Customize(window.get());
   EXPECT_EQ(customize->windowTitle(), "Personnaliser la barre d'outils");
