@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/Messages.h"
+#include "core/RegistryFile.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "core/VnTranslator.h"
@@ -363,21 +364,9 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
 }
 
 void TSucker::ReadFirstLaunch() {
-  const std::string path = home_ + "/registry.xml";
-  TXuXml registry;
-  if (FileExists(path)) {
-    try {
-      registry.LoadFromFile(path);
-    } catch (...) {
-    }
-  }
-  if (registry.Root().Elems().Find("FirstLaunch")) return;
-  registry.Root().Name = "Registry";
-  registry.Root().Elems().AddBool("FirstLaunch", false);
-  try {
-    registry.SaveToFile(path);
-  } catch (...) {
-  }
+  const TRegistryFile registry(TRegistryFile::InHome(home_));
+  if (registry.Has("FirstLaunch")) return;
+  registry.Write("FirstLaunch", "0");
   firstLaunch_ = true;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(var);

@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/Attention.h"
+#include "ui/Named.h"
 
 namespace {
 
@@ -23,8 +25,8 @@ QLineEdit* Field(const std::string& text, QWidget* parent) {
 
 }  // namespace
 
-TfoAddDownload::TfoAddDownload(const TAddRequest& request, QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("foAddDownload"));
+TfoAddDownload::TfoAddDownload(const TAddRequest& request, QWidget* parent)
+    : TSFormOf("TfoAddDownload", QStringLiteral("foAddDownload"), parent) {
   setWindowTitle(QStringLiteral("Download a file with Morvex"));
   // Above every window, the browser's included, until answered.
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -34,29 +36,32 @@ TfoAddDownload::TfoAddDownload(const TAddRequest& request, QWidget* parent) : QD
   Login = Field(request.Login, this);
   Password = Field(request.Password, this);
   Password->setEchoMode(QLineEdit::Password);
-  Priority = new QComboBox(this);
+  Priority = Named(new QComboBox(this), "cbPriority");
   for (size_t i = 0; i < std::size(kPriorities); ++i) {
     Priority->addItem(QString::fromLatin1(kPriorityNames[i]), kPriorities[i]);
     if (kPriorities[i] == request.Priority) Priority->setCurrentIndex(static_cast<int>(i));
   }
-  AutoStart = new QCheckBox(QStringLiteral("Automatically start"), this);
+  AutoStart = Named(new QCheckBox(QStringLiteral("Automatically start"), this), "cbAutoStart");
   AutoStart->setChecked(request.AutoStart);
   Browse = new QPushButton(QStringLiteral("..."), this);
-  Ok = new QPushButton(QStringLiteral("&Ok"), this);
-  Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-  Ignore = new QPushButton(QStringLiteral("&Ignore"), this);
+  Ok = Named(new QPushButton(QStringLiteral("&Ok"), this), "btOk");
+  Cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btCancel");
+  Ignore = Named(new QPushButton(QStringLiteral("&Ignore"), this), "btIgnore");
   Ok->setDefault(true);
 
   auto* file = new QHBoxLayout;
   file->addWidget(Filename);
   file->addWidget(Browse);
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("URL"), Url);
-  form->addRow(QStringLiteral("Filename"), file);
-  form->addRow(QStringLiteral("Referer"), Referer);
-  form->addRow(QStringLiteral("Login"), Login);
-  form->addRow(QStringLiteral("Password"), Password);
-  form->addRow(QStringLiteral("Priority"), Priority);
+  const auto label = [this](const char* name, const char* caption) {
+    return Named(new QLabel(QString::fromLatin1(caption), this), name);
+  };
+  form->addRow(label("lbUrl", "URL"), Url);
+  form->addRow(label("lbFilename", "Filename"), file);
+  form->addRow(label("lbReferer", "Referer"), Referer);
+  form->addRow(label("lbLogin", "Login"), Login);
+  form->addRow(label("lbPassword", "Password"), Password);
+  form->addRow(label("lbPriority", "Priority"), Priority);
   form->addRow(QString(), AutoStart);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -79,6 +84,7 @@ TfoAddDownload::TfoAddDownload(const TAddRequest& request, QWidget* parent) : QD
   connect(Ok, &QPushButton::clicked, this, [this] { Finish(TAddAnswer::Ok); });
   connect(Cancel, &QPushButton::clicked, this, [this] { Finish(TAddAnswer::Cancel); });
   connect(Ignore, &QPushButton::clicked, this, [this] { Finish(TAddAnswer::Ignore); });
+  TranslateForm();
 }
 
 void TfoAddDownload::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "capture/CaptureDialogs.h"
+#include "ui/SForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +14,7 @@ class QPushButton;
 
 // "Add Download": a captured URL with the name to save it as, its referer, login, priority and
 // whether it starts at once. It stays above other windows and asks for attention until answered.
-class TfoAddDownload : public QDialog {
+class TfoAddDownload : public TSFormOf<QDialog> {
  public:
   explicit TfoAddDownload(const TAddRequest& request, QWidget* parent = nullptr);
 

@@ -8,11 +8,13 @@
 #include <QVBoxLayout>
 
 #include "core/Messages.h"
+#include "ui/Named.h"
 
 TfoAddFilter::TfoAddFilter(TAddFilter addFilter, const std::string& imageUrl,
                            const std::string& proposal, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint), addFilter_(std::move(addFilter)) {
-  setObjectName(QStringLiteral("foAddFilter"));
+    : TSFormOf("TfoAddFilter", QStringLiteral("foAddFilter"), owner,
+               Qt::Window | Qt::WindowStaysOnTopHint),
+      addFilter_(std::move(addFilter)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromStdString(Msg().AddBanUrl));
   auto* image = new QLabel(QString::fromStdString(imageUrl), this);
@@ -20,8 +22,8 @@ TfoAddFilter::TfoAddFilter(TAddFilter addFilter, const std::string& imageUrl,
   Pattern = new QLineEdit(QString::fromStdString(proposal), this);
   Reason = new QLabel(this);
   Reason->setWordWrap(true);
-  Ok = new QPushButton(QStringLiteral("&Ok"), this);
-  Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  Ok = Named(new QPushButton(QStringLiteral("&Ok"), this), "btOk");
+  Cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btCancel");
   Ok->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -43,4 +45,5 @@ TfoAddFilter::TfoAddFilter(TAddFilter addFilter, const std::string& imageUrl,
   });
   connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
   connect(Pattern, &QLineEdit::returnPressed, Ok, &QPushButton::click);
+  TranslateForm();
 }

@@ -5,13 +5,15 @@
 #include <functional>
 #include <string>
 
+#include "ui/SForm.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // "Add Filter": the pattern proposed for a banner image, to be edited and added. A pattern that
 // would filter everything is refused with the reason, and the window stays open.
-class TfoAddFilter : public QWidget {
+class TfoAddFilter : public TSFormOf<QWidget> {
  public:
   // `owner` (the main window) outlives it; the window shows also while the owner is hidden.
   // `addFilter` adds the pattern and gives the reason when it refuses it.

@@ -9,19 +9,24 @@
 
 #include "core/Messages.h"
 #include "core/XuXml.h"
+#include "ui/Named.h"
 
 TfoAddPopupRule::TfoAddPopupRule(TXuXmlElem& titles, TTitles current, QWidget* parent)
-    : QDialog(parent), titles_(titles), current_(std::move(current)) {
-  setObjectName(QStringLiteral("foAddPopupRule"));
+    : TSFormOf("TfoAddPopupRule", QStringLiteral("foAddPopupRule"), parent),
+      titles_(titles),
+      current_(std::move(current)) {
   setWindowTitle(QString::fromStdString(Msg().AddPopTitle));
   Windows = new QListWidget(this);
   Pattern = new QLineEdit(this);
-  auto* hint = new QLabel(
-      QStringLiteral("This is the exact copy of the name of the window.  Remember you can use * "
+  auto* hint = Named(
+      new QLabel(QStringLiteral(
+                     "This is the exact copy of the name of the window.  Remember you can use * "
                      "as wildcard in the title."),
-      this);
+                 this),
+      "lbHint");
   hint->setWordWrap(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons =
+      NamedOkCancel(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QString::fromStdString(Msg().AddPopTitleText), this));
   layout->addWidget(Windows);
@@ -37,6 +42,7 @@ TfoAddPopupRule::TfoAddPopupRule(TXuXmlElem& titles, TTitles current, QWidget* p
   connect(Refresh, &QTimer::timeout, this, [this] { Fill(); });
   Refresh->start(2000);
   Fill();
+  TranslateForm();
 }
 
 void TfoAddPopupRule::Fill() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/SForm.h"
+
 class QLineEdit;
 class QListWidget;
 class QTimer;
@@ -14,7 +16,7 @@ class TXuXmlElem;
 // "Add Popup Rule": the titles of the browsers' windows now on the desktop, refreshed every
 // 2 s; choosing one copies it into the pattern, which Ok adds to the title patterns
 // ("Item"/"Value" children of `titles`) unless it is already there.
-class TfoAddPopupRule : public QDialog {
+class TfoAddPopupRule : public TSFormOf<QDialog> {
  public:
   using TTitles = std::function<std::vector<std::string>()>;
 

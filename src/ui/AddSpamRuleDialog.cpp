@@ -7,21 +7,24 @@
 
 #include "core/XuXml.h"
 #include "mail/SpamRule.h"
+#include "ui/Named.h"
 
 TfoAddSpamRule::TfoAddSpamRule(TXuXmlElem& rules, QWidget* parent)
-    : QDialog(parent), rules_(rules) {
-  setObjectName(QStringLiteral("foAddSpamRule"));
+    : TSFormOf("TfoAddSpamRule", QStringLiteral("foAddSpamRule"), parent), rules_(rules) {
   setWindowTitle(QStringLiteral("Add Spam Rule"));
-  auto* text = new QLabel(
-      QStringLiteral("You are going to add a filter for emails you'll receive. Take care of the "
+  auto* text = Named(
+      new QLabel(QStringLiteral(
+                     "You are going to add a filter for emails you'll receive. Take care of the "
                      "rule, cause you could loose an important mail if you block a whole domain. "
                      "Remember you can use * as wildcard."),
-      this);
+                 this),
+      "lbText");
   text->setWordWrap(true);
   Rule = new QLineEdit(this);
   Reason = new QLabel(this);
   Reason->setWordWrap(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons =
+      NamedOkCancel(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text);
   layout->addWidget(Rule);
@@ -29,6 +32,7 @@ TfoAddSpamRule::TfoAddSpamRule(TXuXmlElem& rules, QWidget* parent)
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { Accept(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  TranslateForm();
 }
 
 void TfoAddSpamRule::Accept() {

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+#include "ui/SForm.h"
+
 class QLabel;
 class QLineEdit;
 class TXuXmlElem;
 
 // "Add Spam Rule": a sender pattern appended to the spam rules ("Item"/"Value" children of
 // `rules`). A rule of wildcards alone is refused with the reason, and the dialog stays open.
-class TfoAddSpamRule : public QDialog {
+class TfoAddSpamRule : public TSFormOf<QDialog> {
  public:
   TfoAddSpamRule(TXuXmlElem& rules, QWidget* parent);
 

@@ -18,6 +18,7 @@
 #include "core/Messages.h"
 #include "core/TextVars.h"
 #include "ui/Guard.h"
+#include "ui/Named.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ QString Text(const std::string& text) {
 // More rows than this show the progress of Ok.
 constexpr int kProgressFrom = 21;
 
-QAction* Command(QWidget* owner, const char* caption) {
-  auto* action = new QAction(QString::fromUtf8(caption), owner);
+QAction* Command(QWidget* owner, const char* name, const char* caption) {
+  auto* action = Named(new QAction(QString::fromUtf8(caption), owner), name);
   owner->addAction(action);
   return action;
 }
@@ -37,11 +38,13 @@ QAction* Command(QWidget* owner, const char* caption) {
 }  // namespace
 
 TfoAddUrls::TfoAddUrls(TSucker& sucker, const std::string& text, QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint), sucker_(sucker), urls_(text) {
-  setObjectName(QStringLiteral("foAddUrls"));
+    : TSFormOf("TfoAddUrls", QStringLiteral("foAddUrls"), owner,
+               Qt::Window | Qt::WindowStaysOnTopHint),
+      sucker_(sucker),
+      urls_(text) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Add Urls"));
-  List = new QTreeWidget(this);
+  List = Named(new QTreeWidget(this), "lvUrls");
   List->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Type"), QStringLiteral("URL")});
   List->setSelectionMode(QAbstractItemView::ExtendedSelection);
   List->setRootIsDecorated(false);
@@ -53,14 +56,14 @@ TfoAddUrls::TfoAddUrls(TSucker& sucker, const std::string& text, QWidget* owner)
   }
   ShowTicks();
 
-  CheckAll = Command(this, "&Check All");
-  CheckNone = Command(this, "Check &None");
-  Check = Command(this, "&Check");
-  Uncheck = Command(this, "&Uncheck");
-  Invert = Command(this, "&Invert ");
-  CheckContaining = Command(this, "&Check Items Containing...");
-  SelectAll = Command(this, "Select All");
-  UseReferer = Command(this, "Use Referer");
+  CheckAll = Command(this, "actCheckAll", "&Check All");
+  CheckNone = Command(this, "actCheckNone", "Check &None");
+  Check = Command(this, "actCheck", "&Check");
+  Uncheck = Command(this, "actUncheck", "&Uncheck");
+  Invert = Command(this, "actInvert", "&Invert ");
+  CheckContaining = Command(this, "actCheckContaining", "&Check Items Containing...");
+  SelectAll = Command(this, "actSelectAll", "Select All");
+  UseReferer = Command(this, "actUseReferer", "Use Referer");
   UseReferer->setCheckable(true);
   UseReferer->setChecked(true);
   List->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -72,8 +75,8 @@ TfoAddUrls::TfoAddUrls(TSucker& sucker, const std::string& text, QWidget* owner)
     button->setDefaultAction(action);
     bar->addWidget(button);
   }
-  Ok = new QPushButton(QStringLiteral("&Ok"), this);
-  Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  Ok = Named(new QPushButton(QStringLiteral("&Ok"), this), "btOk");
+  Cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btCancel");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(Ok);
@@ -118,6 +121,7 @@ TfoAddUrls::TfoAddUrls(TSucker& sucker, const std::string& text, QWidget* owner)
   });
   connect(Ok, &QPushButton::clicked, this, &TfoAddUrls::AddChecked);
   connect(Cancel, &QPushButton::clicked, this, &QWidget::close);
+  TranslateForm();
 }
 
 void TfoAddUrls::ReadTicks() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/ClassAddUrls.h"
+#include "ui/SForm.h"
 
 class QAction;
 class QProgressDialog;
@@ -15,7 +16,7 @@ class TSucker;
 
 // "Add Urls": every link of a page, to tick and add at once with the page as referer. While Ok
 // adds (the interface keeps running between rows) its commands are off and closing waits.
-class TfoAddUrls : public QWidget {
+class TfoAddUrls : public TSFormOf<QWidget> {
  public:
   TfoAddUrls(TSucker& sucker, const std::string& text, QWidget* owner);
 

@@ -18,6 +18,7 @@
 #include "core/Messages.h"
 #include "core/TextVars.h"
 #include "ui/Guard.h"
+#include "ui/Named.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ QSpinBox* Number(int value, int low, QWidget* parent) {
 
 }  // namespace
 
-TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent) : QDialog(parent), sucker_(sucker) {
-  setObjectName(QStringLiteral("foBatch"));
+TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent)
+    : TSFormOf("TfoBatch", QStringLiteral("foBatch"), parent), sucker_(sucker) {
   setWindowTitle(QStringLiteral("Download Batch"));
-  Kind = new QComboBox(this);
+  Kind = Named(new QComboBox(this), "cbKind");
   Kind->addItems({QStringLiteral("Text"), QStringLiteral("Character Enumeration"),
                   QStringLiteral("Number Enumeration")});
   Text = new QLineEdit(this);
@@ -51,20 +52,23 @@ TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent) : QDialog(parent), sucker_(
   Segments = new QListWidget(this);
   Segments->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Count = new QLabel(this);
-  Add = new QPushButton(QStringLiteral("&Add"), this);
-  Remove = new QPushButton(QStringLiteral("&Remove"), this);
-  Preview = new QPushButton(QStringLiteral("&Preview"), this);
-  Ok = new QPushButton(QStringLiteral("&Ok"), this);
-  Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  Add = Named(new QPushButton(QStringLiteral("&Add"), this), "btAdd");
+  Remove = Named(new QPushButton(QStringLiteral("&Remove"), this), "btRemove");
+  Preview = Named(new QPushButton(QStringLiteral("&Preview"), this), "btPreview");
+  Ok = Named(new QPushButton(QStringLiteral("&Ok"), this), "btOk");
+  Cancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), "btCancel");
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Kind"), Kind);
-  form->addRow(QStringLiteral("Text"), Text);
-  form->addRow(QStringLiteral("From character"), FirstChar);
-  form->addRow(QStringLiteral("To character"), LastChar);
-  form->addRow(QStringLiteral("From number"), First);
-  form->addRow(QStringLiteral("To number"), Last);
-  form->addRow(QStringLiteral("Digits"), Digits);
+  const auto label = [this](const char* name, const char* caption) {
+    return Named(new QLabel(QString::fromLatin1(caption), this), name);
+  };
+  form->addRow(label("lbKind", "Kind"), Kind);
+  form->addRow(label("lbText", "Text"), Text);
+  form->addRow(label("lbFirstChar", "From character"), FirstChar);
+  form->addRow(label("lbLastChar", "To character"), LastChar);
+  form->addRow(label("lbFirst", "From number"), First);
+  form->addRow(label("lbLast", "To number"), Last);
+  form->addRow(label("lbDigits", "Digits"), Digits);
   auto* side = new QVBoxLayout;
   for (QPushButton* b : {Add, Remove, Preview}) side->addWidget(b);
   side->addStretch();
@@ -107,6 +111,7 @@ TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent) : QDialog(parent), sucker_(
   connect(Preview, &QPushButton::clicked, this, guarded(&TfoBatch::PreviewLines));
   connect(Ok, &QPushButton::clicked, this, guarded(&TfoBatch::AddAll));
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  TranslateForm();
 }
 
 void TfoBatch::AddSegment() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ClassBatch.h"
+#include "ui/SForm.h"
 
 class QComboBox;
 class QLineEdit;
@@ -18,7 +19,7 @@ class TSucker;
 
 // "Download Batch": URLs built from fixed text, character ranges and number ranges. Ok shows
 // how many it makes first: 100 or more are confirmed, more than 100000 refused.
-class TfoBatch : public QDialog {
+class TfoBatch : public TSFormOf<QDialog> {
  public:
   TfoBatch(TSucker& sucker, QWidget* parent);
 

@@ -10,9 +10,11 @@ namespace ui {
 
 TConfirmCountdown::TConfirmCountdown(QString caption, const QString& text, int seconds,
                                      std::function<void()> onYes, QWidget* parent)
-    : QDialog(parent), caption_(std::move(caption)), left_(seconds), timer_(new QTimer(this)) {
+    : TSFormOf("TConfirmCountdown", QStringLiteral("ConfirmCountdown"), parent),
+      caption_(std::move(caption)),
+      left_(seconds),
+      timer_(new QTimer(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setObjectName(QStringLiteral("ConfirmCountdown"));
   auto* layout = new QVBoxLayout(this);
   auto* label = new QLabel(text, this);
   label->setWordWrap(true);
@@ -30,6 +32,7 @@ TConfirmCountdown::TConfirmCountdown(QString caption, const QString& text, int s
   connect(timer_, &QTimer::timeout, this, &TConfirmCountdown::Tick);
   ShowCaption();
   timer_->start(1000);
+  TranslateForm();
 }
 
 void TConfirmCountdown::Tick() {

@@ -4,13 +4,15 @@
 #include <QString>
 #include <functional>
 
+#include "ui/SForm.h"
+
 class QTimer;
 
 namespace ui {
 
 // A question that answers itself: "Yes" and "No", the caption counting the seconds left, and
 // Yes taken when the count runs out. Shown without blocking; it deletes itself when closed.
-class TConfirmCountdown : public QDialog {
+class TConfirmCountdown : public TSFormOf<QDialog> {
   Q_OBJECT
  public:
   // `caption` holds "%d" where the seconds left go.

@@ -11,6 +11,7 @@
 #include "core/ClassSucker.h"
 #include "ui/FavoriteDialogs.h"
 #include "ui/Favorites.h"
+#include "ui/Named.h"
 
 QAction* NewCommand(QWidget* owner, const char* name, const char* caption,
                     const QKeySequence& shortcut) {
@@ -29,7 +30,7 @@ QComboBox* AddressRow(QWidget* parent, QHBoxLayout& row, QAction* go, QAction* f
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* button = new QToolButton(parent);
   button->setDefaultAction(go);
-  row.addWidget(new QLabel(QStringLiteral("Address: "), parent));
+  row.addWidget(Named(new QLabel(QStringLiteral("Address: "), parent), "lbAddress"));
   row.addWidget(box);
   row.addWidget(button);
   QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, go, &QAction::trigger);

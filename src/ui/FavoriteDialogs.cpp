@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/Named.h"
+
 namespace {
 
 QString Text(const std::string& text) {
@@ -18,8 +20,10 @@ QString Text(const std::string& text) {
 
 QDialogButtonBox* OkCancel(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(dialog);
-  buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole)
+      ->setObjectName(QStringLiteral("btOk"));
+  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)
+      ->setObjectName(QStringLiteral("btCancel"));
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
@@ -27,16 +31,17 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
 
 }  // namespace
 
-TfoAddFavorite::TfoAddFavorite(const QString& proposal, QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("foAddFavorite"));
+TfoAddFavorite::TfoAddFavorite(const QString& proposal, QWidget* parent)
+    : TSFormOf("TfoAddFavorite", QStringLiteral("foAddFavorite"), parent) {
   setWindowTitle(QStringLiteral("Add Favorite"));
   Name = new QLineEdit(proposal, this);
   Name->setObjectName(QStringLiteral("edName"));
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Name"), Name);
+  form->addRow(Named(new QLabel(QStringLiteral("Name"), this), "lbName"), Name);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(OkCancel(this));
+  TranslateForm();
 }
 
 void TfoAddFavorite::accept() {
@@ -49,21 +54,23 @@ void TfoAddFavorite::accept() {
 }
 
 TfoOrganizeFavorites::TfoOrganizeFavorites(TFavorites& favorites, bool withLogin, QWidget* parent)
-    : QDialog(parent), favorites_(favorites), shown_(favorites.List()), withLogin_(withLogin) {
-  setObjectName(QStringLiteral("foOrganizeFavorites"));
+    : TSFormOf("TfoOrganizeFavorites", QStringLiteral("foOrganizeFavorites"), parent),
+      favorites_(favorites),
+      shown_(favorites.List()),
+      withLogin_(withLogin) {
   setWindowTitle(QStringLiteral("Organize Favorites"));
-  auto* select = new QGroupBox(QStringLiteral("Select Favorite "), this);
+  auto* select = Named(new QGroupBox(QStringLiteral("Select Favorite "), this), "gbSelect");
   List = new QListWidget(select);
   List->setSelectionMode(QAbstractItemView::ExtendedSelection);
   for (const TFavorite& favorite : shown_) {
     auto* item = new QListWidgetItem(Text(favorite.Name), List);
     item->setData(Qt::UserRole, QVariant::fromValue<qint64>(favorite.Id));
   }
-  Remove = new QPushButton(QStringLiteral("&Remove"), select);
+  Remove = Named(new QPushButton(QStringLiteral("&Remove"), select), "btRemove");
   auto* selectLayout = new QVBoxLayout(select);
   selectLayout->addWidget(List);
   selectLayout->addWidget(Remove);
-  auto* info = new QGroupBox(QStringLiteral("Favorite Informations "), this);
+  auto* info = Named(new QGroupBox(QStringLiteral("Favorite Informations "), this), "gbInfo");
   Info = new QLabel(info);
   Info->setTextInteractionFlags(Qt::TextSelectableByMouse);
   (new QVBoxLayout(info))->addWidget(Info);
@@ -71,6 +78,7 @@ TfoOrganizeFavorites::TfoOrganizeFavorites(TFavorites& favorites, bool withLogin
   layout->addWidget(select);
   layout->addWidget(info);
   layout->addWidget(OkCancel(this));
+  TranslateForm();
 
   connect(List, &QListWidget::itemSelectionChanged, this, &TfoOrganizeFavorites::ShowSelected);
   connect(Remove, &QPushButton::clicked, this, [this] {

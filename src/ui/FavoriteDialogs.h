@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/Favorites.h"
+#include "ui/SForm.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QListWidget;
 class QPushButton;
 
 // "Add Favorite": the name of a new favourite; Ok is refused while it is empty.
-class TfoAddFavorite : public QDialog {
+class TfoAddFavorite : public TSFormOf<QDialog> {
  public:
   TfoAddFavorite(const QString& proposal, QWidget* parent);
   QLineEdit* Name;
@@ -21,7 +22,7 @@ class TfoAddFavorite : public QDialog {
 };
 
 // "Organize Favorites": shows the favourites, removes the selected ones on Ok.
-class TfoOrganizeFavorites : public QDialog {
+class TfoOrganizeFavorites : public TSFormOf<QDialog> {
  public:
   // `withLogin`: the FTP version, which also shows login and (masked) password.
   TfoOrganizeFavorites(TFavorites& favorites, bool withLogin, QWidget* parent);

@@ -50,12 +50,11 @@ struct TfoFtpExplorer::TStep {
 };
 
 TfoFtpExplorer::TfoFtpExplorer(TSucker& sucker, QWidget* owner)
-    : QMainWindow(owner, Qt::Window),
+    : TSFormOf("TfoFtpExplorer", QStringLiteral("foFtpExplorer"), owner, Qt::Window),
       sucker_(sucker),
       client_(std::make_shared<TFtpClient>()),
       call_(sucker),
       favorites_(sucker.FtpBrowser) {
-  setObjectName(QStringLiteral("foFtpExplorer"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("FTP Explorer"));
   NewClient();
@@ -65,6 +64,7 @@ TfoFtpExplorer::TfoFtpExplorer(TSucker& sucker, QWidget* owner)
   AskFavoriteName = FavoriteNameDialog(this);
   SetConnected(false);
   resize(760, 520);
+  TranslateForm();
 }
 
 TfoFtpExplorer::~TfoFtpExplorer() {

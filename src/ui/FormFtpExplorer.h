@@ -13,6 +13,7 @@
 #include "ui/Favorites.h"
 #include "ui/FileTypes.h"
 #include "ui/RemoteCall.h"
+#include "ui/SForm.h"
 
 class QActionGroup;
 class QComboBox;
@@ -27,7 +28,7 @@ class TfoFtpLogin;
 // "FTP Explorer": logs in to an FTP server, walks its directories and turns the chosen files
 // into downloads. The network calls run off the window's thread; Disconnect cuts them at once.
 // Paths are those of FTP URLs: relative to the login directory. The password is never shown.
-class TfoFtpExplorer : public QMainWindow {
+class TfoFtpExplorer : public TSFormOf<QMainWindow> {
  public:
   explicit TfoFtpExplorer(TSucker& sucker, QWidget* owner = nullptr);
   ~TfoFtpExplorer() override;

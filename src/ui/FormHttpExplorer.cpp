@@ -36,12 +36,11 @@ constexpr int kUrlColumn = 3;
 }  // namespace
 
 TfoHttpExplorer::TfoHttpExplorer(TSucker& sucker, QWidget* owner)
-    : QMainWindow(owner, Qt::Window),
+    : TSFormOf("TfoHttpExplorer", QStringLiteral("foHttpExplorer"), owner, Qt::Window),
       sucker_(sucker),
       client_(std::make_shared<THttpClient>()),
       call_(sucker),
       favorites_(sucker.HttpBrowser) {
-  setObjectName(QStringLiteral("foHttpExplorer"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Http Explorer"));
   BuildCommands();
@@ -49,6 +48,7 @@ TfoHttpExplorer::TfoHttpExplorer(TSucker& sucker, QWidget* owner)
   AskFavoriteName = FavoriteNameDialog(this);
   UpdateMoves();
   resize(720, 480);
+  TranslateForm();
 }
 
 TfoHttpExplorer::~TfoHttpExplorer() {

@@ -9,6 +9,7 @@
 #include "ui/Favorites.h"
 #include "ui/FileTypes.h"
 #include "ui/RemoteCall.h"
+#include "ui/SForm.h"
 #include "ui/VisitedList.h"
 
 class QComboBox;
@@ -22,7 +23,7 @@ class TSucker;
 // "Http Explorer": fetches a web page and lists the files it links to, to turn into downloads
 // with the page as referer. The request runs off the window's thread; Abort cuts it at once.
 // Redirections are followed (at most 5) and the final address is shown.
-class TfoHttpExplorer : public QMainWindow {
+class TfoHttpExplorer : public TSFormOf<QMainWindow> {
  public:
   explicit TfoHttpExplorer(TSucker& sucker, QWidget* owner = nullptr);
   ~TfoHttpExplorer() override;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -22,6 +23,7 @@
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
+#include "core/RegistryFile.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
@@ -52,6 +54,7 @@
 #include "ui/ListExport.h"
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
+#include "ui/MainToolBar.h"
 #include "ui/NewJobWizard.h"
 #include "ui/NewsPage.h"
 #include "ui/ProgramVersion.h"
@@ -102,6 +105,8 @@ TfoMain::TfoMain(TSucker& sucker)
       sound_(std::make_unique<TSoundPlayer>()) {
   setObjectName(QStringLiteral("foMain"));
   setWindowIcon(TrayIcon(true));
+  toolBar_ = std::make_unique<TMainToolBar>(*actions_->ToolBar, *menuBar(),
+                                            TRegistryFile::InHome(sucker_.Home()));
   Prompts = TPrompts::Dialogs(this);
   BuildPages();
   BuildSideBar();
@@ -114,6 +119,7 @@ TfoMain::TfoMain(TSucker& sucker)
   UpdateTitle();
   Populate();
   Connect();
+  toolBar_->Restore();
   Subscribe();
   PlaceWindow();
   ShowPage(httpList_);
@@ -347,6 +353,8 @@ void TfoMain::Connect() {
   ConnectCommand(a.Search, [this] { TfoSearch::Open(sucker_, this)->show(); });
   toggle(a.ShowGrids, &TSOptions::ShowGrids);
   toggle(a.OutlookBar, &TSOptions::ShowBar);
+  toggle(a.LargeIcons, &TSOptions::LargeIcons);
+  ConnectCommand(a.ToolbarCust, [this] { toolBar_->Customize(this); });
   toggle(a.Sounds, &TSOptions::NoSound, true);
   toggle(a.SpeedHttp, &TSOptions::WebSpeedLimit);
   toggle(a.SpeedFtp, &TSOptions::FtpSpeedLimit);
@@ -471,6 +479,8 @@ void TfoMain::ApplyOptions() {
   historyList_->SetGrid(o.ShowGrids);
   projectList_->SetGrid(o.ShowGrids);
   a.OutlookBar->setChecked(o.ShowBar);
+  a.LargeIcons->setChecked(o.LargeIcons);
+  toolBar_->SetLargeIcons(o.LargeIcons);
   sideBar_->setVisible(o.ShowBar);
   a.Sounds->setChecked(!o.NoSound);
   a.SpeedHttp->setChecked(sucker_.WebScheduler.SpeedLimit);
@@ -818,11 +828,7 @@ void TfoMain::ShowProperties() {
     return;
   }
   for (TSDownload* d : Resolve(SelectionOrComplain())) {
-    auto* dialog = new TfoDownloadProperties(*d, this);
-    if (const TXuXmlElem* elem = translator_.FormElement("foDownloadProperties")) {
-      TWindowTranslator::Translate(*dialog, *elem);
-    }
-    dialog->show();
+    (new TfoDownloadProperties(*d, this))->show();
   }
 }
 
@@ -1111,9 +1117,9 @@ void TfoMain::BuildWindowsMenu() {
   QMenu& menu = *actions_->Windows;
   menu.clear();
   for (TSForm* form : TSForm::OpenForms()) {
-    QPointer<TSForm> alive(form);
-    menu.addAction(form->windowTitle(), form, [alive] {
-      if (alive) alive->Bring();
+    QPointer<QWidget> alive(&form->Window());
+    menu.addAction(alive->windowTitle(), alive, [alive] {
+      if (alive) dynamic_cast<TSForm&>(*alive.data()).Bring();
     });
   }
   if (menu.isEmpty()) menu.addAction(Text(Msg().MenuNoRecent))->setEnabled(false);

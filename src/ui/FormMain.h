@@ -37,6 +37,7 @@ class TfoAbout;
 class TfoCategories;
 class TfoOptions;
 class TfoStatistics;
+class TMainToolBar;
 class TNewsPage;
 class TUrlDrop;
 struct TMainActions;
@@ -56,6 +57,7 @@ class TfoMain : public QMainWindow {
   std::function<void()> ExitRequested;
 
   TMainActions& Actions() { return *actions_; }
+  TMainToolBar& ToolBar() { return *toolBar_; }
   TDownloadList& HttpList() { return *httpList_; }
   TDownloadList& FtpList() { return *ftpList_; }
   TDownloadList& NntpList() { return *nntpList_; }
@@ -205,6 +207,7 @@ class TfoMain : public QMainWindow {
 
   TSucker& sucker_;
   std::unique_ptr<TMainActions> actions_;
+  std::unique_ptr<TMainToolBar> toolBar_;
   std::unique_ptr<TCaptureDialogs> captureDialogs_;
   std::unique_ptr<TSCapture> capture_;
   TVnTranslator translator_;

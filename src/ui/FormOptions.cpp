@@ -50,7 +50,7 @@ void KeepCheckedMail(TXuXmlElem& accounts, const TXuXmlElem& live) {
 }  // namespace
 
 TfoOptions::TfoOptions(TSucker& sucker, QWidget* parent)
-    : TSForm("TfoOptions", QStringLiteral("foOptions"), parent), sucker_(sucker) {
+    : TSFormOf("TfoOptions", QStringLiteral("foOptions"), parent), sucker_(sucker) {
   setWindowTitle(QStringLiteral("Options"));
   Prompts = TPrompts::Dialogs(this);
   for (auto [copy, live] : {std::pair{&proxies_, &sucker.Proxies},

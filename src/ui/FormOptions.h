@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDialog>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +27,7 @@ class TOptionsRuleList;
 // and the list sections copied when the dialog is made; Ok writes all of it back through the
 // setters, saves options.xml at once and lets the window, the schedulers and the remote server
 // follow. Cancel changes nothing, except that a news server's Id, once given, stays used.
-class TfoOptions : public TSForm {
+class TfoOptions : public TSFormOf<QDialog> {
  public:
   TfoOptions(TSucker& sucker, QWidget* parent);
   ~TfoOptions() override;

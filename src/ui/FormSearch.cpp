@@ -19,6 +19,7 @@
 #include "net/HttpClient.h"
 #include "platform/MorvexHome.h"
 #include "project/HtmlParser.h"
+#include "ui/Named.h"
 #include "ui/PageFetch.h"
 #include "ui/SearchResults.h"
 
@@ -33,12 +34,11 @@ constexpr int kUrlColumn = 2;
 }  // namespace
 
 TfoSearch::TfoSearch(TSucker& sucker, std::vector<TSearchType> types, QWidget* owner)
-    : QWidget(owner, Qt::Window),
+    : TSFormOf("TfoSearch", QStringLiteral("foSearch"), owner, Qt::Window),
       sucker_(sucker),
-      types_(std::move(types)),
+      types_(TSearchEngines::EveryType(std::move(types))),
       client_(std::make_shared<THttpClient>()),
       call_(sucker) {
-  setObjectName(QStringLiteral("foSearch"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Search"));
 
@@ -53,23 +53,24 @@ TfoSearch::TfoSearch(TSucker& sucker, std::vector<TSearchType> types, QWidget* o
   LimitBox->setObjectName(QStringLiteral("cbLimit"));
   LimitBox->addItems({QStringLiteral("20 Files"), QStringLiteral("200 Files"),
                       QStringLiteral("500 Files"), Text(Msg().SearchAll)});
-  SearchButton = new QPushButton(QStringLiteral("&Search"), this);
-  AbortButton = new QPushButton(QStringLiteral("&Abort"), this);
+  SearchButton = Named(new QPushButton(QStringLiteral("&Search"), this), "btSearch");
+  AbortButton = Named(new QPushButton(QStringLiteral("&Abort"), this), "btAbort");
   AbortButton->setEnabled(false);
-  DownloadButton = new QPushButton(QStringLiteral("&Download Selecteds"), this);
+  DownloadButton =
+      Named(new QPushButton(QStringLiteral("&Download Selecteds"), this), "btDownload");
   DownloadButton->setEnabled(false);
 
   auto* query = new QHBoxLayout;
-  query->addWidget(new QLabel(QStringLiteral("Search for"), this));
+  query->addWidget(Named(new QLabel(QStringLiteral("Search for"), this), "lbSearch"));
   query->addWidget(SearchText, 1);
   query->addWidget(SearchButton);
   query->addWidget(AbortButton);
   auto* choices = new QHBoxLayout;
-  choices->addWidget(new QLabel(QStringLiteral("as"), this));
+  choices->addWidget(Named(new QLabel(QStringLiteral("as"), this), "lbAs"));
   choices->addWidget(AsBox);
-  choices->addWidget(new QLabel(QStringLiteral("on"), this));
+  choices->addWidget(Named(new QLabel(QStringLiteral("on"), this), "lbOn"));
   choices->addWidget(OnBox, 1);
-  choices->addWidget(new QLabel(QStringLiteral("Limit"), this));
+  choices->addWidget(Named(new QLabel(QStringLiteral("Limit"), this), "lbLimit"));
   choices->addWidget(LimitBox);
 
   Results = new QTreeWidget(this);
@@ -78,7 +79,7 @@ TfoSearch::TfoSearch(TSucker& sucker, std::vector<TSearchType> types, QWidget* o
       {QStringLiteral("Filename"), QStringLiteral("Type"), QStringLiteral("URL")});
   Results->setRootIsDecorated(false);
   Results->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Status = new QLabel(this);
+  Status = Named(new QLabel(this), "lbStatus");
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(Status, 1);
   bottom->addWidget(DownloadButton);
@@ -90,11 +91,7 @@ TfoSearch::TfoSearch(TSucker& sucker, std::vector<TSearchType> types, QWidget* o
   layout->addLayout(bottom);
   resize(700, 460);
   ShowServices();
-  if (types_.empty()) {
-    Status->setText(QStringLiteral("No search service has a host in ") +
-                    Text(TSearchEngines::kFileName));
-    SearchButton->setEnabled(false);
-  }
+  TranslateForm();
 
   connect(AsBox, &QComboBox::currentIndexChanged, this, &TfoSearch::ShowServices);
   connect(SearchButton, &QPushButton::clicked, this, &TfoSearch::Search);
@@ -137,6 +134,14 @@ void TfoSearch::ShowServices() {
   if (type < 0 || type >= static_cast<int>(types_.size())) return;
   for (const TSearchService& service : types_[type].Services) OnBox->addItem(Text(service.Name));
   OnBox->setCurrentIndex(0);
+  SearchButton->setEnabled(OnBox->count() > 0 && !call_.Busy());
+  // Said again when the type changes, so that an empty choice is never unexplained.
+  if (OnBox->count() == 0) {
+    Status->setText(QStringLiteral("No search service of this type has a host in ") +
+                    Text(TSearchEngines::kFileName));
+  } else if (Results->topLevelItemCount() == 0 && !call_.Busy()) {
+    Status->clear();
+  }
 }
 
 void TfoSearch::Search() {
@@ -197,7 +202,7 @@ void TfoSearch::AddRows(const std::vector<std::string>& urls) {
 
 void TfoSearch::Finish(const std::string& error) {
   AbortButton->setEnabled(false);
-  SearchButton->setEnabled(!types_.empty());
+  SearchButton->setEnabled(OnBox->count() > 0);
   if (!error.empty() && !*aborted_) {
     Status->setText(Text(ReplaceVar(Msg().SearchFailed, "%reason%", error)));
     return;

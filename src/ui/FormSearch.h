@@ -9,6 +9,7 @@
 
 #include "ui/FileTypes.h"
 #include "ui/RemoteCall.h"
+#include "ui/SForm.h"
 #include "ui/SearchEngines.h"
 
 class QComboBox;
@@ -22,7 +23,7 @@ class TSucker;
 // "Search": asks a public file search service for a text, page after page, lists the links it
 // returns and turns the chosen ones into downloads. The services come from
 // search-engines.xml; the pages are fetched off the window's thread and Abort cuts them at once.
-class TfoSearch : public QWidget {
+class TfoSearch : public TSFormOf<QWidget> {
  public:
   // The limits of the "Limit" choice, in its order; 0 is no limit.
   static constexpr size_t kLimits[] = {20, 200, 500, 0};

@@ -3,29 +3,35 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfoFtpLogin::TfoFtpLogin(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("foFtpLogin"));
+#include "ui/Named.h"
+
+TfoFtpLogin::TfoFtpLogin(QWidget* parent)
+    : TSFormOf("TfoFtpLogin", QStringLiteral("foFtpLogin"), parent) {
   setWindowTitle(QStringLiteral("FTP Login"));
   Address = new QLineEdit(this);
   Login = new QLineEdit(this);
   Password = new QLineEdit(this);
   Password->setEchoMode(QLineEdit::Password);
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Address"), Address);
-  form->addRow(QStringLiteral("Login"), Login);
-  form->addRow(QStringLiteral("Password"), Password);
+  form->addRow(Named(new QLabel(QStringLiteral("Address"), this), "lbAddress"), Address);
+  form->addRow(Named(new QLabel(QStringLiteral("Login"), this), "lbLogin"), Login);
+  form->addRow(Named(new QLabel(QStringLiteral("Password"), this), "lbPassword"), Password);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+  buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole)
+      ->setObjectName(QStringLiteral("btOk"));
+  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)
+      ->setObjectName(QStringLiteral("btCancel"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(buttons);
+  TranslateForm();
 }
 
 void TfoFtpLogin::accept() {

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfoHint::TfoHint(const QString& title, const QString& text, int autoCloseSeconds) {
-  setObjectName(QStringLiteral("foHint"));
+TfoHint::TfoHint(const QString& title, const QString& text, int autoCloseSeconds)
+    : TSFormOf("TfoHint", QStringLiteral("foHint"), nullptr) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(title);
   setModal(false);
@@ -20,4 +20,5 @@ TfoHint::TfoHint(const QString& title, const QString& text, int autoCloseSeconds
   connect(ok, &QPushButton::clicked, this, &QDialog::close);
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   if (autoCloseSeconds > 0) QTimer::singleShot(autoCloseSeconds * 1000, this, &QDialog::close);
+  TranslateForm();
 }

@@ -113,6 +113,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   SpeedHttp = Check(&w, "actSpeedHttp", "Limit &HTTP Speed");
   SpeedFtp = Check(&w, "actSpeedFtp", "Limit &FTP Speed");
   SpeedNntp = Check(&w, "actSpeedNntp", "Limit &NNTP Speed");
+  LargeIcons = Check(&w, "actLargeIcons", "&Large Icons");
+  ToolbarCust = Make(&w, "actToolbarCust", "&Customize Toolbar...");
   English = Check(&w, "actEnglish", "&English");
   French = Check(&w, "actFrench", "&French");
   auto* languages = new QActionGroup(&w);
@@ -172,7 +174,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   QMenu* view = TopMenu(w, "mnuView", "&View");
   view->addActions({Projects, Web, File, Newsgroups});
   view->addSeparator();
-  view->addActions({ShowGrids, OutlookBar, Sounds});
+  view->addActions({ShowGrids, OutlookBar, Sounds, LargeIcons, ToolbarCust});
   view->addSeparator();
   view->addAction(Reset);
   QMenu* language = SubMenu(*view, "mnuLanguage", "&Language");
@@ -190,6 +192,14 @@ TMainActions::TMainActions(QMainWindow& w) {
   ToolBar = w.addToolBar(QString());
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
   ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  // Short labels under the icons, so that the bar fits the window's default width.
+  for (auto [action, label] :
+       {std::pair{QuickDown, "Quick"}, std::pair{PasteUrls, "Paste"},
+        std::pair{DownloadPlay, "Start"}, std::pair{DownloadPause, "Pause"},
+        std::pair{DownloadStop, "Cancel"}, std::pair{Properties, "Properties"},
+        std::pair{BrowseDownload, "Folder"}}) {
+    action->setIconText(QString::fromUtf8(label));
+  }
   ToolBar->addActions({QuickDown, PasteUrls});
   ToolBar->addSeparator();
   ToolBar->addActions({DownloadPlay, DownloadPause, DownloadStop});

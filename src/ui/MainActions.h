@@ -40,6 +40,8 @@ struct TMainActions {
   QAction *News, *Help, *Support, *VisitSite, *ShowStats, *About;
 
   QAction *ShowGrids, *OutlookBar, *Sounds, *SpeedHttp, *SpeedFtp, *SpeedNntp;
+  // The toolbar: its icon size and the dialog choosing its commands.
+  QAction *LargeIcons, *ToolbarCust;
   QAction *English, *French;
 
   QAction *ImportGetright, *ImportList, *ImportXml, *ImportNzb;

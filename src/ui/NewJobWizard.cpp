@@ -46,8 +46,7 @@ constexpr int kMaxLevel = 500;
 }  // namespace
 
 TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
-    : QDialog(parent), sucker_(sucker) {
-  setObjectName(QStringLiteral("foNewJob"));
+    : TSFormOf("TfoNewJob", QStringLiteral("foNewJob"), parent), sucker_(sucker) {
   setWindowTitle(QStringLiteral("New Job"));
   Warn = [this](const QString& text) {
     QMessageBox::warning(this, QStringLiteral("Morvex"), text);
@@ -110,6 +109,7 @@ TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
   layout->addLayout(buttons);
   ShowPage(pgChoose);
   resize(560, 420);
+  TranslateForm();
 }
 
 // ---------------------------------------------------------------- pages

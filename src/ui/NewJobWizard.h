@@ -10,6 +10,7 @@
 #include "project/NewNewsJob.h"
 #include "ui/LimitsPage.h"
 #include "ui/Prompts.h"
+#include "ui/SForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +27,7 @@ class TSucker;
 // "New Job": a single download, or a web site, FTP site or news project, page by page. Each
 // page checks its answers on Next (a beep, the message and the focus on the field); Finish adds
 // the download, or writes the project file and starts the project.
-class TfoNewJob : public QDialog {
+class TfoNewJob : public TSFormOf<QDialog> {
  public:
   enum TPage {
     pgChoose,

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/Named.h"
+
 namespace {
 
 // The extension a name filter stands for ("*.csv" -> "csv"); empty for "*.*" or "*".
@@ -38,8 +40,9 @@ std::string TfoProjectEnd::AskWithFileDialog(QWidget* parent, const TFileQuestio
 
 TfoProjectEnd::TfoProjectEnd(const std::string& projectName, TProjectEndBoxes& boxes,
                              TAskFile askFile, QWidget* parent)
-    : QDialog(parent), boxes_(boxes), askFile_(std::move(askFile)) {
-  setObjectName(QStringLiteral("foProjectEnd"));
+    : TSFormOf("TfoProjectEnd", QStringLiteral("foProjectEnd"), parent),
+      boxes_(boxes),
+      askFile_(std::move(askFile)) {
   setWindowTitle(QStringLiteral("Project Terminated"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QString::fromStdString(projectName), this));
@@ -50,10 +53,12 @@ TfoProjectEnd::TfoProjectEnd(const std::string& projectName, TProjectEndBoxes& b
     layout->addWidget(check);
     Checks.push_back(check);
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons =
+      NamedOkCancel(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
   connect(buttons, &QDialogButtonBox::accepted, this, &TfoProjectEnd::Confirm);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  TranslateForm();
 }
 
 void TfoProjectEnd::Confirm() {

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/ProjectEndBox.h"
+#include "ui/SForm.h"
 
 class QCheckBox;
 
 // "Project Terminated": the boxes a project offers when it ends. Ok acts on the checked ones in
 // order; a box whose file question was cancelled keeps the dialog open, and the boxes already
 // acted on are unchecked so that a second Ok does not repeat them.
-class TfoProjectEnd : public QDialog {
+class TfoProjectEnd : public TSFormOf<QDialog> {
  public:
   TfoProjectEnd(const std::string& projectName, TProjectEndBoxes& boxes, TAskFile askFile,
                 QWidget* parent);

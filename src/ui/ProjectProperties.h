@@ -8,6 +8,7 @@
 
 #include "core/ProjectEndBox.h"
 #include "ui/LimitsPage.h"
+#include "ui/SForm.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,7 +25,7 @@ class TSucker;
 // URL and shown up to kMaxRows newest matches. The e-mails and links are exported complete or
 // only those holding the search text. What it shows is taken when it opens; Ok writes the
 // changes into the project, if still open, and saves it; Cancel writes nothing.
-class TfoProjectProperties : public QDialog {
+class TfoProjectProperties : public TSFormOf<QDialog> {
  public:
   static constexpr int kMaxRows = 500;
 

@@ -14,8 +14,7 @@
 #include "ui/ReadOnlyField.h"
 
 TfoDownloadProperties::TfoDownloadProperties(const TSDownload& download, QWidget* parent)
-    : QDialog(parent) {
-  setObjectName(QStringLiteral("foDownloadProperties"));
+    : TSFormOf("TfoDownloadProperties", QStringLiteral("foDownloadProperties"), parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Download  properties"));
   auto* form = new QFormLayout(this);
@@ -47,4 +46,5 @@ TfoDownloadProperties::TfoDownloadProperties(const TSDownload& download, QWidget
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   form->addRow(buttons);
   setMinimumWidth(460);
+  TranslateForm();
 }

@@ -2,11 +2,13 @@
 
 #include <QDialog>
 
+#include "ui/SForm.h"
+
 class TSDownload;
 
 // "Download  properties": what is known of one download, shown without letting it change. The
 // project fields stay disabled for a download outside a project.
-class TfoDownloadProperties : public QDialog {
+class TfoDownloadProperties : public TSFormOf<QDialog> {
  public:
   TfoDownloadProperties(const TSDownload& download, QWidget* parent);
 };

@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/TextVars.h"
 #include "ui/Attention.h"
+#include "ui/Named.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
-TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("foRepeat"));
+TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent)
+    : TSFormOf("TfoRepeat", QStringLiteral("foRepeat"), parent) {
   setWindowTitle(Text(Msg().AddTitle));
   setWindowFlag(Qt::WindowStaysOnTopHint);
   const TSMessages& m = Msg();
@@ -43,7 +44,7 @@ TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent) 
     values_.push_back(value);
   }
   Choices->setCurrentRow(0);
-  Ok = new QPushButton(QStringLiteral("&Ok"), this);
+  Ok = Named(new QPushButton(QStringLiteral("&Ok"), this), "btOk");
   Ok->setDefault(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label);
@@ -56,6 +57,7 @@ TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent) 
   };
   connect(Ok, &QPushButton::clicked, this, accept);
   connect(Choices, &QListWidget::itemDoubleClicked, this, accept);
+  TranslateForm();
 }
 
 void TfoRepeat::showEvent(QShowEvent* event) {

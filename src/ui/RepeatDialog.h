@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture/CaptureDialogs.h"
+#include "ui/SForm.h"
 
 class QListWidget;
 class QPushButton;
@@ -12,7 +13,7 @@ class QPushButton;
 // "Download again?": what a click on a URL already downloaded (the history form) or still being
 // downloaded (the queue form) should do. The first choice is preselected; closing the window
 // otherwise is "Do nothing".
-class TfoRepeat : public QDialog {
+class TfoRepeat : public TSFormOf<QDialog> {
  public:
   TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent = nullptr);
 

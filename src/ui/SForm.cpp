@@ -1,5 +1,7 @@
 #include "ui/SForm.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 #include "core/ClassSucker.h"
@@ -17,9 +19,8 @@ void LogDetail(const std::string& text) {
 
 }  // namespace
 
-TSForm::TSForm(std::string className, const QString& componentName, QWidget* parent)
-    : QDialog(parent), className_(std::move(className)) {
-  setObjectName(componentName);
+TSForm::TSForm(std::string className, QWidget& window)
+    : className_(std::move(className)), window_(window) {
   openForms.push_back(this);
   LogDetail("Opened Form " + className_);
 }
@@ -34,10 +35,10 @@ const std::vector<TSForm*>& TSForm::OpenForms() {
 }
 
 void TSForm::Bring() {
-  if (isMinimized()) showNormal();
-  show();
-  raise();
-  activateWindow();
+  if (window_.isMinimized()) window_.showNormal();
+  window_.show();
+  window_.raise();
+  window_.activateWindow();
 }
 
 void TSForm::SetLanguage(const TVnTranslator* translator) {
@@ -46,7 +47,8 @@ void TSForm::SetLanguage(const TVnTranslator* translator) {
 
 void TSForm::TranslateForm() {
   if (!language) return;
-  if (const TXuXmlElem* elem = language->FormElement(objectName().toStdString())) {
-    TWindowTranslator::Translate(*this, *elem);
+  const std::string name = window_.objectName().toStdString();
+  if (const TXuXmlElem* elem = language->FormElement(name)) {
+    TWindowTranslator::Translate(window_, *elem);
   }
 }

@@ -1,5 +1,6 @@
 #include "ui/SearchEngines.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/XuXml.h"
@@ -50,4 +51,20 @@ std::vector<TSearchType> TSearchEngines::Read(const TXuXmlElem& root) {
     if (!type.Services.empty()) types.push_back(std::move(type));
   }
   return types;
+}
+
+std::vector<TSearchType> TSearchEngines::EveryType(std::vector<TSearchType> offered) {
+  std::vector<TSearchType> every;
+  for (const char* name : {"File", "Picture", "MP3/Sound", "Video"}) {
+    auto found = std::find_if(offered.begin(), offered.end(),
+                              [name](const TSearchType& type) { return type.Name == name; });
+    if (found == offered.end()) {
+      every.push_back({name, {}});
+    } else {
+      every.push_back(std::move(*found));
+      offered.erase(found);
+    }
+  }
+  for (TSearchType& other : offered) every.push_back(std::move(other));
+  return every;
 }

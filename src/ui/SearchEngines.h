@@ -39,4 +39,8 @@ class TSearchEngines {
   static std::string FilePath(const std::string& home, const std::string& resources);
   static std::vector<TSearchType> Load(const std::string& home, const std::string& resources);
   static std::vector<TSearchType> Read(const TXuXmlElem& root);
+  // The four types of the window's "as" choice in their order ("File", "Picture", "MP3/Sound",
+  // "Video"), each with the services the table gives it, none when it gives none; a type of
+  // another name follows them.
+  static std::vector<TSearchType> EveryType(std::vector<TSearchType> offered);
 };

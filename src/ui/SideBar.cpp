@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,12 +49,16 @@ void TSideBar::SetSection(int index, const QList<QAction*>& actions) {
 }
 
 void TSideBar::FitTitles() {
-  const QFontMetrics metrics(font());
+  // The style keeps part of each tab for its slant, and measures a title with its "&".
+  QStyleOptionToolBox option;
+  option.initFrom(this);
+  option.rect = QRect(0, 0, 1000, fontMetrics().height() + 8);
+  const int kept = option.rect.width() -
+                   style()->subElementRect(QStyle::SE_ToolBoxTabContents, &option, this).width();
   int widest = 0;
   for (int i = 0; i < count(); ++i) {
-    QString title = itemText(i);
-    widest = std::max(widest, metrics.horizontalAdvance(title.remove(QLatin1Char('&'))));
+    widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
   }
-  // Room for the tab's own frame and slant.
-  setMinimumWidth(widest + 48);
+  // The label's own margins inside the tab (4 before, 8 after), and a pixel to spare.
+  setMinimumWidth(widest + kept + 13 + 2 * frameWidth());
 }

@@ -117,9 +117,19 @@ class SearchTest : public WindowFixture {
 };
 
 TEST_F(SearchTest, ServicesWithoutAHostAreNotOffered) {
-  EXPECT_EQ(search->AsBox->count(), 1);
+  // Every type is offered; one without a service says so and cannot search.
+  ASSERT_EQ(search->AsBox->count(), 4);
+  EXPECT_EQ(search->AsBox->itemText(3), "Video");
   EXPECT_EQ(search->OnBox->count(), 7);
   EXPECT_EQ(search->OnBox->findText("Hostless"), -1);
+  EXPECT_TRUE(search->SearchButton->isEnabled());
+  search->AsBox->setCurrentIndex(3);
+  EXPECT_EQ(search->OnBox->count(), 0);
+  EXPECT_FALSE(search->SearchButton->isEnabled());
+  EXPECT_NE(search->Status->text().indexOf("search-engines.xml"), -1);
+  search->AsBox->setCurrentIndex(0);
+  EXPECT_EQ(search->OnBox->count(), 7);
+  EXPECT_TRUE(search->SearchButton->isEnabled());
 }
 
 TEST_F(SearchTest, ResultsOfTwoPagesAreListedOnce) {

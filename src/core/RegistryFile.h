@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The small per-user store beside the options ("registry.xml", root "Registry"): one element
+// per value. A missing or damaged file reads as empty.
+class TRegistryFile {
+ public:
+  explicit TRegistryFile(std::string path);
+  // The file in a Morvex home.
+  static std::string InHome(const std::string& home) { return home + "/registry.xml"; }
+
+  bool Has(const std::string& name) const;
+  // The value stored under the name, or def.
+  std::string Read(const std::string& name, const std::string& def) const;
+  // Stores the value, keeping the others; false when the file could not be written.
+  bool Write(const std::string& name, const std::string& value) const;
+
+ private:
+  std::string path_;
+};
