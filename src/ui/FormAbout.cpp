@@ -12,7 +12,7 @@
 
 TfoAbout::TfoAbout(const TSucker& sucker, std::function<void(const std::string& url)> openLink,
                    QWidget* parent)
-    : TSForm("TfoAbout", QStringLiteral("foAbout"), parent) {
+    : TSFormOf("TfoAbout", QStringLiteral("foAbout"), parent) {
   setWindowTitle(QStringLiteral("About Morvex"));
   Page = new QTextBrowser(this);
   Page->setObjectName(QStringLiteral("wbAbout"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <functional>
 #include <string>
 
@@ -10,7 +11,7 @@ class TSucker;
 
 // "About Morvex": the shipped page of the user's language with the version, the build and the
 // licences of what Morvex is built with. Its links open in the user's browser.
-class TfoAbout : public TSForm {
+class TfoAbout : public TSFormOf<QDialog> {
  public:
   TfoAbout(const TSucker& sucker, std::function<void(const std::string& url)> openLink,
            QWidget* parent);

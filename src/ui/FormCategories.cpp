@@ -43,7 +43,7 @@ QLabel* Caption(QWidget* owner, const char* name, const QString& caption, QWidge
 }  // namespace
 
 TfoCategories::TfoCategories(TSucker& sucker, QWidget* parent)
-    : TSForm("TfoCategories", QStringLiteral("foCategories"), parent),
+    : TSFormOf("TfoCategories", QStringLiteral("foCategories"), parent),
       Prompts(TPrompts::Dialogs(this)),
       sucker_(sucker),
       edits_(sucker.Categories) {

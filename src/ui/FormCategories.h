@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <functional>
 
 #include "ui/CategoryEdits.h"
@@ -16,7 +17,7 @@ class TSucker;
 // "Categories": edits copies of the controller's categories (name, edited in place in the list,
 // extensions, directory, icons, opening at once). Ok hands them to the controller, saves and calls
 // Applied; Cancel changes nothing.
-class TfoCategories : public TSForm {
+class TfoCategories : public TSFormOf<QDialog> {
  public:
   TfoCategories(TSucker& sucker, QWidget* parent);
 

@@ -25,7 +25,7 @@ struct TfoDownloadList::TLatest {
 
 TfoDownloadList::TfoDownloadList(TSucker& sucker, const TNewsServer& server, bool full,
                                  QWidget* parent)
-    : TSForm("TfoDownloadList", QStringLiteral("foDownloadList"), parent),
+    : TSFormOf("TfoDownloadList", QStringLiteral("foDownloadList"), parent),
       sucker_(sucker),
       full_(full),
       job_(std::make_shared<TGroupListDownload>(server, sucker.Home())),

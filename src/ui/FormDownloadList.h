@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +22,7 @@ class TSucker;
 // Date; errors show the server's reply. Cancel (or closing) first ends the listing after the
 // current line, a second time cuts the connection and closes at once. The window closes itself
 // when the listing ended, and deletes itself.
-class TfoDownloadList : public TSForm {
+class TfoDownloadList : public TSFormOf<QDialog> {
  public:
   TfoDownloadList(TSucker& sucker, const TNewsServer& server, bool full, QWidget* parent = nullptr);
   ~TfoDownloadList() override;

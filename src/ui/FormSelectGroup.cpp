@@ -32,7 +32,7 @@ QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
 
 TfoSelectGroup::TfoSelectGroup(TSucker& sucker, QWidget* parent, const std::string& server,
                                const std::string& group)
-    : TSForm("TfoSelectGroup", QStringLiteral("foSelectGroup"), parent), sucker_(sucker) {
+    : TSFormOf("TfoSelectGroup", QStringLiteral("foSelectGroup"), parent), sucker_(sucker) {
   setWindowTitle(QStringLiteral("Select Newsgroup"));
   Prompts = TPrompts::Dialogs(this);
   ServerBox = new QComboBox(this);
@@ -177,7 +177,7 @@ void TfoSelectGroup::Confirm() {
 void TfoSelectGroup::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter) {
-    TSForm::keyPressEvent(event);
+    QDialog::keyPressEvent(event);
     return;
   }
   // The group field's Enter searched already.

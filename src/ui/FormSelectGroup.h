@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 
 #include <optional>
@@ -25,7 +26,7 @@ struct TChosenGroup {
 // "Select Newsgroup": a server of the option NntpHosts and a group found in its group list. The
 // group field is also the search text: Enter there searches; elsewhere Enter confirms once a
 // server and a group are given. "Refresh List" and "Get new groups" download the list.
-class TfoSelectGroup : public TSForm {
+class TfoSelectGroup : public TSFormOf<QDialog> {
  public:
   // `server` preselects the entry of that Address, `group` fills the group field.
   TfoSelectGroup(TSucker& sucker, QWidget* parent = nullptr, const std::string& server = {},

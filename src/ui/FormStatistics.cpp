@@ -22,7 +22,7 @@ QStringList TfoStatistics::Lines(const TSucker& sucker) {
 }
 
 TfoStatistics::TfoStatistics(const TSucker& sucker, QWidget* parent)
-    : TSForm("TfoStatistics", QStringLiteral("foStatistics"), parent) {
+    : TSFormOf("TfoStatistics", QStringLiteral("foStatistics"), parent) {
   setWindowTitle(QStringLiteral("Statistics"));
   const QStringList lines = Lines(sucker);
   auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QStringList>
 
 #include "ui/SForm.h"
@@ -9,7 +10,7 @@ class TSucker;
 
 // "Statistics": what the counters kept across restarts add up to: the bytes downloaded, the
 // popups closed, the banners blocked and the spams removed.
-class TfoStatistics : public TSForm {
+class TfoStatistics : public TSFormOf<QDialog> {
  public:
   TfoStatistics(const TSucker& sucker, QWidget* parent);
 
