@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/ClassSucker.h"
+#include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
@@ -212,6 +213,9 @@ bool TSDNntp::LoadFromXml(const TXuXmlElem& elem) {
   try {
     Name = elem.Props().ReadString("Name", "");
     Server = elem.Props().ReadString("Server", "");
+    // Older lists lack it: the record then counts as added when it was read.
+    if (const int64_t added = elem.Props().ReadInt64("Added", 0); added > 0)
+      RemoteDate = FromTimeT(static_cast<time_t>(added));
     ArticleNumber = 0;
     const auto slash = Url.rfind('/');
     if (slash != std::string::npos && slash + 1 > 10) {
@@ -228,5 +232,7 @@ TXuXmlElem& TSDNntp::SaveToXml(TXuXmlElems& parent) const {
   TXuXmlElem& elem = TSDownload::SaveToXml(parent);
   elem.Props().Add("Name", Name);
   if (!Server.empty()) elem.Props().Add("Server", Server);
+  // A news record's date is when it was added, shown by its properties.
+  elem.Props().Add("Added", std::to_string(static_cast<int64_t>(ToTimeT(RemoteDate))));
   return elem;
 }

@@ -166,7 +166,9 @@ TSDNntpThread::TFound TSDNntpThread::FetchArticle() {
         OnMain([&] {
           TSDNntp* job = RecordAs<TSDNntp>();
           if (!job || Aborted) return;
-          job->SetName(record.Subject);
+          // A standalone article named beforehand (the group browser's part numbering) keeps
+          // its name: binary assembly reads its part from it.
+          if (job->Name.empty() || job->Project) job->SetName(record.Subject);
           job->SetSize(record.Bytes);
         });
       } catch (const std::exception& e) {

@@ -24,6 +24,7 @@
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
+#include "engine/ClassDNntp.h"
 #include "engine/ClassDownload.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
@@ -36,6 +37,7 @@
 #include "ui/DropWindow.h"
 #include "ui/FormFtpExplorer.h"
 #include "ui/FormHttpExplorer.h"
+#include "ui/FormNntpExplorer.h"
 #include "ui/FormOptions.h"
 #include "ui/FormSearch.h"
 #include "ui/Guard.h"
@@ -47,6 +49,7 @@
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
 #include "ui/NewJobWizard.h"
+#include "ui/NewsProperties.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProjectEndDialog.h"
 #include "ui/ProjectList.h"
@@ -315,6 +318,7 @@ void TfoMain::Connect() {
   ConnectCommand(a.DownloadBatch, [this] { DownloadBatch(); });
   ConnectCommand(a.FtpExplorer, [this] { (new TfoFtpExplorer(sucker_, this))->show(); });
   ConnectCommand(a.HttpExplorer, [this] { (new TfoHttpExplorer(sucker_, this))->show(); });
+  ConnectCommand(a.NntpExplorer, [this] { OpenNntpExplorer()->show(); });
   ConnectCommand(a.Search, [this] { TfoSearch::Open(sucker_, this)->show(); });
   toggle(a.ShowGrids, &TSOptions::ShowGrids);
   toggle(a.OutlookBar, &TSOptions::ShowBar);
@@ -786,12 +790,26 @@ void TfoMain::ShowProperties() {
     return;
   }
   for (TSDownload* d : Resolve(SelectionOrComplain())) {
-    auto* dialog = new TfoDownloadProperties(*d, this);
-    if (const TXuXmlElem* elem = translator_.FormElement("foDownloadProperties")) {
+    QWidget* dialog = nullptr;
+    if (const auto* news = dynamic_cast<const TSDNntp*>(d)) {
+      dialog = new TfoNewsProperties(*news, this);
+    } else {
+      dialog = new TfoDownloadProperties(*d, this);
+    }
+    if (const TXuXmlElem* elem = translator_.FormElement(dialog->objectName().toStdString())) {
       TWindowTranslator::Translate(*dialog, *elem);
     }
     dialog->show();
   }
+}
+
+TfoNntpExplorer* TfoMain::OpenNntpExplorer() {
+  auto* explorer = new TfoNntpExplorer(sucker_, this);
+  explorer->ShowNewsList = [this] { ShowPage(nntpList_); };
+  if (const TXuXmlElem* elem = translator_.FormElement("foNntpExplorer")) {
+    TWindowTranslator::Translate(*explorer, *elem);
+  }
+  return explorer;
 }
 
 void TfoMain::QuickDownload() {

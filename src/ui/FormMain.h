@@ -32,6 +32,7 @@ class TSideBar;
 class TSoundPlayer;
 class TSpeedGraphView;
 class TfoDrop;
+class TfoNntpExplorer;
 class TfoOptions;
 class TUrlDrop;
 struct TMainActions;
@@ -88,6 +89,8 @@ class TfoMain : public QMainWindow {
   void CancelSelected();
   void SetPriority(uint16_t priority);
   void ShowProperties();
+  // A new "NNTP Explorer" in the window's language, showing its downloads in the news list.
+  TfoNntpExplorer* OpenNntpExplorer();
   void QuickDownload();
   // Asks how to reopen the project file (nothing when it is open already) and opens it; a file
   // that cannot be opened is reported.

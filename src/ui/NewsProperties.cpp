@@ -1,0 +1,36 @@
+#include "ui/NewsProperties.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QLocale>
+
+#include "core/ClassSucker.h"
+#include "core/DateTime.h"
+#include "engine/ClassDNntp.h"
+#include "project/ClassProject.h"
+#include "ui/ReadOnlyField.h"
+
+TfoNewsProperties::TfoNewsProperties(const TSDNntp& download, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("foNewsProperties"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("News download properties"));
+  auto* form = new QFormLayout(this);
+  ReadOnlyField(*form, "Url", QStringLiteral("URL"), download.Url);
+  ReadOnlyField(*form, "File", QStringLiteral("File"), download.Filename);
+  ReadOnlyField(*form, "Size", QStringLiteral("Size"), TSucker::FormatSizeOrZero(download.Size));
+  // A news record's date is the moment it was created: no server date replaces it.
+  const QDateTime added =
+      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ToTimeT(download.RemoteDate)));
+  ReadOnlyField(*form, "Added", QStringLiteral("Added"),
+                QLocale().toString(added, QLocale::ShortFormat).toStdString());
+  const bool inProject = download.Project != nullptr;
+  ReadOnlyField(*form, "Project", QStringLiteral("Project"),
+                inProject ? download.Project->Name : "")
+      ->setEnabled(inProject);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  form->addRow(buttons);
+  setMinimumWidth(460);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDialog>
+
+class TSDNntp;
+
+// "News download properties": the address, local file, size, when it was added and the owning
+// project (disabled outside a project), shown without letting them change.
+class TfoNewsProperties : public QDialog {
+ public:
+  TfoNewsProperties(const TSDNntp& download, QWidget* parent);
+};
