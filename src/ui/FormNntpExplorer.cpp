@@ -112,7 +112,7 @@ void TfoNntpExplorer::BuildLayout() {
                                 QStringLiteral("Author")});
   MessageList->setColumnWidth(kName, 300);
   MessageList->setColumnWidth(kParts, 60);
-  MessageList->setColumnWidth(kDate, 150);
+  MessageList->setColumnWidth(kDate, 180);
   MessageList->setColumnWidth(kSize, 80);
   MessageList->header()->setSectionsClickable(true);
   MessageList->setContextMenuPolicy(Qt::ActionsContextMenu);
