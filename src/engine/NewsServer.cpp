@@ -1,6 +1,7 @@
 #include "engine/NewsServer.h"
 
 #include "core/XuXml.h"
+#include "history/DateText.h"
 
 TNewsServer TNewsServer::FromElem(const TXuXmlElem& host) {
   const TXuXmlProps& props = host.Props();
@@ -17,6 +18,7 @@ TNewsServer TNewsServer::FromElem(const TXuXmlElem& host) {
     server.Tls = server.Port == 563;
   }
   server.File = props.ReadString("File", "");
+  if (!TextToDateTime(props.ReadString("Date", ""), server.Date)) server.Date = 0;
   return server;
 }
 

@@ -15,6 +15,7 @@ struct TNewsServer {
   // Implicit TLS: the attribute Tls ("-1"/"0"); without it, on for port 563.
   bool Tls = false;
   std::string File;  // the group list's file
+  double Date = 0;   // of the last complete group-list download; 0: never
 
   static TNewsServer FromElem(const TXuXmlElem& host);
   // The entry whose Address is `address` (when given), else the one whose Id is `id` (when

@@ -10,17 +10,6 @@ namespace {
 
 constexpr size_t kFixedBytes = 6;
 
-std::string Encode(const std::vector<TGroupListRecord>& records) {
-  std::string bytes;
-  for (const TGroupListRecord& record : records) {
-    if (record.Name.size() > 0xFFFF) continue;
-    recordbytes::PutInt32(bytes, record.Count);
-    recordbytes::PutUInt16(bytes, static_cast<uint16_t>(record.Name.size()));
-    bytes += LowerCase(record.Name);
-  }
-  return bytes;
-}
-
 // The length of the whole records at the start of bytes, and the records when asked.
 size_t Decode(const std::string& bytes, std::vector<TGroupListRecord>* records) {
   size_t at = 0;
@@ -36,6 +25,17 @@ size_t Decode(const std::string& bytes, std::vector<TGroupListRecord>* records) 
 }
 
 }  // namespace
+
+std::string TGroupListFile::Encode(const std::vector<TGroupListRecord>& records) {
+  std::string bytes;
+  for (const TGroupListRecord& record : records) {
+    if (record.Name.size() > 0xFFFF) continue;
+    recordbytes::PutInt32(bytes, record.Count);
+    recordbytes::PutUInt16(bytes, static_cast<uint16_t>(record.Name.size()));
+    bytes += LowerCase(record.Name);
+  }
+  return bytes;
+}
 
 TGroupListRecord TGroupListRecord::FromListing(const std::string& name, int64_t high, int64_t low) {
   const int64_t count = low < high ? high - low : 0;

@@ -30,6 +30,8 @@ class TGroupListFile {
   static void Write(const std::string& path, const std::vector<TGroupListRecord>& records);
   // New groups: after the existing records.
   static void Append(const std::string& path, const std::vector<TGroupListRecord>& records);
+  // The records as the file holds them.
+  static std::string Encode(const std::vector<TGroupListRecord>& records);
 
   static constexpr int64_t kMaxBytes = 256LL * 1024 * 1024;
 };

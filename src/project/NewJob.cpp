@@ -210,10 +210,12 @@ std::unique_ptr<TPFtp> MakeFtpProject(const TFtpAnswers& answers, int id) {
   return project;
 }
 
-TSProject& AddProject(std::unique_ptr<TSProject> project, const std::string& file) {
+TSProject& AddProject(std::unique_ptr<TSProject> project, const std::string& file,
+                      const std::function<void()>& saved) {
   project->FileName = file;
   project->Status = psAvailable;
   project->SaveToFile();
+  if (saved) saved();
   TSucker& sucker = *Sucker();
   TSProject& added = sucker.AddProject(std::move(project));
   sucker.KickSchedulers();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,8 +142,10 @@ TProblem CheckNames(const TProjectAnswers& answers);
 std::unique_ptr<TPWeb> MakeWebProject(const TWebAnswers& answers, int id);
 std::unique_ptr<TPFtp> MakeFtpProject(const TFtpAnswers& answers, int id);
 
-// Writes the project to `file`, lists it with the controller, makes it available and kicks the
-// schedulers. Throws std::system_error when the file cannot be written (nothing is listed then).
-TSProject& AddProject(std::unique_ptr<TSProject> project, const std::string& file);
+// Writes the project to `file`, runs `saved` (the file written, the project not started yet),
+// lists it with the controller, makes it available and kicks the schedulers. Throws
+// std::system_error when the file cannot be written (nothing is listed then).
+TSProject& AddProject(std::unique_ptr<TSProject> project, const std::string& file,
+                      const std::function<void()>& saved = nullptr);
 
 }  // namespace newjob

@@ -52,6 +52,7 @@ TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
   Warn = [this](const QString& text) {
     QMessageBox::warning(this, QStringLiteral("Morvex"), text);
   };
+  Prompts = TPrompts::Dialogs(this);
   ChooseProjectFile = [this](const QString& proposed) {
     return QFileDialog::getSaveFileName(this, QStringLiteral("Save Project"), proposed,
                                         QStringLiteral("Morvex Project (*.mpf);;All Files (*)"));
@@ -76,6 +77,9 @@ TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
   pages_->addWidget(FtpLimits.Build(this, newjob::TLimits()));
   pages_->addWidget(BuildExtensions(FtpAccept, true));
   pages_->addWidget(BuildExtensions(FtpDeny, false));
+  pages_->addWidget(BuildNewsGroups());
+  pages_->addWidget(BuildNewsNames());
+  pages_->addWidget(NewsLimits.Build(this, newjob::TLimits()));
 
   const std::string single = newjob::UrlFromClipboard(clipboard.toStdString());
   SingleUrl->setText(Text(single));
@@ -116,10 +120,12 @@ QWidget* TfoNewJob::BuildChoose() {
   JobSingle = new QRadioButton(QStringLiteral("Download a single &file"), page);
   JobWeb = new QRadioButton(QStringLiteral("Download or explore a &web site"), page);
   JobFtp = new QRadioButton(QStringLiteral("Download or list an F&TP site"), page);
+  JobNews = new QRadioButton(QStringLiteral("Download from &newsgroups"), page);
   JobSingle->setChecked(true);
   layout->addWidget(JobSingle);
   layout->addWidget(JobWeb);
   layout->addWidget(JobFtp);
+  layout->addWidget(JobNews);
   layout->addStretch();
   return page;
 }
@@ -293,6 +299,7 @@ bool TfoNewJob::IsLastPage() const {
     case pgSingle:
     case pgWebDeny:
     case pgFtpDeny:
+    case pgNewsLimits:
       return true;
     case pgWebLimits:
       return !WebCopy->isChecked();
@@ -306,9 +313,10 @@ bool TfoNewJob::IsLastPage() const {
 void TfoNewJob::ShowPage(TPage page) {
   pages_->setCurrentIndex(page);
   const TSMessages& m = Msg();
-  const std::string* titles[] = {&m.NewChoose, &m.NewUrl,   &m.NewSite,  &m.NewSite2, &m.NewSite3,
-                                 &m.NewSite4,  &m.NewSite5, &m.NewSite6, &m.NewFtp,   &m.NewFtp2,
-                                 &m.NewFtp3,   &m.NewFtp4,  &m.NewFtp5};
+  const std::string* titles[] = {&m.NewChoose, &m.NewUrl,   &m.NewSite,  &m.NewSite2,
+                                 &m.NewSite3,  &m.NewSite4, &m.NewSite5, &m.NewSite6,
+                                 &m.NewFtp,    &m.NewFtp2,  &m.NewFtp3,  &m.NewFtp4,
+                                 &m.NewFtp5,   &m.NewNntp,  &m.NewNntp2, &m.NewNntp3};
   Title->setText(Text(*titles[page]));
   Back->setEnabled(!trail_.empty());
   Next->setText(Text(IsLastPage() ? m.NewFinish : m.NewNext));
@@ -330,7 +338,10 @@ void TfoNewJob::GoNext() {
   const TPage page = Page();
   TPage next = static_cast<TPage>(page + 1);
   if (page == pgChoose) {
-    next = JobSingle->isChecked() ? pgSingle : JobWeb->isChecked() ? pgWebStart : pgFtpStart;
+    next = JobSingle->isChecked() ? pgSingle
+           : JobWeb->isChecked()  ? pgWebStart
+           : JobFtp->isChecked()  ? pgFtpStart
+                                  : pgNewsGroups;
   }
   trail_.push_back(page);
   ShowPage(next);
@@ -343,7 +354,9 @@ bool TfoNewJob::Refuse(const newjob::TProblem& problem) {
   const std::string& field = problem.Field;
   const bool web = Page() <= pgWebDeny;
   QWidget* focus = nullptr;
-  if (field == newjob::kUrlField) {
+  if (Page() >= pgNewsGroups) {
+    focus = NewsField(field);
+  } else if (field == newjob::kUrlField) {
     focus = Page() == pgSingle ? SingleUrl : web ? WebUrl : FtpUrl;
   } else if (field == newjob::kMaskField) {
     focus = WebMask;
@@ -385,6 +398,14 @@ bool TfoNewJob::CheckPage() {
     }
     case pgFtpNames:
       return Refuse(newjob::CheckNames(FtpAnswers()));
+    case pgNewsGroups:
+      return Refuse(newjob::CheckNewsGroups(NewsServer->currentIndex() >= 0, NewsAnswers()));
+    case pgNewsNames: {
+      const newjob::TNewsAnswers answers = NewsAnswers();
+      newjob::TProblem problem = newjob::CheckNames(answers);
+      if (!problem) problem = newjob::CheckNewsRetrieve(answers);
+      return Refuse(problem);
+    }
     default:
       return true;
   }
@@ -454,6 +475,8 @@ newjob::TFtpAnswers TfoNewJob::FtpAnswers() const {
 void TfoNewJob::Finish() {
   if (Page() == pgSingle) {
     FinishSingle();
+  } else if (Page() == pgNewsLimits) {
+    FinishNews();
   } else {
     FinishProject();
   }

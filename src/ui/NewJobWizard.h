@@ -7,12 +7,15 @@
 #include <string>
 
 #include "project/NewJob.h"
+#include "project/NewNewsJob.h"
 #include "ui/LimitsPage.h"
+#include "ui/Prompts.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -20,7 +23,7 @@ class QStackedWidget;
 class QWidget;
 class TSucker;
 
-// "New Job": a single download, a web site project or an FTP site project, page by page. Each
+// "New Job": a single download, or a web site, FTP site or news project, page by page. Each
 // page checks its answers on Next (a beep, the message and the focus on the field); Finish adds
 // the download, or writes the project file and starts the project.
 class TfoNewJob : public QDialog {
@@ -39,6 +42,9 @@ class TfoNewJob : public QDialog {
     pgFtpLimits,
     pgFtpAccept,
     pgFtpDeny,
+    pgNewsGroups,
+    pgNewsNames,
+    pgNewsLimits,
   };
 
   // The fields every project path asks: name, destination, priority, login, proxy.
@@ -59,6 +65,8 @@ class TfoNewJob : public QDialog {
   // Where to write the project file, from the proposed name (empty: none); empty when
   // cancelled. The default dialog asks before writing over a file.
   std::function<QString(const QString& proposed)> ChooseProjectFile;
+  // The news path's questions (download a group list first?) and messages; tests answer.
+  TPrompts Prompts;
 
   TPage Page() const;
   // Next, or Finish on the last page of a path; Back.
@@ -66,7 +74,7 @@ class TfoNewJob : public QDialog {
   void GoBack();
   bool IsLastPage() const;
 
-  QRadioButton *JobSingle, *JobWeb, *JobFtp;
+  QRadioButton *JobSingle, *JobWeb, *JobFtp, *JobNews;
   QLineEdit *SingleUrl, *SingleFile, *SingleLogin, *SinglePassword, *SingleReferer;
   QComboBox *SinglePriority, *SingleProxy;
   QLineEdit* WebUrl;
@@ -84,6 +92,17 @@ class TfoNewJob : public QDialog {
   TNamesPage FtpNames;
   TLimitsPage FtpLimits;
   TExtensionsPage FtpAccept, FtpDeny;
+  // News: the server, the search (index 0 of NewsSearch: the typed text), the results and the
+  // selected groups; then name, destination, priority and what to do with the articles.
+  QComboBox *NewsServer, *NewsSearch;
+  QLineEdit* NewsText;
+  QCheckBox *NewsSkipLow, *NewsSkipHigh;
+  QPushButton *NewsFind, *NewsAdd, *NewsRemove;
+  QListWidget *NewsFound, *NewsSelected;
+  QLineEdit *NewsName, *NewsDir;
+  QComboBox* NewsPriority;
+  QCheckBox *NewsBinaries, *NewsEmails, *NewsLinks, *NewsStartOver;
+  TLimitsPage NewsLimits;
   QLabel* Title;
   QPushButton *Back, *Next, *Cancel;
 
@@ -93,6 +112,8 @@ class TfoNewJob : public QDialog {
   QWidget* BuildWebStart();
   QWidget* BuildWebRetrieve();
   QWidget* BuildFtpStart();
+  QWidget* BuildNewsGroups();
+  QWidget* BuildNewsNames();
   QWidget* BuildNames(TNamesPage& page);
   QWidget* BuildExtensions(TExtensionsPage& page, bool accept);
   QComboBox* PriorityBox(QWidget* parent) const;
@@ -107,6 +128,16 @@ class TfoNewJob : public QDialog {
   void Finish();
   void FinishSingle();
   void FinishProject();
+  void FinishNews();
+  // The news page's commands: search the chosen server's list, move the chosen results to the
+  // selected groups, take selected ones off.
+  void FindGroups();
+  void AddFoundGroups();
+  void RemoveSelectedGroups();
+  std::vector<newjob::TNewsGroup> SelectedGroups() const;
+  newjob::TNewsAnswers NewsAnswers() const;
+  // The field a failed check of the news path names.
+  QWidget* NewsField(const std::string& field) const;
   void ReadShared(const TNamesPage& names, const TLimitsPage& limits, const TExtensionsPage& accept,
                   const TExtensionsPage& deny, newjob::TProjectAnswers& answers) const;
   newjob::TWebAnswers WebAnswers() const;
