@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -50,7 +49,9 @@ TfoNntpExplorer::TfoNntpExplorer(TSucker& sucker, QWidget* owner)
   setWindowTitle(QStringLiteral("NNTP Explorer"));
   BuildCommands();
   BuildLayout();
-  AskGroup = [this] { return AskGroupByName(); };
+  AskGroup = [this] {
+    return TfoSelectGroup::Choose(sucker_, this, TPrompts::Dialogs(this), server_.Address, group_);
+  };
   ShowError = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
   resize(760, 480);
 }
@@ -143,32 +144,10 @@ void TfoNntpExplorer::SetGroup(const TNewsServer& server, const std::string& gro
 }
 
 void TfoNntpExplorer::SelectGroup() {
-  const std::optional<TChoice> choice = AskGroup();
+  const std::optional<TChosenGroup> choice = AskGroup();
   if (!choice || choice->Group.empty()) return;
   SetGroup(choice->Server, choice->Group);
   Refresh();
-}
-
-std::optional<TfoNntpExplorer::TChoice> TfoNntpExplorer::AskGroupByName() {
-  const TXuXmlElems& hosts = sucker_.NntpHosts.Elems();
-  if (hosts.Count() == 0) {
-    ShowError(QStringLiteral("No news server configured"));
-    return std::nullopt;
-  }
-  QStringList addresses;
-  for (int i = 0; i < hosts.Count(); ++i)
-    addresses << Text(TNewsServer::FromElem(hosts.Item(i)).Address);
-  bool ok = false;
-  const QString address = QInputDialog::getItem(this, QStringLiteral("Select Newsgroup"),
-                                                QStringLiteral("Server"), addresses, 0, false, &ok);
-  if (!ok) return std::nullopt;
-  const QString group =
-      QInputDialog::getText(this, QStringLiteral("Select Newsgroup"), QStringLiteral("Group"),
-                            QLineEdit::Normal, Text(group_), &ok);
-  if (!ok) return std::nullopt;
-  TChoice choice{TNewsServer::FromElem(hosts.Item(std::max<int>(addresses.indexOf(address), 0))),
-                 Trim(group.toStdString())};
-  return choice;
 }
 
 void TfoNntpExplorer::Stop() {

@@ -10,6 +10,9 @@
 
 #include "engine/NewsServer.h"
 #include "news/GroupBrowser.h"
+// Complete before the dialog's header, which holds a QPointer to it.
+#include "ui/FormDownloadList.h"
+#include "ui/FormSelectGroup.h"
 #include "ui/RemoteCall.h"
 
 class QLabel;
@@ -28,12 +31,6 @@ class TfoNntpExplorer : public QMainWindow {
   // A listing takes at most the newest this many messages of a group.
   static constexpr int64_t kMaxMessages = 200000;
 
-  // A server and group the user chose.
-  struct TChoice {
-    TNewsServer Server;
-    std::string Group;
-  };
-
   explicit TfoNntpExplorer(TSucker& sucker, QWidget* owner = nullptr);
   ~TfoNntpExplorer() override;
 
@@ -43,8 +40,9 @@ class TfoNntpExplorer : public QMainWindow {
   QAction *actSelectGroup, *actRefresh, *actDownload, *actCheckAll, *actCheckNone,
       *actCheckSelected, *actExit;
 
-  // What the window asks the user; tests answer instead.
-  std::function<std::optional<TChoice>()> AskGroup;
+  // What the window asks the user ("Select Newsgroup", starting from the group shown); tests
+  // answer instead.
+  std::function<std::optional<TChosenGroup>()> AskGroup;
   std::function<void(const QString& text)> ShowError;
   // Shows the news downloads in the main window.
   std::function<void()> ShowNewsList;
@@ -79,7 +77,6 @@ class TfoNntpExplorer : public QMainWindow {
   void ShowProgress();
   void ShowOrder();
   void Finish(const std::string& error);
-  std::optional<TChoice> AskGroupByName();
 
   TSucker& sucker_;
   std::shared_ptr<TNntpClient> client_;

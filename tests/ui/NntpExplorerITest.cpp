@@ -90,7 +90,12 @@ TEST_F(NntpExplorerTest, EveryMessageIsListedAndPartsGatherInOneRow) {
   TfoNntpExplorer* explorer = Explorer();
   explorer->show();
 
-  ASSERT_TRUE(List(*explorer, Server(inn.Port()), "test.browse25"));
+  // "Select Group..." lists what the dialog chose.
+  explorer->AskGroup = [&] { return TChosenGroup{Server(inn.Port()), "test.browse25"}; };
+  explorer->actSelectGroup->trigger();
+  EXPECT_TRUE(explorer->actRefresh->isEnabled());
+  ASSERT_TRUE(loop.pumpUntil([&] { return !explorer->Busy(); }, 30s));
+  EXPECT_EQ(explorer->Group(), "test.browse25");
   EXPECT_TRUE(explorer->LastError().empty()) << explorer->LastError();
   ASSERT_EQ(explorer->MessageList->topLevelItemCount(), 25);
   EXPECT_EQ(Shown(*explorer->MessageList).front(), "message 1|1/1|tester1@test.invalid");
