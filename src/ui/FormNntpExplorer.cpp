@@ -251,6 +251,8 @@ void TfoNntpExplorer::Finish(const std::string& error) {
   ShowChanged();
   Progress->hide();
   if (error.empty()) {
+    // Numbers the server skipped were counted in the group's size: the listing is whole.
+    total_ = static_cast<int64_t>(browser_.Processed());
     ShowProgress();
     return;
   }

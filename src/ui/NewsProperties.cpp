@@ -1,13 +1,10 @@
 #include "ui/NewsProperties.h"
 
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QLocale>
 
 #include "core/ClassSucker.h"
-#include "core/DateTime.h"
 #include "engine/ClassDNntp.h"
 #include "project/ClassProject.h"
 #include "ui/ReadOnlyField.h"
@@ -21,10 +18,7 @@ TfoNewsProperties::TfoNewsProperties(const TSDNntp& download, QWidget* parent) :
   ReadOnlyField(*form, "File", QStringLiteral("File"), download.Filename);
   ReadOnlyField(*form, "Size", QStringLiteral("Size"), TSucker::FormatSizeOrZero(download.Size));
   // A news record's date is the moment it was created: no server date replaces it.
-  const QDateTime added =
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ToTimeT(download.RemoteDate)));
-  ReadOnlyField(*form, "Added", QStringLiteral("Added"),
-                QLocale().toString(added, QLocale::ShortFormat).toStdString());
+  ReadOnlyDate(*form, "Added", QStringLiteral("Added"), download.RemoteDate);
   const bool inProject = download.Project != nullptr;
   ReadOnlyField(*form, "Project", QStringLiteral("Project"),
                 inProject ? download.Project->Name : "")
