@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -69,12 +70,18 @@ TfoSelectGroup::TfoSelectGroup(TSucker& sucker, QWidget* parent, const std::stri
     Confirm();
   });
 
+  auto* serverLabel = new QLabel(QStringLiteral("Se&rver"), this);
+  serverLabel->setObjectName(QStringLiteral("lbServer"));
+  serverLabel->setBuddy(ServerBox);
+  auto* groupLabel = new QLabel(QStringLiteral("&Group"), this);
+  groupLabel->setObjectName(QStringLiteral("lbGroup"));
+  groupLabel->setBuddy(GroupEdit);
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Se&rver"), ServerBox);
+  form->addRow(serverLabel, ServerBox);
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(GroupEdit, 1);
   searchRow->addWidget(SearchButton);
-  form->addRow(QStringLiteral("&Group"), searchRow);
+  form->addRow(groupLabel, searchRow);
   auto* listButtons = new QHBoxLayout;
   listButtons->addWidget(RefreshButton);
   listButtons->addWidget(NewGroupsButton);

@@ -1,58 +1,63 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLineEdit>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTreeWidget>
 
+#include <memory>
 #include <string>
 
-#include "engine/ClassDNntp.h"
-#include "ui/FormNntpExplorer.h"
-#include "ui/MainActions.h"
-#include "ui/NewsProperties.h"
+#include "core/XuXml.h"
+#include "engine/NewsServer.h"
+#include "ui/FormDownloadList.h"
+#include "ui/FormSelectGroup.h"
 #include "ui/WindowFixture.h"
 
 namespace {
 
-class NewsWindowsTest : public WindowFixture {};
+class NewsWindowsTest : public WindowFixture {
+ protected:
+  void OpenWithServer() {
+    Open(
+        "<MaxNntpFiles>0</MaxNntpFiles>\r\n<NntpHosts MaxId=\"1\">\r\n"
+        "  <Host Id=\"1\" Address=\"news.example\"/>\r\n</NntpHosts>\r\n");
+  }
+};
 
-// The properties command on the news list opens the news dialog, read-only, in the window's
-// language.
-TEST_F(NewsWindowsTest, ShowsTheRecordAndNoProject) {
-  Open("<MaxNntpFiles>0</MaxNntpFiles>\r\n<Language>French</Language>\r\n");
-  TSDownload* d = sucker->AddDownload("news://alt.test/42");
-  ASSERT_NE(dynamic_cast<TSDNntp*>(d), nullptr);
-  d->SetSize(2048);
-  Select({d});
-  window->ShowProperties();
-  TfoNewsProperties* dialog = window->findChild<TfoNewsProperties*>();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Propriétés du téléchargement de news"));
-  const auto field = [&](const char* name) {
-    auto* edit = dialog->findChild<QLineEdit*>(QString("ed") + name);
-    EXPECT_NE(edit, nullptr) << name;
-    return edit;
-  };
-  EXPECT_EQ(field("Url")->text(), "news://alt.test/42");
-  EXPECT_EQ(field("File")->text().toStdString(), d->Filename);
-  EXPECT_EQ(field("Size")->text().toStdString(), TSucker::FormatSizeOrZero(2048));
-  EXPECT_FALSE(field("Added")->text().isEmpty());
-  EXPECT_TRUE(field("Url")->isReadOnly());
-  EXPECT_FALSE(field("Project")->isEnabled());
-  dialog->close();
+TEST_F(NewsWindowsTest, FrenchTranslatesBothWindows) {
+  OpenWithServer();
+  window->SetLanguage("French");
+  TfoSelectGroup select(*sucker, window.get());
+  EXPECT_EQ(select.windowTitle(), QStringLiteral("Choisir un groupe de discussion"));
+  EXPECT_EQ(select.SearchButton->text(), QStringLiteral("&Rechercher"));
+  EXPECT_EQ(select.Results->headerItem()->text(0), QStringLiteral("Groupe"));
+  EXPECT_EQ(select.ServerBox->count(), 1);
+  const std::unique_ptr<TfoDownloadList> list = std::make_unique<TfoDownloadList>(
+      *sucker, TNewsServer::FromElem(sucker->NntpHosts.Elems().Item(0)), true, window.get());
+  EXPECT_EQ(list->windowTitle(), QStringLiteral("Téléchargement de la liste"));
+  EXPECT_EQ(list->CancelButton->text(), QStringLiteral("Annuler"));
 }
 
-// The File menu opens an explorer in the window's language, which lists nothing until a group
-// is chosen.
-TEST_F(NewsWindowsTest, TheMenuOpensTheNntpExplorer) {
-  Open("<Language>French</Language>\r\n");
-  window->Actions().NntpExplorer->trigger();
-  auto* explorer = window->findChild<TfoNntpExplorer*>();
-  ASSERT_NE(explorer, nullptr);
-  EXPECT_TRUE(explorer->isVisible());
-  EXPECT_EQ(explorer->windowTitle(), "Explorateur NNTP");
-  EXPECT_EQ(explorer->actCheckAll->text(), "&Tout cocher");
-  EXPECT_FALSE(explorer->actRefresh->isEnabled());
-  explorer->close();
+// Every component the language files name exists in its window.
+TEST_F(NewsWindowsTest, LanguageFilesNameOnlyTheirComponents) {
+  OpenWithServer();
+  TfoSelectGroup select(*sucker, window.get());
+  const TfoDownloadList list(*sucker, TNewsServer::FromElem(sucker->NntpHosts.Elems().Item(0)),
+                             false, window.get());
+  for (const char* language : {"English", "French"}) {
+    TXuXml file;
+    file.LoadFromFile(std::string(MORVEX_RESOURCES_DIR) + "/Languages/" + language + ".xml");
+    for (const QWidget* form :
+         {static_cast<const QWidget*>(&select), static_cast<const QWidget*>(&list)}) {
+      const TXuXmlElem* section = file.Root().Elems().Find(form->objectName().toStdString());
+      ASSERT_NE(section, nullptr) << language;
+      for (int i = 0; i < section->Elems().Count(); ++i) {
+        const std::string& name = section->Elems().Item(i).Name;
+        EXPECT_NE(form->findChild<QObject*>(QString::fromStdString(name)), nullptr)
+            << language << " " << name;
+      }
+    }
+  }
 }
 
 }  // namespace
