@@ -4,6 +4,8 @@
 #   options-<page>.png       pages of the options dialog (see OPTION_PAGES)
 #   search.png, ftp-explorer.png, http-explorer.png, wizard-*.png
 #                            drawn by the windows' own tests against nginx and vsftpd
+#   statistics.png, about.png, categories.png
+#                            drawn by their windows' test
 #   scripts/screenshots.sh [DIR]
 # Builds nothing: run `make build` first. Needs Xvfb, xdotool and ImageMagick (`make deps`) and
 # nginx (tests/servers/nginx.sh installs it when run as root).
@@ -71,5 +73,5 @@ done
 MORVEX_SCREENSHOT_DIR=$OUT QT_QPA_PLATFORM=xcb "$BUILD/tests/ui_integration_tests" \
   --gtest_filter='SearchTest.Screenshot:ExplorersTest.Screenshots' >/dev/null
 MORVEX_SCREENSHOT_DIR=$OUT QT_QPA_PLATFORM=xcb "$BUILD/tests/ui_unit_tests" \
-  --gtest_filter='NewJobWizardTest.EveryPageShows' >/dev/null
-ls "$OUT"/{search,ftp-explorer,http-explorer,wizard-*}.png
+  --gtest_filter='NewJobWizardTest.EveryPageShows:InfoWindowsTest.Screenshots' >/dev/null
+ls "$OUT"/{search,ftp-explorer,http-explorer,wizard-*,statistics,about,categories}.png

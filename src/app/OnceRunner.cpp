@@ -11,16 +11,11 @@
 #include "core/XuXml.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDownload.h"
+#include "engine/NzbImport.h"
 #include "news/ClassNntpBinaries.h"
 #include "platform/MainLoop.h"
 
 namespace {
-
-// A local file given by name, not a URL.
-bool IsNzbFile(const std::string& arg) {
-  return arg.find("://") == std::string::npos && arg.size() > 4 &&
-         LowerCase(arg.substr(arg.size() - 4)) == ".nzb";
-}
 
 bool Ended(uint8_t status) {
   return status == dsDone || status == dsCancelled || status == dsFailed;
@@ -70,7 +65,7 @@ void TOnceRunner::QueueNzbs(bool resume) {
   if (resume) nzbJobs_ = TNzbJob::Pending(sucker_.SpoolDir());
   std::vector<std::string> urls;
   for (const std::string& arg : urls_) {
-    if (!IsNzbFile(arg)) {
+    if (!TNzbImport::IsNzbName(arg)) {
       urls.push_back(arg);
       continue;
     }
@@ -82,16 +77,7 @@ void TOnceRunner::QueueNzbs(bool resume) {
   }
   urls_ = std::move(urls);
   if (nzbJobs_.empty()) return;
-  TNzbJob::TSettings settings;
-  const TXuXmlElems& hosts = sucker_.NntpHosts.Elems();
-  for (int i = 0; i < hosts.Count(); ++i) {
-    const int64_t connections = hosts.Item(i).Props().ReadInt64("Connections", 4);
-    settings.Servers.push_back({TNewsServer::FromElem(hosts.Item(i)),
-                                static_cast<int>(std::clamp<int64_t>(connections, 1, 50))});
-  }
-  settings.TimeoutMs = static_cast<int>(std::max<int64_t>(sucker_.Options.NntpTimeOut, 0));
-  // A segment is asked for a few times per server; the next server may have it whole.
-  settings.Attempts = static_cast<int>(std::clamp<int64_t>(sucker_.Options.NntpRetry, 1, 3));
+  const TNzbJob::TSettings settings = TNzbImport::Settings(sucker_);
   nzbDone_ = false;
   nzbThread_ = std::thread([this, settings] {
     for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {

@@ -16,6 +16,7 @@
 #include "capture/Registration.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
+#include "engine/NzbImport.h"
 #include "platform/DisplayProbe.h"
 #include "platform/ExceptionText.h"
 #include "platform/FileLock.h"
@@ -54,6 +55,15 @@ int ForwardToRunning(const std::string& home, const TCommandLine& line) {
   const size_t count = line.once ? line.args.size() : std::min<size_t>(1, line.args.size());
   int failures = 0;
   for (size_t i = 0; i < count; ++i) {
+    // A malformed NZB is refused here, where its user reads the reason.
+    if (!line.once && TNzbImport::IsNzbName(line.args[i])) {
+      try {
+        TNzbFile::Load(line.args[i]);
+      } catch (const ENzbError& e) {
+        std::fprintf(stderr, "morvex: %s: %s\n", line.args[i].c_str(), e.what());
+        return 1;
+      }
+    }
     // A file named relative to this directory means nothing to the other instance.
     std::error_code ec;
     const std::string text = line.once ? DownloadRequest(line.args[i])

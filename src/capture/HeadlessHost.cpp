@@ -2,6 +2,7 @@
 
 #include "capture/ClassCapture.h"
 #include "core/ClassSucker.h"
+#include "engine/NzbImport.h"
 #include "platform/ExceptionText.h"
 #include "platform/HandOverMessage.h"
 #include "platform/HandOverServer.h"
@@ -51,6 +52,11 @@ int THeadlessHost::Receive(const std::string& text) {
         ReopenProject(text, {}, reason);
       }
       return platform::kHandOverNotTaken;
+    }
+    if (TNzbImport::IsNzbName(text)) {
+      if (!TNzbImport::AddOrSay(sucker_, text)) return platform::kHandOverNotTaken;
+      if (handlers_.Taken) handlers_.Taken(text);
+      return platform::kHandOverTaken;
     }
     result = capture_.HandleCapture(text);
   } catch (const std::exception& e) {

@@ -18,7 +18,8 @@ class THeadlessHost {
   struct THandlers {
     // Another instance asked to be shown; without a handler the request is only logged.
     std::function<void()> Show;
-    // A handed-over http(s) or ftp URL was taken: the window shows the list it went to.
+    // A handed-over http(s) or ftp URL or NZB file was taken: the window shows the list it
+    // went to.
     std::function<void(const std::string& url)> Taken;
     // A project file was handed over: the window asks how to reopen it; without a handler it
     // is reopened as Terminate Capture, started.

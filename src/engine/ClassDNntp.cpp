@@ -11,7 +11,9 @@
 #include "core/TextVars.h"
 #include "core/XuXml.h"
 #include "engine/ClassDNntpThread.h"
+#include "engine/ClassDNzbThread.h"
 #include "engine/FileChecks.h"
+#include "engine/NzbImport.h"
 #include "net/NntpParse.h"
 #include "news/BinaryAssembly.h"
 #include "news/SpoolFile.h"
@@ -69,6 +71,10 @@ void TSDNntp::Start() {
   TSucker& sucker = *Sucker();
   sucker.Log("NNTP Execute: " + Url, true);
   stopped_ = false;
+  if (IsNzb()) {
+    StartNzb();
+    return;
+  }
   if (IsGroupScan()) {
     // No file: the records go to the project.
     sucker.Log(Msg().LogDownload + Url);
@@ -97,7 +103,48 @@ void TSDNntp::Start() {
                [this](TDownThread& done) { ThreadDone(done); });
 }
 
+void TSDNntp::StartNzb() {
+  TSucker& sucker = *Sucker();
+  sucker.Log(Msg().LogDownload + Url);
+  ErrorText.clear();
+  SetStatus(dsActive);
+  if (Status != dsActive) return;
+  if (sucker.NntpHosts.Elems().Count() == 0) {
+    ErrorText = kNoServer;
+    sucker.Log("NNTP " + std::string(kNoServer) + ": " + Url);
+    SetStatus(dsFailed);
+    return;
+  }
+  LaunchThread(new TSDNzbThread(sucker.NextId(), this), 3,
+               [this](TDownThread& done) { NzbDone(done); });
+}
+
+void TSDNntp::NzbDone(TDownThread& thread) {
+  TSucker* sucker = Sucker();
+  if (!sucker || stopped_) return;
+  auto& nzb = static_cast<TSDNzbThread&>(thread);
+  nzb.Apply(*this);
+  if (thread.Failed) {
+    ErrorText = thread.LastError.empty() ? "failed" : thread.LastError;
+    SetStatus(dsFailed);
+    return;
+  }
+  if (!Parts.empty()) {
+    // What no server had stays missing: the file keeps its gaps under its incomplete name.
+    ErrorText = nzb.Incompleteness();
+    sucker->Log("NNTP " + Url + ": " + ErrorText);
+    SetStatus(dsFailed);
+    return;
+  }
+  SetProgress(Size);
+  TNzbImport::Finished(*sucker, *this);
+  SetStatus(dsDone);
+}
+
 void TSDNntp::Stop() {
+  // What the fetch wrote up to now stays counted, so a stopped file resumes under its name.
+  for (int i = 0; IsNzb() && i < Threads.Count(); ++i)
+    static_cast<TSDNzbThread*>(Threads.Thread(i))->Apply(*this);
   stopped_ = true;
   TSDownload::Stop();
   article_.Close();
@@ -173,7 +220,7 @@ void TSDNntp::ThreadDone(TDownThread& thread) {
 std::string TSDNntp::UrlToFile(const std::string& url) {
   TSucker& sucker = *Sucker();
   sucker.Log("NNTP UrlToFile: " + url, true);
-  if (url == Url && !Filename.empty()) return Filename;
+  if (url == Url && (!Filename.empty() || IsNzb())) return Filename;
   const TTarget target = TargetOf(ReplaceVar(url, "%20", " "));
   // A group scan writes no file.
   if (target.Article.empty()) return {};
@@ -216,6 +263,14 @@ bool TSDNntp::LoadFromXml(const TXuXmlElem& elem) {
     // Older lists lack it: the record then counts as added when it was read.
     if (const int64_t added = elem.Props().ReadInt64("Added", 0); added > 0)
       RemoteDate = FromTimeT(static_cast<time_t>(added));
+    Nzb = elem.Props().ReadString("Nzb", "");
+    if (IsNzb()) {
+      NzbIndex = static_cast<int>(elem.Props().ReadInt64("NzbFile", 0));
+      NzbFolder = elem.Props().ReadString("NzbFolder", "");
+      NzbTarget = elem.Props().ReadString("NzbTarget", "");
+      LoadParts(elem.Elems(), Parts);
+      return true;
+    }
     ArticleNumber = 0;
     const auto slash = Url.rfind('/');
     if (slash != std::string::npos && slash + 1 > 10) {
@@ -234,5 +289,12 @@ TXuXmlElem& TSDNntp::SaveToXml(TXuXmlElems& parent) const {
   if (!Server.empty()) elem.Props().Add("Server", Server);
   // A news record's date is when it was added, shown by its properties.
   elem.Props().Add("Added", std::to_string(static_cast<int64_t>(ToTimeT(RemoteDate))));
+  if (IsNzb()) {
+    elem.Props().Add("Nzb", Nzb);
+    elem.Props().AddInt64("NzbFile", NzbIndex);
+    elem.Props().Add("NzbFolder", NzbFolder);
+    if (!NzbTarget.empty()) elem.Props().Add("NzbTarget", NzbTarget);
+    SaveParts(PartsToSave(), elem.Elems());
+  }
   return elem;
 }

@@ -35,6 +35,15 @@ class TSDNntp : public TSDownload {
   // The first article a group scan without a news start point reads; 0 reads from the group's
   // lowest.
   int64_t FirstWanted = 0;
+  // A file of an NZB: the spool's copy of the NZB and the file's place in it, and the folder it
+  // goes to; its Parts are ranges of the numbers of the segments still missing. Filename is
+  // empty until the first segment named the file; NzbTarget is where the whole file goes while
+  // Filename names it as marked incomplete. Nzb is empty for articles and group scans.
+  std::string Nzb;
+  int NzbIndex = 0;
+  std::string NzbFolder;
+  std::string NzbTarget;
+  bool IsNzb() const { return !Nzb.empty(); }
   // Each batch of a group scan's overview records, once HandleOverview has had each of them.
   std::function<void(const std::vector<TNntpOverview>& records)> OnHeaders;
 
@@ -75,6 +84,8 @@ class TSDNntp : public TSDownload {
 
  private:
   TNStartPoint* NewsStartPoint() const;
+  void StartNzb();
+  void NzbDone(TDownThread& thread);
 
   bool stopped_ = false;
   TSpoolArticleWriter article_;

@@ -87,6 +87,8 @@ class TDownThread : public TSObject {
   // The next bytes go to `position` again (a stream that restarts): progress given back.
   void StartOver(int64_t position);
 
+  // Holds the caller while the scheduler's bandwidth cap wants it; any thread of the transfer.
+  void Throttle(int64_t bytes);
   void ShowStatus(const std::string& text);
   void LogError(const std::string& text);
   void LogDetail(const std::string& text);
@@ -125,7 +127,6 @@ class TDownThread : public TSObject {
   void Run(int priority);
   using Clock = std::chrono::steady_clock;
 
-  void Throttle(int64_t bytes);
   // Writes at position_ and moves it on; false when nothing may be written.
   bool Store(std::string_view data);
   void ReportProgress();

@@ -26,8 +26,11 @@
 #include "core/TextVars.h"
 #include "engine/ClassDNntp.h"
 #include "engine/ClassDownload.h"
+#include "engine/NzbImport.h"
 #include "history/ClassHistory.h"
 #include "history/ClassHistoryCategory.h"
+#include "news/NzbFile.h"
+#include "platform/MorvexHome.h"
 #include "project/ClassProject.h"
 #include "project/CommaText.h"
 #include "project/ProjectReopen.h"
@@ -35,11 +38,14 @@
 #include "ui/ColumnWidths.h"
 #include "ui/DownloadList.h"
 #include "ui/DropWindow.h"
+#include "ui/FormAbout.h"
+#include "ui/FormCategories.h"
 #include "ui/FormFtpExplorer.h"
 #include "ui/FormHttpExplorer.h"
 #include "ui/FormNntpExplorer.h"
 #include "ui/FormOptions.h"
 #include "ui/FormSearch.h"
+#include "ui/FormStatistics.h"
 #include "ui/Guard.h"
 #include "ui/HintWindow.h"
 #include "ui/HistoryList.h"
@@ -49,13 +55,17 @@
 #include "ui/ListImport.h"
 #include "ui/MainActions.h"
 #include "ui/NewJobWizard.h"
+#include "ui/NewsPage.h"
 #include "ui/NewsProperties.h"
+#include "ui/ProgramVersion.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProjectEndDialog.h"
 #include "ui/ProjectList.h"
 #include "ui/ProjectProperties.h"
 #include "ui/PropertiesDialog.h"
 #include "ui/QtCaptureDialogs.h"
+#include "ui/SearchEngines.h"
+#include "ui/ShippedPages.h"
 #include "ui/SideBar.h"
 #include "ui/SoundPlayer.h"
 #include "ui/SpeedGraphView.h"
@@ -70,6 +80,7 @@ const QString kGrxFilter = QStringLiteral("GetRight File (*.grx)");
 const QString kListFilter = QStringLiteral("List File (*.lst *.url)");
 const QString kCsvFilter = QStringLiteral("Csv File (*.csv)");
 const QString kXmlFilter = QStringLiteral("Xml File (*.xml)");
+const QString kNzbFilter = QStringLiteral("NZB File (*.nzb)");
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -99,6 +110,7 @@ TfoMain::TfoMain(TSucker& sucker)
   BuildSideBar();
   BuildStatusBar();
   BuildTray();
+  LoadVendorPages();
   RestoreColumns();
   ApplyOptions();
   if (sucker_.Options.Language != "English") ApplyLanguage();
@@ -152,12 +164,41 @@ void TfoMain::BuildPages() {
   historyList_->addActions(actions_->HistoryListMenu());
   pages_->addWidget(projectList_);
   pages_->addWidget(historyList_);
+  newsPage_ = new TNewsPage(sucker_, pages_);
+  newsPage_->OpenLink = [this](const std::string& url) { OpenInBrowser(url); };
+  pages_->addWidget(newsPage_);
 }
 
 void TfoMain::BuildSideBar() {
   sideBar_ = new TSideBar(this);
   TMainActions& a = *actions_;
-  sideBar_->AddSection(QStringLiteral("&Downloads"), {a.Projects, a.Web, a.File, a.Newsgroups});
+  sideBar_->AddSection(QStringLiteral("&Main"), {a.News, a.NewJob, a.Options});
+  const int downloads =
+      sideBar_->AddSection(QStringLiteral("&Downloads"), {a.Projects, a.Web, a.File, a.Newsgroups});
+  historySection_ = sideBar_->AddSection(QStringLiteral("&History"), {});
+  BuildCategoryViews();
+  sideBar_->AddSection(QStringLiteral("He&lp"), {a.Help, a.Support, a.About});
+  // The window opens on the HTTP list: its section is the one shown.
+  sideBar_->setCurrentIndex(downloads);
+  sideBar_->FitTitles();
+
+  splitter_ = new QSplitter(this);
+  splitter_->addWidget(sideBar_);
+  splitter_->addWidget(pages_);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setCollapsible(1, false);
+  const int bar = static_cast<int>(std::max<int64_t>(sucker_.Options.BarWidth, 40));
+  splitter_->setSizes({bar, std::max(bar, 600)});
+  setCentralWidget(splitter_);
+}
+
+void TfoMain::BuildCategoryViews() {
+  TMainActions& a = *actions_;
+  for (QAction* view : categoryViews_) {
+    a.Views->removeAction(view);
+    delete view;
+  }
+  categoryViews_.clear();
   QList<QAction*> history{a.HistoryToday, a.HistoryWeek, a.HistoryMonth, a.HistoryAll};
   const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
   for (int i = 0; i < sucker_.Categories.Count(); ++i) {
@@ -171,18 +212,10 @@ void TfoMain::BuildSideBar() {
     a.Views->addAction(view);
     categoryViews_.append(view);
     history.append(view);
+    const int32_t id = category.Id;
+    ConnectCommand(view, [this, id] { ShowHistory({THistoryFilter::TKind::Category, id}); });
   }
-  sideBar_->AddSection(QStringLiteral("&History"), history);
-  sideBar_->FitTitles();
-
-  splitter_ = new QSplitter(this);
-  splitter_->addWidget(sideBar_);
-  splitter_->addWidget(pages_);
-  splitter_->setStretchFactor(1, 1);
-  splitter_->setCollapsible(1, false);
-  const int bar = static_cast<int>(std::max<int64_t>(sucker_.Options.BarWidth, 40));
-  splitter_->setSizes({bar, std::max(bar, 600)});
-  setCentralWidget(splitter_);
+  sideBar_->SetSection(historySection_, history);
 }
 
 void TfoMain::BuildStatusBar() {
@@ -237,10 +270,6 @@ void TfoMain::Connect() {
   ConnectCommand(a.HistoryWeek, [this] { ShowHistory({K::Week}); });
   ConnectCommand(a.HistoryMonth, [this] { ShowHistory({K::Month}); });
   ConnectCommand(a.HistoryAll, [this] { ShowHistory({K::All}); });
-  for (QAction* view : categoryViews_) {
-    const int32_t id = view->data().toInt();
-    ConnectCommand(view, [this, id] { ShowHistory({K::Category, id}); });
-  }
 
   ConnectCommand(a.DownloadPlay, [this] { StartSelected(); });
   ConnectCommand(a.DownloadPause, [this] { PauseSelected(); });
@@ -275,15 +304,15 @@ void TfoMain::Connect() {
   ConnectCommand(a.ClearHistory, [this] { HistoryClear(); });
   ConnectCommand(a.HCheckUpdate, [this] { HistoryCheckUpdate(); });
   ConnectCommand(a.HDownloadAgain, [this] { HistoryDownloadAgain(); });
-  for (auto [action, referer] : {std::pair{a.HSurfTo, false}, std::pair{a.HSurfToReferer, true}}) {
-    ConnectCommand(action, [this, referer = referer] {
-      const auto selection = HistorySelectionOrComplain();
-      if (selection.empty()) return;
-      const std::string url = referer ? selection.front()->Referer : selection.front()->Url;
-      if (!url.empty() && !Capture().OpenInBrowser(url))
-        sucker_.Log("xdg-open could not be started");
-    });
-  }
+  ConnectCommand(a.HSurfTo, [this] { HistoryOpenInBrowser(false); });
+  ConnectCommand(a.HSurfToReferer, [this] { HistoryOpenInBrowser(true); });
+  ConnectCommand(a.HistoryEdit, [this] { EditCategories(); });
+  ConnectCommand(a.News, [this] { ShowNews(); });
+  ConnectCommand(a.Help, [this] { ShowHelp(); });
+  ConnectCommand(a.Support, [this] { OpenSupport(); });
+  ConnectCommand(a.VisitSite, [this] { VisitWebsite(); });
+  ConnectCommand(a.ShowStats, [this] { ShowStatistics(); });
+  ConnectCommand(a.About, [this] { ShowAbout(); });
   for (auto [action, referer] : {std::pair{a.HCopyUrl, false}, std::pair{a.HCopyReferer, true}}) {
     ConnectCommand(action, [this, referer = referer] {
       QStringList lines;
@@ -334,6 +363,7 @@ void TfoMain::Connect() {
   ConnectCommand(a.ImportGetright, [this] { Import(kGrxFilter); });
   ConnectCommand(a.ImportList, [this] { Import(kListFilter); });
   ConnectCommand(a.ImportXml, [this] { Import(kXmlFilter); });
+  ConnectCommand(a.ImportNzb, [this] { Import(kNzbFilter); });
   ConnectCommand(a.ExportGetright, [this] { ExportSelected(kGrxFilter); });
   ConnectCommand(a.ExportHtml, [this] { ExportSelected(kHtmlFilter); });
   ConnectCommand(a.ExportList, [this] { ExportSelected(kListFilter); });
@@ -664,7 +694,9 @@ void TfoMain::ShowListOf(const TSDownload& download) {
 }
 
 void TfoMain::ShowListOfUrl(const std::string& url) {
-  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_ : httpList_);
+  ShowPage(StartsWithNoCase(url, "ftp://") ? ftpList_
+           : TNzbImport::IsNzbName(url)    ? nntpList_
+                                           : httpList_);
 }
 
 // ---------------------------------------------------------------- download commands
@@ -922,9 +954,15 @@ void TfoMain::ExportSelected(const QString& filter) {
 }
 
 void TfoMain::Import(const QString& filter) {
-  const QString path = Prompts.ChooseFile(false, {kXmlFilter, kGrxFilter, kListFilter}, filter);
+  const QString path =
+      Prompts.ChooseFile(false, {kXmlFilter, kGrxFilter, kListFilter, kNzbFilter}, filter);
   if (path.isEmpty()) return;
-  TListImport::Load(sucker_, path.toStdString());
+  try {
+    TListImport::Load(sucker_, path.toStdString());
+  } catch (const ENzbError& e) {
+    Prompts.Inform(QString::fromStdString(path.toStdString() + ": " + e.what()));
+    return;
+  }
   sucker_.KickSchedulers();
 }
 
@@ -994,6 +1032,85 @@ void TfoMain::HistoryCheckUpdate() {
 void TfoMain::HistoryDownloadAgain() {
   for (const TSHistoryItem* entry : HistorySelectionOrComplain()) sucker_.AddDownload(entry->Url);
   sucker_.KickSchedulers();
+}
+
+void TfoMain::HistoryOpenInBrowser(bool referer) {
+  const auto selection = HistorySelectionOrComplain();
+  if (selection.empty()) return;
+  const std::string url = referer ? selection.front()->Referer : selection.front()->Url;
+  if (!url.empty()) OpenInBrowser(url);
+}
+
+// ---------------------------------------------------------------- information pages
+
+void TfoMain::LoadVendorPages() {
+  try {
+    vendor_ = TVendorPages::Load(sucker_.Home(), platform::MorvexHome::ResourcesDir());
+  } catch (const std::exception& e) {
+    sucker_.Log(std::string(TSearchEngines::kFileName) + ": " + e.what());
+  }
+  actions_->Support->setEnabled(!vendor_.Support.empty());
+  actions_->VisitSite->setEnabled(!vendor_.Home.empty());
+}
+
+void TfoMain::OpenInBrowser(const std::string& url) {
+  // The page goes to the browser; its own capture must not bring it back.
+  if (!Capture().OpenInBrowser(url)) sucker_.Log("xdg-open could not be started");
+}
+
+void TfoMain::ShowNews() {
+  pages_->setCurrentWidget(newsPage_);
+  actions_->News->setChecked(true);
+  UpdateCommands();
+  newsPage_->Load(vendor_.NewsUrl(sucker_.Options.Language, ProgramVersion()));
+}
+
+void TfoMain::ShowHelp() {
+  const std::string manual =
+      TShippedPages::Manual(platform::MorvexHome::ResourcesDir(), sucker_.Options.Language);
+  if (!sucker_.OpenPath(manual)) Prompts.Inform(Text("The manual could not be opened: " + manual));
+}
+
+void TfoMain::OpenSupport() {
+  const std::string url = vendor_.SupportUrl(sucker_.Options.Language);
+  if (!url.empty()) OpenInBrowser(url);
+}
+
+void TfoMain::VisitWebsite() {
+  if (!vendor_.Home.empty()) OpenInBrowser(vendor_.Home);
+}
+
+TfoAbout* TfoMain::ShowAbout() {
+  auto* about = new TfoAbout(
+      sucker_, [this](const std::string& url) { OpenInBrowser(url); }, this);
+  about->setAttribute(Qt::WA_DeleteOnClose);
+  about->Bring();
+  return about;
+}
+
+TfoStatistics* TfoMain::ShowStatistics() {
+  auto* statistics = new TfoStatistics(sucker_, this);
+  statistics->setAttribute(Qt::WA_DeleteOnClose);
+  statistics->Bring();
+  return statistics;
+}
+
+TfoCategories* TfoMain::EditCategories() {
+  auto* dialog = new TfoCategories(sucker_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->Applied = [this] {
+    const bool shown = CurrentPage() == historyList_;
+    BuildCategoryViews();
+    // A deleted category's view is gone: its entries show under All Files.
+    if (shown && !actions_->Views->checkedAction()) {
+      ShowHistory({THistoryFilter::TKind::All});
+    } else if (shown) {
+      historyList_->Reload(sucker_.History);
+    }
+  };
+  dialog->Bring();
+  return dialog;
 }
 
 // ---------------------------------------------------------------- window state

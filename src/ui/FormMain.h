@@ -16,6 +16,7 @@
 #include "core/VnTranslator.h"
 #include "ui/HistoryFilter.h"
 #include "ui/Prompts.h"
+#include "ui/VendorPages.h"
 
 class QLabel;
 class QSplitter;
@@ -32,8 +33,12 @@ class TSideBar;
 class TSoundPlayer;
 class TSpeedGraphView;
 class TfoDrop;
+class TfoAbout;
+class TfoCategories;
 class TfoNntpExplorer;
 class TfoOptions;
+class TfoStatistics;
+class TNewsPage;
 class TUrlDrop;
 struct TMainActions;
 
@@ -57,6 +62,7 @@ class TfoMain : public QMainWindow {
   TDownloadList& NntpList() { return *nntpList_; }
   THistoryList& HistoryList() { return *historyList_; }
   TProjectList& ProjectList() { return *projectList_; }
+  TNewsPage& NewsPage() { return *newsPage_; }
   // The list of the download's protocol.
   TDownloadList& ListOf(const TSDownload& download);
   QWidget* CurrentPage() const;
@@ -118,6 +124,20 @@ class TfoMain : public QMainWindow {
   void SetLanguage(const std::string& name);
   // The options dialog, made when none is open, shown and raised.
   TfoOptions* ShowOptions();
+  // The news page, fetched anew from the news address with the language and version.
+  void ShowNews();
+  // The manual of the language, with the desktop's default handler.
+  void ShowHelp();
+  // The vendor's support or home page in the user's browser (their commands are disabled
+  // without an address).
+  void OpenSupport();
+  void VisitWebsite();
+  TfoAbout* ShowAbout();
+  TfoStatistics* ShowStatistics();
+  // The categories dialog; its Ok rebuilds the side bar's category views.
+  TfoCategories* EditCategories();
+  // History: the selected entry's URL, or its referer, in the user's browser.
+  void HistoryOpenInBrowser(bool referer);
   // The Windows menu: one entry per open dialog, which brings it to the front.
   void BuildWindowsMenu();
   void Minimize();
@@ -138,6 +158,11 @@ class TfoMain : public QMainWindow {
   void BuildPages();
   void BuildStatusBar();
   void BuildSideBar();
+  // The History section: the filters, then one view per category.
+  void BuildCategoryViews();
+  void OpenInBrowser(const std::string& url);
+  // The news, support and home addresses; Support and Visit Website only with theirs.
+  void LoadVendorPages();
   void BuildTray();
   void Connect();
   void ConnectCommand(QAction* action, std::function<void()> command);
@@ -198,6 +223,9 @@ class TfoMain : public QMainWindow {
   TProjectList* projectList_ = nullptr;
   THistoryList* historyList_ = nullptr;
   QList<QAction*> categoryViews_;
+  int historySection_ = -1;
+  TNewsPage* newsPage_ = nullptr;
+  TVendorPages vendor_;
 
   QLabel* speedPanel_ = nullptr;
   TSpeedGraphView* graphPanel_ = nullptr;

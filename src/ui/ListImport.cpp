@@ -10,6 +10,7 @@
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
 #include "engine/ClassDHttp.h"
+#include "engine/NzbImport.h"
 #include "net/HttpUrl.h"
 
 namespace {
@@ -47,6 +48,7 @@ int TListImport::Load(TSucker& sucker, const std::string& path) {
   const std::string extension = dot == std::string::npos ? "" : UpperCase(name.substr(dot));
   if (extension == ".LST" || extension == ".URL") return FromList(sucker, ReadText(path));
   if (extension == ".GRX") return FromGrx(sucker, ReadText(path));
+  if (extension == ".NZB") return TNzbImport::Add(sucker, path);
   if (extension == ".XML") {
     TXuXml doc;
     doc.LoadFromFile(path);

@@ -10,8 +10,9 @@ class TXuXml;
 // kicks the schedulers afterwards.
 class TListImport {
  public:
-  // By the extension in upper case: .LST and .URL, .GRX, .XML; other files are ignored.
-  // Throws std::system_error when the file cannot be read.
+  // By the extension in upper case: .LST and .URL, .GRX, .XML, .NZB (its files to the news
+  // list); other files are ignored. Throws std::system_error when the file cannot be read,
+  // ENzbError for an NZB that cannot be used.
   static int Load(TSucker& sucker, const std::string& path);
 
   static int FromList(TSucker& sucker, const std::string& text);

@@ -52,9 +52,10 @@ TMainActions::TMainActions(QMainWindow& w) {
   HistoryWeek = Make(&w, "actHistoryWeek", "This &Week", QStyle::SP_FileDialogDetailedView);
   HistoryMonth = Make(&w, "actHistoryMonth", "This &Month", QStyle::SP_FileDialogDetailedView);
   HistoryAll = Make(&w, "actHistoryAll", "&All Files", QStyle::SP_FileDialogListView);
+  News = Make(&w, "actNews", "&News", QStyle::SP_FileDialogContentsView);
   Views = new QActionGroup(&w);
-  for (QAction* view :
-       {Projects, Web, File, Newsgroups, HistoryToday, HistoryWeek, HistoryMonth, HistoryAll}) {
+  for (QAction* view : {Projects, Web, File, Newsgroups, HistoryToday, HistoryWeek, HistoryMonth,
+                        HistoryAll, News}) {
     view->setCheckable(true);
     Views->addAction(view);
   }
@@ -84,7 +85,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   NntpExplorer = Make(&w, "actNntpExplorer", "&NNTP Explorer...");
   Search = Make(&w, "actSearch", "Sea&rch Files...");
   Reset = Make(&w, "actReset", "&Reset Counter");
-  Options = Make(&w, "actOptions", "&Options...");
+  Options = Make(&w, "actOptions", "&Options...", QStyle::SP_FileDialogDetailedView);
   Minimize = Make(&w, "actMinimize", "&Minimize");
   Restore = Make(&w, "actRestore", "&Restore");
   FileExit = Make(&w, "actFileExit", "E&xit", QStyle::SP_DialogCloseButton);
@@ -99,6 +100,13 @@ TMainActions::TMainActions(QMainWindow& w) {
   HCopyReferer = Make(&w, "actPopupHCopyReferer", "Copy &Source URL");
   HSurfTo = Make(&w, "actPopupHSurfTo", "&Open URL in Browser");
   HSurfToReferer = Make(&w, "actPopupHSurfToReferer", "Open Source Page");
+  HistoryEdit = Make(&w, "actHistoryEdit", "Edit &Categories...");
+  Help = Make(&w, "actHelp", "&Help", QStyle::SP_DialogHelpButton);
+  Help->setShortcut(QKeySequence::HelpContents);
+  Support = Make(&w, "actSupport", "&Support", QStyle::SP_MessageBoxQuestion);
+  VisitSite = Make(&w, "actVisitSite", "&Visit Website", QStyle::SP_DriveNetIcon);
+  ShowStats = Make(&w, "actShowStats", "S&tatistics...");
+  About = Make(&w, "actAbout", "&About", QStyle::SP_MessageBoxInformation);
 
   ShowGrids = Check(&w, "actShowGrids", "Show &Grids");
   OutlookBar = Check(&w, "actOutlookBar", "Show &Bar");
@@ -115,13 +123,14 @@ TMainActions::TMainActions(QMainWindow& w) {
   ImportGetright = Make(&w, "actImportGetright", "From a &Getright File...");
   ImportList = Make(&w, "actImportList", "From a &List...");
   ImportXml = Make(&w, "actImportXML", "From an &XML File...");
+  ImportNzb = Make(&w, "actImportNZB", "From an &NZB File...");
   ExportGetright = Make(&w, "actExportGetright", "As a &Getright File...");
   ExportHtml = Make(&w, "actExportHtml", "As an &HTML File...");
   ExportList = Make(&w, "actExportList", "As a &List...");
   ExportCsv = Make(&w, "actExportCsv", "As a &CSV File...");
   ExportXml = Make(&w, "actExportXml", "As an &XML File...");
 
-  NewJob = Make(&w, "actNewJob", "&New Job...");
+  NewJob = Make(&w, "actNewJob", "&New Job...", QStyle::SP_FileDialogNewFolder);
   OpenProject = Make(&w, "actOpenProject", "&Open Project...");
   SaveProjects = Make(&w, "actSaveProjects", "&Save All Projects");
 
@@ -134,7 +143,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   RecentProjects = SubMenu(*file, "mnuRecentProjects", "Recent &Projects");
   file->addSeparator();
   QMenu* import = SubMenu(*file, "mnuImport", "&Import");
-  import->addActions({ImportGetright, ImportList, ImportXml});
+  import->addActions({ImportGetright, ImportList, ImportXml, ImportNzb});
   Export = SubMenu(*file, "mnuExport", "&Export");
   Export->addActions({ExportGetright, ExportHtml, ExportList, ExportCsv, ExportXml});
   file->addSeparator();
@@ -158,6 +167,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   history->addActions({HistoryToday, HistoryWeek, HistoryMonth, HistoryAll});
   history->addSeparator();
   history->addActions(HistoryListMenu());
+  history->addSeparator();
+  history->addAction(HistoryEdit);
 
   QMenu* view = TopMenu(w, "mnuView", "&View");
   view->addActions({Projects, Web, File, Newsgroups});
@@ -171,6 +182,11 @@ TMainActions::TMainActions(QMainWindow& w) {
   view->addAction(Options);
 
   Windows = TopMenu(w, "mnuWindows", "&Windows");
+
+  QMenu* help = TopMenu(w, "mnuHelp", "He&lp");
+  help->addActions({Help, News, Support, VisitSite});
+  help->addSeparator();
+  help->addActions({ShowStats, About});
 
   ToolBar = w.addToolBar(QString());
   ToolBar->setObjectName(QStringLiteral("ToolBar"));

@@ -34,10 +34,15 @@ struct TMainActions {
   QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,
       *HCopyReferer, *HSurfTo, *HSurfToReferer;
 
+  // The categories dialog.
+  QAction* HistoryEdit;
+  // The news page, the manual, the vendor's support and home pages, statistics, About.
+  QAction *News, *Help, *Support, *VisitSite, *ShowStats, *About;
+
   QAction *ShowGrids, *OutlookBar, *Sounds, *SpeedHttp, *SpeedFtp, *SpeedNntp;
   QAction *English, *French;
 
-  QAction *ImportGetright, *ImportList, *ImportXml;
+  QAction *ImportGetright, *ImportList, *ImportXml, *ImportNzb;
   QAction *ExportGetright, *ExportHtml, *ExportList, *ExportCsv, *ExportXml;
   QMenu *Export, *Recent;
   // Project files: open one (the reopen dialog), write every open one, the recent ones.

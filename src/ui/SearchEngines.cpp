@@ -4,12 +4,16 @@
 
 #include "core/XuXml.h"
 
+std::string TSearchEngines::FilePath(const std::string& home, const std::string& resources) {
+  const std::string own = home + "/" + kFileName;
+  std::error_code ignored;
+  return std::filesystem::exists(own, ignored) ? own : resources + "/" + kFileName;
+}
+
 std::vector<TSearchType> TSearchEngines::Load(const std::string& home,
                                               const std::string& resources) {
-  const std::string own = home + "/" + kFileName;
   TXuXml document;
-  std::error_code ignored;
-  document.LoadFromFile(std::filesystem::exists(own, ignored) ? own : resources + "/" + kFileName);
+  document.LoadFromFile(FilePath(home, resources));
   return Read(document.Root());
 }
 

@@ -35,6 +35,8 @@ class TSearchEngines {
  public:
   static constexpr const char* kFileName = "search-engines.xml";
 
+  // The copy in the home when there is one, else the shipped file.
+  static std::string FilePath(const std::string& home, const std::string& resources);
   static std::vector<TSearchType> Load(const std::string& home, const std::string& resources);
   static std::vector<TSearchType> Read(const TXuXmlElem& root);
 };

@@ -36,6 +36,16 @@ int TSideBar::AddSection(const QString& title, const QList<QAction*>& actions) {
   return addItem(SectionPage(actions), title);
 }
 
+void TSideBar::SetSection(int index, const QList<QAction*>& actions) {
+  const QString title = itemText(index);
+  const bool shown = currentIndex() == index;
+  QWidget* old = widget(index);
+  removeItem(index);
+  delete old;
+  insertItem(index, SectionPage(actions), title);
+  if (shown) setCurrentIndex(index);
+}
+
 void TSideBar::FitTitles() {
   const QFontMetrics metrics(font());
   int widest = 0;

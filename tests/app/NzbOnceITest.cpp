@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "net/NntpFakeServer.h"
 #include "support/Bytes.h"
 #include "support/InnServer.h"
+#include "support/NzbPosting.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/YencEncoder.h"
@@ -25,41 +28,19 @@ const InnServer& Inn() {
   return *server;
 }
 
-// A file cut into yEnc segments: their articles and the message-ids INN gave them.
-struct Posted {
-  std::string name;
-  std::string data;
-  size_t segmentSize;
-  std::vector<std::vector<std::string>> articles;
-  std::vector<std::string> ids;
-
-  Posted(std::string fileName, std::string bytes, size_t size)
-      : name(std::move(fileName)), data(std::move(bytes)), segmentSize(size) {
-    const int total = static_cast<int>((data.size() + size - 1) / size);
-    for (int part = 1; part <= total; ++part) {
-      const size_t begin = (part - 1) * size;
-      articles.push_back(YencArticle(name, data, total > 1 ? part : 0, total, begin,
-                                     std::min(begin + size, data.size())));
-      ids.push_back("never-posted." + std::to_string(part) + "@test.invalid");
-    }
-  }
-  // Posts the segments to INN but those listed.
-  void Post(const std::vector<int>& except = {}) {
-    for (size_t i = 0; i < articles.size(); ++i) {
-      if (std::find(except.begin(), except.end(), static_cast<int>(i + 1)) != except.end())
-        continue;
-      ids[i].clear();
-      Inn().Post("test.binaries", "\"" + name + "\" yEnc", articles[i], &ids[i]);
-    }
-  }
-  std::string NzbFile() const {
-    std::string text = "<file poster=\"t@test.invalid\" date=\"1\" subject=\"&quot;" + name +
-                       "&quot; yEnc (1/" + std::to_string(ids.size()) +
-                       ")\"><groups><group>test.binaries</group></groups><segments>";
-    for (size_t i = 0; i < ids.size(); ++i)
-      text += "<segment bytes=\"" + std::to_string(segmentSize) + "\" number=\"" +
-              std::to_string(i + 1) + "\">" + ids[i] + "</segment>";
-    return text + "</segments></file>";
+// The segments of a file, posted to the one INN.
+struct Posted : NzbPosting {
+  using NzbPosting::NzbPosting;
+  void Post(const std::vector<int>& except = {}) { NzbPosting::Post(Inn(), except); }
+  // A server that sends the first three segments once and then goes silent.
+  NntpFakeServer::Script FirstThree(std::atomic<int>& served) const {
+    return [this, &served](const std::string& command) -> std::string {
+      if (command.rfind("BODY <", 0) != 0) return "200 ok\r\n";
+      const std::string id = command.substr(6, command.size() - 7);
+      const auto at = std::find(ids.begin(), ids.end(), id) - ids.begin();
+      if (at >= 3 || served++ >= 3) return NntpFakeServer::kStall;
+      return "222 0 <" + id + ">\r\n" + DotStuffed(articles[at]) + ".\r\n";
+    };
   }
 };
 
@@ -76,17 +57,15 @@ class NzbOnceTest : public ::testing::Test {
                  std::to_string(port) + "\" " + attributes + "/>\r\n";
     }
     WriteFileText(home + "/options.xml",
-                  "<Options Version=\"1.0\">\r\n <NntpHosts MaxId=\"" + std::to_string(id) +
-                      "\">\r\n" + entries +
+                  "<Options Version=\"1.0\">\r\n <DownloadDir>" + down +
+                      "</DownloadDir>\r\n <NntpHosts MaxId=\"" + std::to_string(id) + "\">\r\n" +
+                      entries +
                       " </NntpHosts>\r\n <NntpTimeOut>10000</NntpTimeOut>\r\n</Options>\r\n");
   }
   std::string WriteNzb(const std::vector<const Posted*>& files) {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\n<!DOCTYPE nzb PUBLIC \"-//newzBin//DTD "
-        "NZB 1.1//EN\" \"http://www.newzbin.com/DTD/nzb/nzb-1.1.dtd\">\n"
-        "<nzb xmlns=\"http://www.newzbin.com/DTD/2003/nzb\">";
-    for (const Posted* file : files) text += file->NzbFile();
-    WriteFileText(nzb, text + "</nzb>");
+    std::vector<std::string> elements;
+    for (const Posted* file : files) elements.push_back(file->NzbFile());
+    WriteFileText(nzb, NzbDocument(elements));
     return nzb;
   }
   std::optional<int> Once(const std::vector<std::string>& args) {
@@ -96,6 +75,7 @@ class NzbOnceTest : public ::testing::Test {
     return once.wait(120s);
   }
   std::string Out() const { return ReadFileText(output); }
+  std::string Log() const { return ReadFileText(home + "/morvex.log"); }
 
   TempDir dir;
   std::string home = dir.path() + "/home";
@@ -159,13 +139,7 @@ TEST_F(NzbOnceTest, AKilledRunIsFinishedByTheNextFromItsMissingSegments) {
   file.Post();
   // The first run gets three segments, then its server goes silent and it is killed.
   std::atomic<int> served{0};
-  NntpFakeServer stalling("200 slow\r\n", [&](const std::string& command) -> std::string {
-    if (command.rfind("BODY <", 0) != 0) return "200 ok\r\n";
-    const std::string id = command.substr(6, command.size() - 7);
-    const auto at = std::find(file.ids.begin(), file.ids.end(), id) - file.ids.begin();
-    if (at >= 3 || served++ >= 3) return NntpFakeServer::kStall;
-    return "222 0 <" + id + ">\r\n" + DotStuffed(file.articles[at]) + ".\r\n";
-  });
+  NntpFakeServer stalling("200 slow\r\n", file.FirstThree(served));
   Home({{stalling.Port(), "Connections=\"1\""}});
   {
     ChildProcess first(MORVEX_BINARY, {"--once", "--home", home, "--dir", down, WriteNzb({&file})},
@@ -227,6 +201,65 @@ TEST_F(NzbOnceTest, AMalformedNzbAddsNothing) {
   EXPECT_NE(Out().find("the post.nzb: "), std::string::npos) << Out();
   EXPECT_FALSE(fs::exists(home + "/Spool/nzb/the post.nzb"));
   EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(NzbOnceTest, AnNzbHandedToTheRunningProgramIsDownloaded) {
+  Posted file("handed.bin", RandomBytes(500'000, 21), 200'000);
+  file.Post();
+  Home({{Inn().Port(), "Connections=\"2\""}});
+  ChildProcess first(MORVEX_BINARY, {"--headless", "--home", home});
+  ASSERT_TRUE(WaitFor([&] { return Log().find("Application Launched") != std::string::npos; }, 20s))
+      << Log();
+
+  ChildProcess second(MORVEX_BINARY, {"--home", home, WriteNzb({&file})});
+  EXPECT_EQ(second.wait(10s), 0);
+  EXPECT_TRUE(WaitFor([&] { return ReadFileText(folder + "handed.bin") == file.data; }, 60s))
+      << Log();
+
+  // A malformed one: a line from the second program, nothing added.
+  const std::string bad = dir.path() + "/bad.nzb";
+  WriteFileText(bad, "<nzb><file subject=\"x\">");
+  ChildProcess third(MORVEX_BINARY, {"--home", home, bad}, output);
+  EXPECT_EQ(third.wait(10s), 1);
+  EXPECT_NE(ReadFileText(output).find("bad.nzb: "), std::string::npos) << ReadFileText(output);
+  EXPECT_FALSE(fs::exists(down + "bad"));
+
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.wait(20s), 0);
+  EXPECT_FALSE(fs::exists(home + "/Spool/nzb/bad.nzb"));
+}
+
+TEST_F(NzbOnceTest, AKilledProgramFinishesTheNzbFromItsListAtTheNextStart) {
+  Posted file("resumed.bin", RandomBytes(2'000'000, 22), 200'000);
+  // INN never gets the first three: the next start must not ask for them again.
+  file.Post({1, 2, 3});
+  // The first run gets three segments, then its server goes silent and it is killed.
+  std::atomic<int> served{0};
+  NntpFakeServer stalling("200 slow\r\n", file.FirstThree(served));
+  Home({{stalling.Port(), "Connections=\"1\""}});
+  const std::string options = home + "/options.xml";
+  {
+    ChildProcess first(MORVEX_BINARY, {"--headless", "--home", home, WriteNzb({&file})}, output);
+    // The lists as saved while it runs: segments 4 to 10 still missing.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return ReadFileText(options).find("<Part Start=\"4\" Length=\"7\"") != std::string::npos;
+        },
+        60s))
+        << ReadFileText(options) << ReadFileText(output);
+    first.signal(SIGKILL);
+    first.wait(10s);
+  }
+  // The same list, its server entry now pointing at INN: a run without arguments finishes it.
+  std::string text = ReadFileText(options);
+  const std::string port = "Port=\"" + std::to_string(stalling.Port()) + "\"";
+  ASSERT_NE(text.find(port), std::string::npos) << text;
+  text.replace(text.find(port), port.size(), "Port=\"" + std::to_string(Inn().Port()) + "\"");
+  WriteFileText(options, text);
+  ChildProcess again(MORVEX_BINARY, {"--once", "--home", home}, output);
+  EXPECT_EQ(again.wait(120s), 0) << ReadFileText(output);
+  EXPECT_TRUE(SameBytes(ReadFileText(folder + "resumed.bin"), file.data));
+  EXPECT_EQ(served, 3);
 }
 
 }  // namespace

@@ -317,8 +317,14 @@ TEST_F(FormMainTest, HandedOverUrlsAreAddedAndTheirListIsShown) {
   sucker->Options.MonitorPrompt = false;
   THeadlessHost host(*sucker, window->Capture(), window->HandOverHandlers());
   window->ShowHistory({K::All});
+  const std::string nzb = home.file("post.nzb");
+  WriteFileText(nzb,
+                "<nzb><file subject=\"a\"><segments><segment number=\"1\">1@x</segment>"
+                "</segments></file></nzb>");
+  const std::string malformed = home.file("malformed.nzb");
+  WriteFileText(malformed, "<nzb><file subject=\"a\">");
   struct Case {
-    const char* url;
+    std::string url;
     int reply;
     QWidget* page;
   };
@@ -328,6 +334,9 @@ TEST_F(FormMainTest, HandedOverUrlsAreAddedAndTheirListIsShown) {
       {"https://127.0.0.1:1/handed.bin", platform::kHandOverTaken, &window->HttpList()},
       // Not a scheme of ours: nothing changes.
       {"gopher://127.0.0.1:1/handed.bin", platform::kHandOverNotTaken, &window->HttpList()},
+      // An NZB's files go to the news list; a malformed one adds nothing.
+      {nzb, platform::kHandOverTaken, &window->NntpList()},
+      {malformed, platform::kHandOverNotTaken, &window->NntpList()},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host.Receive(c.url), c.reply) << c.url;
@@ -335,6 +344,27 @@ TEST_F(FormMainTest, HandedOverUrlsAreAddedAndTheirListIsShown) {
   }
   EXPECT_EQ(window->HttpList().topLevelItemCount(), 2);
   EXPECT_EQ(window->FtpList().topLevelItemCount(), 1);
+  EXPECT_EQ(window->NntpList().topLevelItemCount(), 1);
+}
+
+// File > Import > From an NZB File: its files to the news list; a malformed one is told.
+TEST_F(FormMainTest, ImportingAnNzbAddsItsFilesOrSaysWhyNot) {
+  const std::string nzb = home.file("imported.nzb");
+  WriteFileText(nzb,
+                "<nzb><file subject=\"a\"><segments><segment number=\"1\">1@x</segment>"
+                "</segments></file><file subject=\"b\"><segments><segment number=\"1\">"
+                "2@x</segment></segments></file></nzb>");
+  chosen = QString::fromStdString(nzb);
+  window->Actions().ImportNzb->trigger();
+  EXPECT_EQ(sucker->NntpScheduler.Downloads.Count(), 2);
+  EXPECT_TRUE(informed.empty());
+  const std::string malformed = home.file("malformed.nzb");
+  WriteFileText(malformed, "<nzb><file subject=\"a\">");
+  chosen = QString::fromStdString(malformed);
+  window->Actions().ImportNzb->trigger();
+  EXPECT_EQ(sucker->NntpScheduler.Downloads.Count(), 2);
+  ASSERT_EQ(informed.size(), 1u);
+  EXPECT_EQ(informed[0].rfind(malformed + ": ", 0), 0u) << informed[0];
 }
 
 TEST_F(FormMainTest, QuickDownloadTrimsTheUrlAndShowsItsList) {

@@ -5,6 +5,7 @@
 #include "core/XuXml.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDHttp.h"
+#include "news/NzbFile.h"
 #include "support/SuckerFixture.h"
 
 namespace {
@@ -99,6 +100,26 @@ TEST_F(ListImportTest, LoadChoosesTheFormatByExtensionAndIgnoresOthers) {
   EXPECT_EQ(TListImport::Load(*sucker, home.file("c.Grx")), 1);
   EXPECT_EQ(Web().Count(), 2);
   EXPECT_THROW(TListImport::Load(*sucker, home.file("missing.lst")), std::system_error);
+}
+
+// File > Import of an NZB: its files to the news list, or for a malformed one nothing and the
+// reason the window shows.
+TEST_F(ListImportTest, AnNzbAddsItsFilesToTheNewsListAndAMalformedOneNothing) {
+  const std::string good = home.file("post.NZB");
+  WriteFileText(good,
+                "<nzb><file subject=\"&quot;a.bin&quot; yEnc\"><segments>"
+                "<segment number=\"1\">1@x</segment><segment number=\"2\">2@x</segment>"
+                "</segments></file><file subject=\"b\"><segments><segment number=\"1\">3@x"
+                "</segment></segments></file></nzb>");
+  EXPECT_EQ(TListImport::Load(*sucker, good), 2);
+  TSDownloads& news = sucker->NntpScheduler.Downloads;
+  ASSERT_EQ(news.Count(), 2);
+  EXPECT_EQ(news.Item(0).Name, "a.bin");
+  EXPECT_EQ(news.Item(1).Name, "b");
+  const std::string bad = home.file("bad.nzb");
+  WriteFileText(bad, "<nzb><file subject=\"x\"></nzb>");
+  EXPECT_THROW(TListImport::Load(*sucker, bad), ENzbError);
+  EXPECT_EQ(news.Count(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "ui/CategoryEdits.h"
+
+#include "history/ClassHistoryCats.h"
+
+TCategoryEdits::TCategoryEdits(const TSHistoryCats& categories) {
+  for (int i = 0; i < categories.Count(); ++i) copies_.push_back(*categories.Items(i));
+}
+
+TSHistoryCategory* TCategoryEdits::Add(const std::string& name) {
+  if (name.empty()) return nullptr;
+  TSHistoryCategory& category = copies_.emplace_back();
+  category.Name = name;
+  category.Extensions = ".abc,.def,.ghi";
+  return &category;
+}
+
+void TCategoryEdits::Remove(size_t index) {
+  if (index >= copies_.size()) return;
+  removed_.push_back(copies_[index].Id);
+  copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TCategoryEdits::Apply(TSHistoryCats& categories) const {
+  for (int32_t id : removed_) categories.DeleteById(id);
+  for (const TSHistoryCategory& copy : copies_) {
+    TSHistoryCategory* category = categories.FindById(copy.Id);
+    if (!category) category = &categories.Add();
+    category->Assign(&copy);
+  }
+}

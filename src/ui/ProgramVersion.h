@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// Morvex's version, "major.minor.release.build".
+std::string ProgramVersion();
