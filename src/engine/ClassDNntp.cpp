@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/ClassSucker.h"
+#include "core/DateTime.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
@@ -259,6 +260,9 @@ bool TSDNntp::LoadFromXml(const TXuXmlElem& elem) {
   try {
     Name = elem.Props().ReadString("Name", "");
     Server = elem.Props().ReadString("Server", "");
+    // Older lists lack it: the record then counts as added when it was read.
+    if (const int64_t added = elem.Props().ReadInt64("Added", 0); added > 0)
+      RemoteDate = FromTimeT(static_cast<time_t>(added));
     Nzb = elem.Props().ReadString("Nzb", "");
     if (IsNzb()) {
       NzbIndex = static_cast<int>(elem.Props().ReadInt64("NzbFile", 0));
@@ -283,6 +287,8 @@ TXuXmlElem& TSDNntp::SaveToXml(TXuXmlElems& parent) const {
   TXuXmlElem& elem = TSDownload::SaveToXml(parent);
   elem.Props().Add("Name", Name);
   if (!Server.empty()) elem.Props().Add("Server", Server);
+  // A news record's date is when it was added, shown by its properties.
+  elem.Props().Add("Added", std::to_string(static_cast<int64_t>(ToTimeT(RemoteDate))));
   if (IsNzb()) {
     elem.Props().Add("Nzb", Nzb);
     elem.Props().AddInt64("NzbFile", NzbIndex);

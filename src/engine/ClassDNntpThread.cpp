@@ -166,7 +166,11 @@ TSDNntpThread::TFound TSDNntpThread::FetchArticle() {
         OnMain([&] {
           TSDNntp* job = RecordAs<TSDNntp>();
           if (!job || Aborted) return;
-          job->SetName(record.Subject);
+          // A standalone article named beforehand (the group browser's part numbering) keeps
+          // its name: binary assembly reads its part from it. Otherwise the name is still the
+          // one its file gave it.
+          if (job->Project || job->Name.empty() || job->Name == FileNamePart(job->Filename))
+            job->SetName(record.Subject);
           job->SetSize(record.Bytes);
         });
       } catch (const std::exception& e) {

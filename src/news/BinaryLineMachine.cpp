@@ -293,12 +293,14 @@ size_t TBinaryLineMachine::YencData(std::string_view body, size_t at) {
       entry.Problem = "part " + std::to_string(yPart_) + " has no =ypart line";
     return end;
   }
-  // Never past what the part declared, never after a gap: a bad header writes no sparse file.
+  // Never past what the part declared. After a gap (a part that never came) only inside the
+  // size the file declared, so the parts around a hole stay in place and a bad header writes no
+  // sparse file.
   int64_t room = entry.End - yOffset_;
   if (static_cast<int64_t>(n) > room && entry.Problem.empty())
     entry.Problem = "part " + std::to_string(yPart_) + " larger than declared";
   const int64_t count = std::min<int64_t>(static_cast<int64_t>(n), std::max<int64_t>(room, 0));
-  if (count > 0 && yOffset_ <= length_)
+  if (count > 0 && (yOffset_ <= length_ || (ySize_ >= 0 && entry.End <= ySize_)))
     WriteAt(decoded.data(), static_cast<size_t>(count), yOffset_);
   yOffset_ += static_cast<int64_t>(n);
   return end;

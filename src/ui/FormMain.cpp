@@ -26,6 +26,7 @@
 #include "core/RegistryFile.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
+#include "engine/ClassDNntp.h"
 #include "engine/ClassDownload.h"
 #include "engine/NzbImport.h"
 #include "history/ClassHistory.h"
@@ -43,6 +44,7 @@
 #include "ui/FormCategories.h"
 #include "ui/FormFtpExplorer.h"
 #include "ui/FormHttpExplorer.h"
+#include "ui/FormNntpExplorer.h"
 #include "ui/FormOptions.h"
 #include "ui/FormSearch.h"
 #include "ui/FormStatistics.h"
@@ -57,6 +59,7 @@
 #include "ui/MainToolBar.h"
 #include "ui/NewJobWizard.h"
 #include "ui/NewsPage.h"
+#include "ui/NewsProperties.h"
 #include "ui/ProgramVersion.h"
 #include "ui/ProgressWindow.h"
 #include "ui/ProjectEndDialog.h"
@@ -350,6 +353,7 @@ void TfoMain::Connect() {
   ConnectCommand(a.DownloadBatch, [this] { DownloadBatch(); });
   ConnectCommand(a.FtpExplorer, [this] { (new TfoFtpExplorer(sucker_, this))->show(); });
   ConnectCommand(a.HttpExplorer, [this] { (new TfoHttpExplorer(sucker_, this))->show(); });
+  ConnectCommand(a.NntpExplorer, [this] { OpenNntpExplorer()->show(); });
   ConnectCommand(a.Search, [this] { TfoSearch::Open(sucker_, this)->show(); });
   toggle(a.ShowGrids, &TSOptions::ShowGrids);
   toggle(a.OutlookBar, &TSOptions::ShowBar);
@@ -828,8 +832,18 @@ void TfoMain::ShowProperties() {
     return;
   }
   for (TSDownload* d : Resolve(SelectionOrComplain())) {
-    (new TfoDownloadProperties(*d, this))->show();
+    if (const auto* news = dynamic_cast<const TSDNntp*>(d)) {
+      (new TfoNewsProperties(*news, this))->show();
+    } else {
+      (new TfoDownloadProperties(*d, this))->show();
+    }
   }
+}
+
+TfoNntpExplorer* TfoMain::OpenNntpExplorer() {
+  auto* explorer = new TfoNntpExplorer(sucker_, this);
+  explorer->ShowNewsList = [this] { ShowPage(nntpList_); };
+  return explorer;
 }
 
 void TfoMain::QuickDownload() {

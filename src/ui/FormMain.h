@@ -35,6 +35,7 @@ class TSpeedGraphView;
 class TfoDrop;
 class TfoAbout;
 class TfoCategories;
+class TfoNntpExplorer;
 class TfoOptions;
 class TfoStatistics;
 class TMainToolBar;
@@ -96,6 +97,8 @@ class TfoMain : public QMainWindow {
   void CancelSelected();
   void SetPriority(uint16_t priority);
   void ShowProperties();
+  // A new "NNTP Explorer" in the window's language, showing its downloads in the news list.
+  TfoNntpExplorer* OpenNntpExplorer();
   void QuickDownload();
   // Asks how to reopen the project file (nothing when it is open already) and opens it; a file
   // that cannot be opened is reported.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/NewsServer.h"
+#include "ui/FormDownloadList.h"
 #include "ui/Prompts.h"
 #include "ui/SForm.h"
 
@@ -15,7 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class TSucker;
-class TfoDownloadList;
 
 // A news server entry and one of its groups, as the user chose them.
 struct TChosenGroup {

@@ -82,6 +82,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   DownloadBatch = Make(&w, "actDownloadBatch", "Download &Batch...");
   FtpExplorer = Make(&w, "actFtpExplorer", "F&TP Explorer...");
   HttpExplorer = Make(&w, "actHttpExplorer", "&HTTP Explorer...");
+  NntpExplorer = Make(&w, "actNntpExplorer", "&NNTP Explorer...");
   Search = Make(&w, "actSearch", "Sea&rch Files...");
   Reset = Make(&w, "actReset", "&Reset Counter");
   Options = Make(&w, "actOptions", "&Options...", QStyle::SP_FileDialogDetailedView);
@@ -138,7 +139,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   QMenu* file = TopMenu(w, "mnuFile", "&File");
   file->addActions({NewJob, QuickDown, PasteUrls, DownloadBatch});
   file->addSeparator();
-  file->addActions({FtpExplorer, HttpExplorer, Search});
+  file->addActions({FtpExplorer, HttpExplorer, NntpExplorer, Search});
   file->addSeparator();
   file->addActions({OpenProject, SaveProjects});
   RecentProjects = SubMenu(*file, "mnuRecentProjects", "Recent &Projects");

@@ -28,7 +28,7 @@ struct TMainActions {
   // Capture: the monitoring switches, the drop window, pasting and batches.
   QAction *MonitorClicks, *FilterBanners, *DropTarget, *PasteUrls, *DownloadBatch;
   // The remote-file windows: the two explorers and the file search.
-  QAction *FtpExplorer, *HttpExplorer, *Search;
+  QAction *FtpExplorer, *HttpExplorer, *NntpExplorer, *Search;
   QAction *Minimize, *Restore, *FileExit;
 
   QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,

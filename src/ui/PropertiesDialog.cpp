@@ -1,13 +1,10 @@
 #include "ui/PropertiesDialog.h"
 
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QLocale>
 
 #include "core/ClassSucker.h"
-#include "core/DateTime.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownload.h"
 #include "project/ClassProject.h"
@@ -26,10 +23,7 @@ TfoDownloadProperties::TfoDownloadProperties(const TSDownload& download, QWidget
   ReadOnlyField(*form, "Login", QStringLiteral("Login"), download.Login);
   ReadOnlyField(*form, "Password", QStringLiteral("Password"), download.Password);
   ReadOnlyField(*form, "Size", QStringLiteral("Size"), TSucker::FormatSizeOrZero(download.Size));
-  const QDateTime remote =
-      QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ToTimeT(download.RemoteDate)));
-  ReadOnlyField(*form, "Date", QStringLiteral("Date"),
-                QLocale().toString(remote, QLocale::ShortFormat).toStdString());
+  ReadOnlyDate(*form, "Date", QStringLiteral("Date"), download.RemoteDate);
   const TSDownload::TOrigin origin = download.Origin();
   const bool inProject = download.Project != nullptr;
   auto level = [inProject](int32_t value) { return inProject ? std::to_string(value) : ""; };

@@ -1,8 +1,12 @@
 #include "ui/ReadOnlyField.h"
 
+#include <QDateTime>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+
+#include "core/DateTime.h"
 
 QLineEdit* ReadOnlyField(QFormLayout& form, const char* name, const QString& caption,
                          const std::string& value) {
@@ -14,4 +18,10 @@ QLineEdit* ReadOnlyField(QFormLayout& form, const char* name, const QString& cap
   label->setBuddy(edit);
   form.addRow(label, edit);
   return edit;
+}
+
+QLineEdit* ReadOnlyDate(QFormLayout& form, const char* name, const QString& caption, double date) {
+  const QDateTime time = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ToTimeT(date)));
+  return ReadOnlyField(form, name, caption,
+                       QLocale().toString(time, QLocale::ShortFormat).toStdString());
 }

@@ -11,3 +11,5 @@ class QLineEdit;
 // label and the edit are named "lb" and "ed" + `name` for the language files.
 QLineEdit* ReadOnlyField(QFormLayout& form, const char* name, const QString& caption,
                          const std::string& value);
+// The same for a date-time value, in the locale's short form.
+QLineEdit* ReadOnlyDate(QFormLayout& form, const char* name, const QString& caption, double date);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/DateTime.h"
 #include "core/XuXml.h"
 #include "engine/ClassDNntp.h"
 #include "engine/NewsServer.h"
@@ -95,6 +96,28 @@ TEST_F(NntpJobTest, StoredJobsTakeTheirArticleNumberFromTheUrl) {
     ASSERT_TRUE(job.LoadFromXml(xml.Root())) << c.url;
     EXPECT_EQ(job.ArticleNumber, c.number) << c.url;
   }
+}
+
+// The date a news record was added is kept across a save, to the second; a record stored
+// without it counts as added when read.
+TEST_F(NntpJobTest, TheAddedDateIsStored) {
+  TSDNntp job;
+  job.Url = "news://alt.test/5";
+  job.RemoteDate = FromTimeT(1700000000);
+  TXuXmlElem root;
+  const TXuXmlElem& stored = job.SaveToXml(root.Elems());
+  TSDNntp read;
+  ASSERT_TRUE(read.LoadFromXml(stored));
+  EXPECT_EQ(ToTimeT(read.RemoteDate), 1700000000);
+
+  TXuXml old;
+  old.LoadFromString(
+      "<Download Type=\"Nntp\" Status=\"1\">\r\n <Url>news://alt.test/5</Url>\r\n"
+      "</Download>\r\n");
+  const double before = Now();
+  TSDNntp fresh;
+  ASSERT_TRUE(fresh.LoadFromXml(old.Root()));
+  EXPECT_GE(fresh.RemoteDate, before);
 }
 
 TEST_F(NntpJobTest, SendersGoToTheProjectsCollectorOnly) {
