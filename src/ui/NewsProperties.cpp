@@ -9,8 +9,8 @@
 #include "project/ClassProject.h"
 #include "ui/ReadOnlyField.h"
 
-TfoNewsProperties::TfoNewsProperties(const TSDNntp& download, QWidget* parent) :
-    TSFormOf("TfoNewsProperties", QStringLiteral("foNewsProperties"), parent) {
+TfoNewsProperties::TfoNewsProperties(const TSDNntp& download, QWidget* parent)
+    : TSFormOf("TfoNewsProperties", QStringLiteral("foNewsProperties"), parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("News download properties"));
   auto* form = new QFormLayout(this);
