@@ -451,4 +451,20 @@ TEST_F(FormMainTest, LanguagesReplaceTheCaptionsAndComeBack) {
   EXPECT_EQ(Msg().ConfDelete, "Do you really want to DELETE the selected item(s)?");
 }
 
+// A command the language files leave out stays English in a French window.
+TEST_F(FormMainTest, BothLanguageFilesNameEveryCommand) {
+  for (const char* language : {"English", "French"}) {
+    TXuXml file;
+    file.LoadFromFile(std::string(MORVEX_RESOURCES_DIR) + "/Languages/" + language + ".xml");
+    const TXuXmlElem* section = file.Root().Elems().Find("foMain");
+    ASSERT_NE(section, nullptr) << language;
+    for (const QAction* action : window->findChildren<QAction*>()) {
+      const std::string name = action->objectName().toStdString();
+      if (name.starts_with("act")) {
+        EXPECT_NE(section->Elems().Find(name), nullptr) << language << " " << name;
+      }
+    }
+  }
+}
+
 }  // namespace
