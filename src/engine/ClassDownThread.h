@@ -20,8 +20,9 @@ class TSOutputFile;
 // on its own, writes the bytes it receives into its part of the record's file itself and
 // hands the main thread only its progress, a few times a second; it frees itself when it ends.
 // The main thread refers to it only while it is listed by its download, and keeps every
-// decision: the record, its parts and the file's lifetime. Every call into the main thread
-// blocks the network thread until it has run.
+// decision: the record, its parts and the file's lifetime. A call whose answer the thread needs
+// blocks it until it has run (OnMain); progress, hints and log lines are only queued (Tell),
+// ahead of the end notice, so they still run while the thread is there.
 //
 // The write gate: a thread writes only while it holds its record (Detach shuts it, waiting
 // for a write in flight) and only into an open file (TSOutputFile waits for the writes before
@@ -89,9 +90,12 @@ class TDownThread : public TSObject {
 
   void ShowStatus(const std::string& text);
   void LogError(const std::string& text);
+  // Nothing crosses when detailed logging was off as the thread was made.
   void LogDetail(const std::string& text);
   // Runs fn on the main thread and waits; throws when the main loop is gone.
   void OnMain(const std::function<void()>& fn);
+  // Queues fn for the main thread without waiting; throws when the main loop is gone.
+  void Tell(std::function<void()> fn);
   // Sleeps, waking early when aborted; false when aborted.
   bool Pause(int64_t milliseconds);
 
@@ -139,10 +143,11 @@ class TDownThread : public TSObject {
   // The record's file; with writable_ and unreported_ guarded by writeMutex_, which a write
   // holds while in flight.
   TSOutputFile* const output_;
+  const bool detailLog_;
   std::mutex writeMutex_;
   bool writable_ = true;
   int64_t unreported_ = 0;  // written, not yet counted for the part
-  Clock::time_point lastReport_{};
+  Clock::time_point lastReport_;
   std::string buffer_;
   std::mutex sleepMutex_;
   std::condition_variable sleepWake_;
