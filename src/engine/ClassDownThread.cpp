@@ -58,6 +58,12 @@ int TDownThread::LiveCount() {
 }
 
 void TDownThread::Launch(int priority) {
+  // A failure is the thread's own, as if it had happened on the thread.
+  try {
+    Prepare();
+  } catch (...) {
+    prepareError_ = std::current_exception();
+  }
   ++gLive;
   // A thread whose priority was changed cannot always change it back: only the usual one is
   // pooled.
@@ -71,6 +77,7 @@ void TDownThread::Launch(int priority) {
 void TDownThread::Run(int priority) {
   ApplyPriority(priority);
   try {
+    if (prepareError_) std::rethrow_exception(prepareError_);
     Execute();
   } catch (const std::exception& e) {
     try {

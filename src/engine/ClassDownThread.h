@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -42,7 +43,7 @@ class TDownThread : public TSObject {
   EndNotice OnDone;
   std::atomic<bool> Aborted{false};
 
-  // Starts the thread; from then on it owns itself.
+  // Main thread: prepares and starts the thread; from then on it owns itself.
   void Launch(int priority);
   // Main thread: stop at once, the connection cut.
   void Abort();
@@ -60,6 +61,8 @@ class TDownThread : public TSObject {
   static int LiveCount();
 
  protected:
+  // Main thread, as the thread is launched: reads what it needs of the record and the options.
+  virtual void Prepare() {}
   virtual void Execute() = 0;
   // Closes the connection under connectionMutex_, so a blocked read returns at once.
   virtual void CutConnection() = 0;
@@ -139,6 +142,7 @@ class TDownThread : public TSObject {
   // Progress crosses to the main thread at most this often, not per read.
   static constexpr auto kReportEvery = std::chrono::milliseconds(200);
 
+  std::exception_ptr prepareError_;
   TCatSucker* const scheduler_;
   // The record's file; with writable_ and unreported_ guarded by writeMutex_, which a write
   // holds while in flight.
