@@ -709,9 +709,12 @@ void TSucker::Log(const std::string& text, bool detail) {
     }
     return;
   }
-  if (!Options.UseLog && optionsLoaded_) return;
-  if (detail && !Options.DetailLog) return;
-  log_.Append(text);
+  if (Logs(detail)) log_.Append(text);
+}
+
+bool TSucker::Logs(bool detail) const {
+  if (!Options.UseLog && optionsLoaded_) return false;
+  return !detail || Options.DetailLog;
 }
 
 void TSucker::Hint(const std::string& text) {

@@ -141,6 +141,8 @@ class TSucker {
 
   // --- log and notifications
   void Log(const std::string& text, bool detail = false);
+  // Whether Log writes such a line at all (main thread).
+  bool Logs(bool detail) const;
   void Hint(const std::string& text);
   void Balloon(const std::string& title, const std::string& text, int ms);
   void NotifyUser(const std::string& title, const std::string& text);

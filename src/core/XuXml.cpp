@@ -14,22 +14,35 @@ namespace {
 
 const char* const kLineEnd = "\r\n";
 
-void WriteElem(std::string& out, const TXuXmlElem& elem, const std::string& prefix) {
-  std::string start = "<" + elem.Name;
+// Appended in place: a project's history makes documents of many thousand elements.
+void WriteEscaped(std::string& out, const std::string& text) {
+  if (text.find_first_of("\"&'<>\xE8\xE9") == std::string::npos) {
+    out += text;
+  } else {
+    out += xuxml::Escape(text);
+  }
+}
+
+void WriteElem(std::string& out, const TXuXmlElem& elem, size_t depth) {
+  out.append(depth, ' ').append(1, '<').append(elem.Name);
   const TXuXmlProps& props = elem.Props();
   for (int i = 0; i < props.Count(); ++i) {
     const TXuXmlProp& prop = props.Item(i);
-    start += " " + prop.Name + "=\"" + xuxml::Escape(prop.Value) + "\"";
+    out.append(1, ' ').append(prop.Name).append("=\"");
+    WriteEscaped(out, prop.Value);
+    out.append(1, '"');
   }
   const TXuXmlElems& children = elem.Elems();
   if (children.Count() > 0) {
-    out += prefix + start + ">" + kLineEnd;
-    for (int i = 0; i < children.Count(); ++i) WriteElem(out, children.Item(i), prefix + " ");
-    out += prefix + "</" + elem.Name + ">" + kLineEnd;
+    out.append(1, '>').append(kLineEnd);
+    for (int i = 0; i < children.Count(); ++i) WriteElem(out, children.Item(i), depth + 1);
+    out.append(depth, ' ').append("</").append(elem.Name).append(1, '>').append(kLineEnd);
   } else if (!elem.Value.empty()) {
-    out += prefix + start + ">" + xuxml::Escape(elem.Value) + "</" + elem.Name + ">" + kLineEnd;
+    out.append(1, '>');
+    WriteEscaped(out, elem.Value);
+    out.append("</").append(elem.Name).append(1, '>').append(kLineEnd);
   } else {
-    out += prefix + start + "/>" + kLineEnd;
+    out.append("/>").append(kLineEnd);
   }
 }
 
@@ -85,8 +98,12 @@ void TXuXml::SaveToStream(std::ostream& stream) const {
 }
 
 std::string TXuXml::SaveToString() const {
+  return DocumentText(root_);
+}
+
+std::string TXuXml::DocumentText(const TXuXmlElem& root) {
   std::string out = std::string("<?xml version=\"1.0\"?>") + kLineEnd;
-  WriteElem(out, root_, "");
+  WriteElem(out, root, 0);
   return out;
 }
 

@@ -139,6 +139,8 @@ class TXuXml {
   void SaveToFile(const std::string& fileName) const;
   void SaveToStream(std::ostream& stream) const;
   std::string SaveToString() const;
+  // The text SaveToString gives for a document of that root, without copying it in.
+  static std::string DocumentText(const TXuXmlElem& root);
 
   const std::string& FileName() const { return fileName_; }
   void SetFileName(const std::string& fileName);  // stores it and loads that file

@@ -116,25 +116,26 @@ std::string TSDHttpThread::DispositionName() const {
   return ContentDispositionName(client_->Header("Content-Disposition"));
 }
 
+void TSDHttpThread::Prepare() {
+  if (!record_ || !part_) return;
+  TSucker& sucker = *Sucker();
+  fileName_ = record_->Filename;
+  url_ = UnescapeAmp(record_->Url);
+  bufferSize_ = sucker.WebScheduler.ReceiveBufferSize(static_cast<int>(sucker.Options.HttpSplit));
+  // The option counts every attempt, the first included.
+  retriesLeft_ = static_cast<int>(sucker.Options.RetryDownload) - 1;
+  errorWait_ = static_cast<int>(sucker.Options.ErrorWait);
+  start_ = part_->Start;
+  // Nothing left past the file's start: the part was all in when the run that fetched it
+  // ended. Below zero is a stream of unknown size.
+  const bool allIn = part_->Length == 0 && part_->Start > 0;
+  end_ = part_->Length > 0 || allIn ? part_->Start + part_->Length : 0;
+  // Parts saved by earlier versions ran a few bytes past the file's end.
+  if (record_->Size > 0 && end_ > record_->Size) end_ = record_->Size;
+  if (!url_.empty()) Connect();
+}
+
 void TSDHttpThread::Execute() {
-  OnMain([&] {
-    if (!record_ || !part_) return;
-    TSucker& sucker = *Sucker();
-    fileName_ = record_->Filename;
-    url_ = UnescapeAmp(record_->Url);
-    bufferSize_ = sucker.WebScheduler.ReceiveBufferSize(static_cast<int>(sucker.Options.HttpSplit));
-    // The option counts every attempt, the first included.
-    retriesLeft_ = static_cast<int>(sucker.Options.RetryDownload) - 1;
-    errorWait_ = static_cast<int>(sucker.Options.ErrorWait);
-    start_ = part_->Start;
-    // Nothing left past the file's start: the part was all in when the run that fetched it
-    // ended. Below zero is a stream of unknown size.
-    const bool allIn = part_->Length == 0 && part_->Start > 0;
-    end_ = part_->Length > 0 || allIn ? part_->Start + part_->Length : 0;
-    // Parts saved by earlier versions ran a few bytes past the file's end.
-    if (record_->Size > 0 && end_ > record_->Size) end_ = record_->Size;
-    if (!url_.empty()) Connect();
-  });
   position_ = start_;
   if (url_.empty()) return;
   RunAttempts(FileNamePart(fileName_));

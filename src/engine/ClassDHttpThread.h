@@ -45,12 +45,13 @@ class TSDHttpThread : public TDownThread {
   std::vector<std::string> NewCookies;
 
  protected:
+  void Prepare() override;
   void Execute() override;
   void CutConnection() override;
   TAttemptEnd Attempt() override;
 
-  // Main thread, with the thread's settings read in the same crossing: takes a pooled
-  // connection and sets it up from the record and the options.
+  // Main thread, from Prepare: takes a pooled connection and sets it up from the record and
+  // the options.
   void Connect();
   void ReleaseConnection();
   // The name a Content-Disposition header of the last reply suggests, or empty.

@@ -15,6 +15,7 @@
 #include "engine/ClassCatSucker.h"
 #include "engine/ClassDownload.h"
 #include "engine/OutputFile.h"
+#include "engine/WorkerPool.h"
 #include "platform/DemangledName.h"
 #include "platform/MainLoop.h"
 
@@ -24,9 +25,13 @@ std::atomic<int> gLive{0};
 
 // Thread priorities 0..5 as nice values of this thread alone; raising needs rights, so it is
 // best effort.
-void ApplyPriority(int priority) {
+int NiceOf(int priority) {
   static const int kNice[] = {19, 10, 5, 0, -5, -10};
-  const int nice = priority >= 0 && priority <= 5 ? kNice[priority] : 0;
+  return priority >= 0 && priority <= 5 ? kNice[priority] : 0;
+}
+
+void ApplyPriority(int priority) {
+  const int nice = NiceOf(priority);
   if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
 }
 
@@ -42,7 +47,9 @@ TDownThread::TDownThread(int id, TSDownload* record, TSPart* part)
       record_(record),
       part_(part),
       scheduler_(record ? &record->Scheduler() : nullptr),
-      output_(record && part ? record->Output.get() : nullptr) {}
+      output_(record && part ? record->Output.get() : nullptr),
+      detailLog_(Sucker() && Sucker()->Logs(true)),
+      lastReport_(Clock::now()) {}
 
 TDownThread::~TDownThread() = default;
 
@@ -51,13 +58,26 @@ int TDownThread::LiveCount() {
 }
 
 void TDownThread::Launch(int priority) {
+  // A failure is the thread's own, as if it had happened on the thread.
+  try {
+    Prepare();
+  } catch (...) {
+    prepareError_ = std::current_exception();
+  }
   ++gLive;
-  std::thread([this, priority] { Run(priority); }).detach();
+  // A thread whose priority was changed cannot always change it back: only the usual one is
+  // pooled.
+  if (NiceOf(priority) == 0) {
+    TWorkerPool::Shared().Run([this, priority] { Run(priority); });
+  } else {
+    std::thread([this, priority] { Run(priority); }).detach();
+  }
 }
 
 void TDownThread::Run(int priority) {
   ApplyPriority(priority);
   try {
+    if (prepareError_) std::rethrow_exception(prepareError_);
     Execute();
   } catch (const std::exception& e) {
     try {
@@ -138,6 +158,12 @@ void TDownThread::OnMain(const std::function<void()>& fn) {
   loop->invoke(fn);
 }
 
+void TDownThread::Tell(std::function<void()> fn) {
+  platform::MainLoop* loop = platform::MainLoop::current();
+  if (!loop) throw std::runtime_error("no main loop");
+  loop->post(std::move(fn));
+}
+
 bool TDownThread::Pause(int64_t milliseconds) {
   std::unique_lock<std::mutex> lock(sleepMutex_);
   return !sleepWake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
@@ -205,7 +231,8 @@ bool TDownThread::Store(std::string_view data) {
 
 void TDownThread::ReportProgress() {
   if (!output_) return;
-  OnMain([this] { TakeProgress(); });
+  // The end notice comes after it on the same queue: the thread is still there when it runs.
+  Tell([this] { TakeProgress(); });
   lastReport_ = Clock::now();
 }
 
@@ -246,19 +273,20 @@ void TDownThread::Throttle(int64_t bytes) {
 }
 
 void TDownThread::ShowStatus(const std::string& text) {
-  OnMain([&] {
+  Tell([text] {
     if (TSucker* sucker = Sucker()) sucker->Hint(text);
   });
 }
 
 void TDownThread::LogError(const std::string& text) {
-  OnMain([&] {
+  Tell([text] {
     if (TSucker* sucker = Sucker()) sucker->Log(text);
   });
 }
 
 void TDownThread::LogDetail(const std::string& text) {
-  OnMain([&] {
+  if (!detailLog_) return;
+  Tell([text] {
     if (TSucker* sucker = Sucker()) sucker->Log(text, true);
   });
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,8 +21,9 @@ class TSOutputFile;
 // on its own, writes the bytes it receives into its part of the record's file itself and
 // hands the main thread only its progress, a few times a second; it frees itself when it ends.
 // The main thread refers to it only while it is listed by its download, and keeps every
-// decision: the record, its parts and the file's lifetime. Every call into the main thread
-// blocks the network thread until it has run.
+// decision: the record, its parts and the file's lifetime. A call whose answer the thread needs
+// blocks it until it has run (OnMain); progress, hints and log lines are only queued (Tell),
+// ahead of the end notice, so they still run while the thread is there.
 //
 // The write gate: a thread writes only while it holds its record (Detach shuts it, waiting
 // for a write in flight) and only into an open file (TSOutputFile waits for the writes before
@@ -41,7 +43,7 @@ class TDownThread : public TSObject {
   EndNotice OnDone;
   std::atomic<bool> Aborted{false};
 
-  // Starts the thread; from then on it owns itself.
+  // Main thread: prepares and starts the thread; from then on it owns itself.
   void Launch(int priority);
   // Main thread: stop at once, the connection cut.
   void Abort();
@@ -59,6 +61,8 @@ class TDownThread : public TSObject {
   static int LiveCount();
 
  protected:
+  // Main thread, as the thread is launched: reads what it needs of the record and the options.
+  virtual void Prepare() {}
   virtual void Execute() = 0;
   // Closes the connection under connectionMutex_, so a blocked read returns at once.
   virtual void CutConnection() = 0;
@@ -91,9 +95,12 @@ class TDownThread : public TSObject {
   void Throttle(int64_t bytes);
   void ShowStatus(const std::string& text);
   void LogError(const std::string& text);
+  // Nothing crosses when detailed logging was off as the thread was made.
   void LogDetail(const std::string& text);
   // Runs fn on the main thread and waits; throws when the main loop is gone.
   void OnMain(const std::function<void()>& fn);
+  // Queues fn for the main thread without waiting; throws when the main loop is gone.
+  void Tell(std::function<void()> fn);
   // Sleeps, waking early when aborted; false when aborted.
   bool Pause(int64_t milliseconds);
 
@@ -136,14 +143,16 @@ class TDownThread : public TSObject {
   // Progress crosses to the main thread at most this often, not per read.
   static constexpr auto kReportEvery = std::chrono::milliseconds(200);
 
+  std::exception_ptr prepareError_;
   TCatSucker* const scheduler_;
   // The record's file; with writable_ and unreported_ guarded by writeMutex_, which a write
   // holds while in flight.
   TSOutputFile* const output_;
+  const bool detailLog_;
   std::mutex writeMutex_;
   bool writable_ = true;
   int64_t unreported_ = 0;  // written, not yet counted for the part
-  Clock::time_point lastReport_{};
+  Clock::time_point lastReport_;
   std::string buffer_;
   std::mutex sleepMutex_;
   std::condition_variable sleepWake_;

@@ -40,16 +40,17 @@ bool SameAt(const std::string& text, size_t pos, std::string_view pattern, bool 
 std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to,
                        bool ignoreCase = false) {
   std::string result;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (i + from.size() <= text.size() && SameAt(text, i, from, ignoreCase)) {
-      result += to;
+  size_t copied = 0;  // text before this is in result
+  for (size_t i = 0; i + from.size() <= text.size();) {
+    if (SameAt(text, i, from, ignoreCase)) {
+      result.append(text, copied, i - copied).append(to);
       i += from.size();
+      copied = i;
     } else {
-      result += text[i++];
+      ++i;
     }
   }
-  return result;
+  return result.append(text, copied);
 }
 
 void CutBefore(std::string& text, char c) {
@@ -254,6 +255,11 @@ THostPort TSUtils::SplitHostPort(const std::string& text) {
 }
 
 std::string TSUtils::StripIllegalChars(const std::string& text) {
+  // Most names are plain ASCII with nothing to take out.
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || IsUnsafeAscii(c);
+  });
+  if (plain && text.size() <= kMaxNameBytes && text != "." && text != "..") return text;
   std::string result;
   for (size_t i = 0; i < text.size();) {
     const size_t length = Utf8SequenceLength(text, i);
@@ -279,7 +285,7 @@ std::string TSUtils::CleanLocalPath(const std::string& path) {
   for (size_t begin = 0; begin < path.size();) {
     const size_t slash = std::min(path.find('/', begin), path.size());
     const std::string segment = StripIllegalChars(path.substr(begin, slash - begin));
-    if (!segment.empty()) result += segment + "/";
+    if (!segment.empty()) result.append(segment).append(1, '/');
     begin = slash + 1;
   }
   if (result.size() > 1 && result.back() == '/' && path.back() != '/') result.pop_back();

@@ -94,6 +94,7 @@ void TPWeb::AnalyseDownload(TSDownload& download) {
   if (http && !http->RedirectTarget.empty()) return;
   std::lock_guard<std::recursive_mutex> hold(AnalysisLock());
   pendingLinks_.erase(download.Url);
+  fileUrls_.insert(download.Url);
   std::vector<TSHLinks*> collectors;
   for (const auto& handler : Handlers) {
     auto* links = dynamic_cast<TSHLinks*>(handler.get());
@@ -129,9 +130,9 @@ void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) 
     const size_t hash = text.find('#');
     const std::string fragment = hash == std::string::npos ? "" : text.substr(hash);
     const std::string target = LocalTarget(LinkTargets[i]);
-    // Not fetched yet: it may turn out to be a directory (redirected to its URL with "/").
-    struct stat st {};
-    if (!LinkTargets[i].ends_with('/') && stat(target.c_str(), &st) != 0) {
+    // Not fetched yet: it may turn out to be a directory (redirected to its URL with "/"). Its
+    // file may be there already, as the download writing it, that has not yet been told.
+    if (!LinkTargets[i].ends_with('/') && !fileUrls_.count(LinkTargets[i])) {
       pendingLinks_[LinkTargets[i]].push_back({fileName, fragment, mode});
     }
     rewriter.Replacements.emplace(text, RelativeLink(fileName, target) + fragment);

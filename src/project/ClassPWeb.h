@@ -87,7 +87,7 @@ class TPWeb : public TSProject {
   void WriteRedirectPage(const std::string& fileName, const std::string& link) const;
 
   bool rewriting_ = false;  // LinkTexts and LinkTargets are being filled
-  // A saved page's link to a URL whose file did not exist yet when the page was rewritten.
+  // A saved page's link to a URL not yet fetched as a file when the page was rewritten.
   struct TPendingLink {
     std::string Page;
     std::string Fragment;
@@ -95,4 +95,6 @@ class TPWeb : public TSProject {
   };
   std::unordered_map<std::string, std::vector<TPendingLink>> pendingLinks_;
   std::unordered_set<std::string> dirUrls_;
+  // Fetched in this run as files: a link to one of them can no longer turn into a directory.
+  std::unordered_set<std::string> fileUrls_;
 };

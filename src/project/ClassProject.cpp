@@ -287,11 +287,8 @@ TXuXmlElem& TSProject::ToXml(TXuXmlElems& parent) const {
 }
 
 std::string TSProject::FileText() const {
-  TXuXml doc;
   TXuXmlElem holder;
-  TXuXmlElem& project = ToXml(holder.Elems());
-  doc.Root().Assign(&project);
-  return doc.SaveToString();
+  return TXuXml::DocumentText(ToXml(holder.Elems()));
 }
 
 void TSProject::SaveToFile(const std::string& path) const {

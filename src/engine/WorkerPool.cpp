@@ -1,0 +1,36 @@
+#include "engine/WorkerPool.h"
+
+#include <thread>
+
+TWorkerPool& TWorkerPool::Shared() {
+  static TWorkerPool* const pool = new TWorkerPool;
+  return *pool;
+}
+
+void TWorkerPool::Run(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_ > 0) {
+      --idle_;
+      jobs_.push_back(std::move(job));
+      wake_.notify_one();
+      return;
+    }
+  }
+  std::thread([this, job = std::move(job)]() mutable { Work(std::move(job)); }).detach();
+}
+
+void TWorkerPool::Work(std::function<void()> job) {
+  for (;;) {
+    job();
+    job = nullptr;
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++idle_;
+    if (!wake_.wait_for(lock, kIdleTime, [this] { return !jobs_.empty(); })) {
+      --idle_;
+      return;
+    }
+    job = std::move(jobs_.front());
+    jobs_.pop_front();
+  }
+}
