@@ -2,14 +2,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -17,6 +15,7 @@
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "core/TextVars.h"
+#include "ui/BatchPreview.h"
 #include "ui/Guard.h"
 #include "ui/Named.h"
 
@@ -90,19 +89,7 @@ TfoBatch::TfoBatch(TSucker& sucker, QWidget* parent)
     return QMessageBox::question(this, windowTitle(), text) == QMessageBox::Yes;
   };
   Inform = [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); };
-  ShowPreview = [this](const QStringList& lines) {
-    QDialog preview(this);
-    preview.setWindowTitle(QStringLiteral("Batch Preview"));
-    auto* text = new QPlainTextEdit(lines.join(QLatin1Char('\n')), &preview);
-    text->setReadOnly(true);
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &preview);
-    connect(close, &QDialogButtonBox::rejected, &preview, &QDialog::reject);
-    auto* box = new QVBoxLayout(&preview);
-    box->addWidget(text);
-    box->addWidget(close);
-    preview.resize(500, 400);
-    preview.exec();
-  };
+  ShowPreview = [this](const QStringList& lines) { TfoBatchPreview(lines, this).exec(); };
   const auto guarded = [this](void (TfoBatch::*command)()) {
     return [this, command] { Guarded(sucker_, [&] { (this->*command)(); }); };
   };

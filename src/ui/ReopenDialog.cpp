@@ -2,37 +2,51 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-std::optional<TReopenChoice> AskReopen(QWidget* parent, const QString& file) {
-  QDialog dialog(parent);
-  dialog.setObjectName(QStringLiteral("foReopen"));
-  dialog.setWindowTitle(QStringLiteral("Open Project"));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(file, &dialog));
-  auto* group = new QButtonGroup(&dialog);
-  const std::pair<const char*, TRestartMode> choices[] = {
-      {"Terminate Capture", TRestartMode::None},
-      {"Search for Updates", TRestartMode::SearchUpdates},
-      {"Retry Broken Links", TRestartMode::RetryBroken},
+#include "ui/Named.h"
+
+TfoReopen::TfoReopen(const QString& file, QWidget* parent)
+    : TSFormOf("TfoReopen", QStringLiteral("foReopen"), parent) {
+  setWindowTitle(QStringLiteral("Open Project"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(file, this));
+  Modes = new QButtonGroup(this);
+  const struct {
+    const char* name;
+    const char* caption;
+    TRestartMode mode;
+  } choices[] = {
+      {"rbTerminate", "Terminate Capture", TRestartMode::None},
+      {"rbUpdates", "Search for Updates", TRestartMode::SearchUpdates},
+      {"rbRetry", "Retry Broken Links", TRestartMode::RetryBroken},
   };
-  for (const auto& [caption, mode] : choices) {
-    auto* button = new QRadioButton(QString::fromUtf8(caption), &dialog);
-    button->setChecked(mode == TRestartMode::None);
-    group->addButton(button, static_cast<int>(mode));
+  for (const auto& choice : choices) {
+    auto* button = Named(new QRadioButton(QString::fromUtf8(choice.caption), this), choice.name);
+    button->setChecked(choice.mode == TRestartMode::None);
+    Modes->addButton(button, static_cast<int>(choice.mode));
     layout->addWidget(button);
   }
-  auto* start = new QCheckBox(QStringLiteral("Automatically start action"), &dialog);
-  start->setChecked(true);
-  layout->addWidget(start);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  StartAtOnce = Named(new QCheckBox(QStringLiteral("Automatically start action"), this), "cbStart");
+  StartAtOnce->setChecked(true);
+  layout->addWidget(StartAtOnce);
+  auto* buttons =
+      NamedOkCancel(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+  TranslateForm();
+}
+
+TReopenChoice TfoReopen::Choice() const {
+  return TReopenChoice{static_cast<TRestartMode>(Modes->checkedId()), StartAtOnce->isChecked()};
+}
+
+std::optional<TReopenChoice> AskReopen(QWidget* parent, const QString& file) {
+  TfoReopen dialog(file, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return TReopenChoice{static_cast<TRestartMode>(group->checkedId()), start->isChecked()};
+  return dialog.Choice();
 }

@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -14,6 +16,7 @@
 #include <memory>
 
 #include "ui/AddUrlsWindow.h"
+#include "ui/BatchPreview.h"
 #include "ui/BatchWindow.h"
 #include "ui/CustomizeToolbarDialog.h"
 #include "ui/FavoriteDialogs.h"
@@ -24,6 +27,7 @@
 #include "ui/FtpLoginDialog.h"
 #include "ui/MainActions.h"
 #include "ui/MainToolBar.h"
+#include "ui/ReopenDialog.h"
 #include "ui/WindowFixture.h"
 
 namespace {
@@ -93,6 +97,15 @@ TEST_F(FormsLanguageTest, TheRemoteFileWindowsAndTheirDialogsShowFrench) {
   EXPECT_EQ(urls->windowTitle(), "Ajouter des URL");
   EXPECT_EQ(urls->List->headerItem()->text(0), "Fichier");
   EXPECT_EQ(urls->Invert->text(), "&Inverser ");
+
+  TfoBatchPreview preview({QStringLiteral("http://127.0.0.1:1/a1.zip")}, nullptr);
+  EXPECT_EQ(preview.windowTitle(), "Aperçu du lot");
+  EXPECT_EQ(TextOf<QPushButton>(preview, "btClose"), "&Fermer");
+  TfoReopen reopen(QStringLiteral("site.mpf"), nullptr);
+  EXPECT_EQ(reopen.windowTitle(), "Ouvrir un projet");
+  EXPECT_EQ(TextOf<QRadioButton>(reopen, "rbRetry"), "Réessayer les liens brisés");
+  EXPECT_EQ(reopen.StartAtOnce->text(), "Lancer l'action automatiquement");
+  EXPECT_EQ(reopen.Choice().Mode, TRestartMode::None);
 
   TfoCustomizeToolbar* customize = window->ToolBar().Customize(window.get());
   EXPECT_EQ(customize->windowTitle(), "Personnaliser la barre d'outils");
