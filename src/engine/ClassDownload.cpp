@@ -278,9 +278,15 @@ void TSDownload::EnsureDirectory() {
     if (path.empty()) return false;
     const std::string dir = DirectoryPart(path);
     if (dir.empty()) return false;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
+    bool made = false;
+    if (Project && path == Filename) {
+      made = Project->MakeDirectory(dir);
+    } else {
+      std::error_code ec;
+      fs::create_directories(dir, ec);
+      made = !ec && fs::is_directory(dir);
+    }
+    if (!made) {
       sucker.Log(Msg().LogDirFailed + dir);
       return false;
     }
@@ -321,7 +327,15 @@ void TSDownload::OpenOutput() {
   // not in the lists.
   const auto create = [&] {
     if (!Project) sucker.SaveNow();
-    Output->Open(Filename, true);
+    try {
+      Output->Open(Filename, true);
+    } catch (const std::system_error&) {
+      // A project makes each folder once a run: one removed since is made again.
+      std::error_code ec;
+      const std::string dir = DirectoryPart(Filename);
+      if (!Project || dir.empty() || !fs::create_directories(dir, ec)) throw;
+      Output->Open(Filename, true);
+    }
   };
   for (int n = 0; n < 200; ++n) {
     try {

@@ -41,6 +41,13 @@ std::string ReplaceAll(const std::string& text, std::string_view from, std::stri
                        bool ignoreCase = false) {
   std::string result;
   size_t copied = 0;  // text before this is in result
+  if (!ignoreCase) {
+    for (size_t i = text.find(from); i != npos; i = text.find(from, copied)) {
+      result.append(text, copied, i - copied).append(to);
+      copied = i + from.size();
+    }
+    return result.append(text, copied);
+  }
   for (size_t i = 0; i + from.size() <= text.size();) {
     if (SameAt(text, i, from, ignoreCase)) {
       result.append(text, copied, i - copied).append(to);
@@ -121,6 +128,14 @@ bool IsUnsafeAscii(char c) {
 
 // Longest name most Linux file systems accept, in bytes.
 constexpr size_t kMaxNameBytes = 255;
+
+// Most names are plain ASCII with nothing to take out: such a name is kept as it stands.
+bool KeptAsItStands(std::string_view name) {
+  const bool plain = std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || IsUnsafeAscii(c);
+  });
+  return plain && name.size() <= kMaxNameBytes && name != "." && name != "..";
+}
 // An extension longer than this is part of the name when a name has to be cut.
 constexpr size_t kMaxKeptExtension = 32;
 
@@ -255,11 +270,7 @@ THostPort TSUtils::SplitHostPort(const std::string& text) {
 }
 
 std::string TSUtils::StripIllegalChars(const std::string& text) {
-  // Most names are plain ASCII with nothing to take out.
-  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x80 || IsUnsafeAscii(c);
-  });
-  if (plain && text.size() <= kMaxNameBytes && text != "." && text != "..") return text;
+  if (KeptAsItStands(text)) return text;
   std::string result;
   for (size_t i = 0; i < text.size();) {
     const size_t length = Utf8SequenceLength(text, i);
@@ -282,10 +293,16 @@ std::string TSUtils::StripIllegalChars(const std::string& text) {
 
 std::string TSUtils::CleanLocalPath(const std::string& path) {
   std::string result = !path.empty() && path.front() == '/' ? "/" : "";
+  result.reserve(path.size() + 1);
   for (size_t begin = 0; begin < path.size();) {
     const size_t slash = std::min(path.find('/', begin), path.size());
-    const std::string segment = StripIllegalChars(path.substr(begin, slash - begin));
-    if (!segment.empty()) result.append(segment).append(1, '/');
+    const std::string_view name = std::string_view(path).substr(begin, slash - begin);
+    if (KeptAsItStands(name)) {
+      if (!name.empty()) result.append(name).append(1, '/');
+    } else {
+      const std::string segment = StripIllegalChars(std::string(name));
+      if (!segment.empty()) result.append(segment).append(1, '/');
+    }
     begin = slash + 1;
   }
   if (result.size() > 1 && result.back() == '/' && path.back() != '/') result.pop_back();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 
 #include "core/ClassSucker.h"
@@ -50,16 +51,23 @@ TLinkVerdict TPWeb::Judge(TSHLinks& collector, const TLinkSource& page, const st
   TLinkLevels levels;
   if (web) levels = page.Http ? web->NextLevels(page.Levels, url) : TLinkLevels{0, 1};
   const std::string lower = LowerCase(url);
+  std::string localName;
+  const auto levelsAccepted = [&] {
+    if (!web || !page.UrlToFile) return true;
+    localName = page.UrlToFile(url);
+    return web->LevelsAccepted(levels, localName);
+  };
   bool taken = FormatAccepted(ExtensionOfUrl(url)) && start && start->Accepts(url) &&
                (lower.starts_with("http://") || lower.starts_with("https://") ||
                 lower.starts_with("ftp://")) &&
-               (!web || !page.UrlToFile || web->LevelsAccepted(levels, page.UrlToFile(url)));
+               levelsAccepted();
   if (!taken) return TLinkVerdict::Refused;
 
   const bool isNew = collector.Add(url) || slashAdded;
   if (rewriting_ && SaveFiles && collector.Mode != TSHLinks::TMode::Flash) {
     LinkTexts.push_back(pageText);
     LinkTargets.push_back(url);
+    linkFiles_.push_back(std::move(localName));
   }
   if (!isNew) return TLinkVerdict::Known;
   TSQueueItem& item = Queue.Add();
@@ -96,16 +104,21 @@ void TPWeb::AnalyseDownload(TSDownload& download) {
   pendingLinks_.erase(download.Url);
   fileUrls_.insert(download.Url);
   std::vector<TSHLinks*> collectors;
+  // The links of one page share their source.
+  std::optional<TLinkSource> source;
   for (const auto& handler : Handlers) {
     auto* links = dynamic_cast<TSHLinks*>(handler.get());
     if (!links) continue;
     collectors.push_back(links);
-    links->OnLink = [this, links, &download](const std::string& link, const std::string& page) {
-      ProcessLink(*links, SourceFor(download, page), link);
+    links->OnLink = [this, links, &download, &source](const std::string& link,
+                                                      const std::string& page) {
+      if (!source || source->PageUrl != page) source = SourceFor(download, page);
+      ProcessLink(*links, *source, link);
     };
   }
   LinkTexts.clear();
   LinkTargets.clear();
+  linkFiles_.clear();
   rewriting_ = true;
   TSProject::AnalyseDownload(download);
   rewriting_ = false;
@@ -115,10 +128,12 @@ void TPWeb::AnalyseDownload(TSDownload& download) {
   }
   LinkTexts.clear();
   LinkTargets.clear();
+  linkFiles_.clear();
 }
 
-std::string TPWeb::LocalTarget(const std::string& url) const {
-  return LocalNameFor(dirUrls_.count(url) ? url + "/" : url);
+std::string TPWeb::LocalTarget(const std::string& url, std::string judged) const {
+  if (dirUrls_.count(url)) return LocalNameFor(url + "/");
+  return judged.empty() ? LocalNameFor(url) : std::move(judged);
 }
 
 void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) {
@@ -129,7 +144,8 @@ void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) 
     const std::string& text = LinkTexts[i];
     const size_t hash = text.find('#');
     const std::string fragment = hash == std::string::npos ? "" : text.substr(hash);
-    const std::string target = LocalTarget(LinkTargets[i]);
+    const std::string target =
+        LocalTarget(LinkTargets[i], i < linkFiles_.size() ? std::move(linkFiles_[i]) : "");
     // Not fetched yet: it may turn out to be a directory (redirected to its URL with "/"). Its
     // file may be there already, as the download writing it, that has not yet been told.
     if (!LinkTargets[i].ends_with('/') && !fileUrls_.count(LinkTargets[i])) {

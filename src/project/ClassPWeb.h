@@ -77,8 +77,8 @@ class TPWeb : public TSProject {
   // cannot be read or written stays as it was.
   void RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode);
   void Rewrite(const std::string& fileName, TSHLinks::TMode mode, const TPageRewriter& rewriter);
-  // The local file a link to `url` leads to.
-  std::string LocalTarget(const std::string& url) const;
+  // The local file a link to `url` leads to; `judged` is its file as judging found it, if any.
+  std::string LocalTarget(const std::string& url, std::string judged = {}) const;
   // `url` redirected to itself with "/" added: the pages already pointing at its file are
   // pointed at the directory's index instead, and so are the later ones.
   void BecameDirectory(const std::string& url);
@@ -87,6 +87,8 @@ class TPWeb : public TSProject {
   void WriteRedirectPage(const std::string& fileName, const std::string& link) const;
 
   bool rewriting_ = false;  // LinkTexts and LinkTargets are being filled
+  // At the same index as LinkTargets: the file judging found for it, empty when not worked out.
+  std::vector<std::string> linkFiles_;
   // A saved page's link to a URL not yet fetched as a file when the page was rewritten.
   struct TPendingLink {
     std::string Page;

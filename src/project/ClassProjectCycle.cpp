@@ -104,10 +104,37 @@ void TSProject::StartDownload(const TSQueueItem& item) {
   // A file left by an earlier run is fetched again from its start: written over in place, a
   // shorter body would keep the old tail.
   // A directory's listing has no file: the name is that of a file of the site.
-  if (item.MinDate == 0 && !TSDFtp::IsDirectoryUrl(record->Url)) ::unlink(record->Filename.c_str());
-  std::error_code ignored;
-  std::filesystem::create_directories(DirectoryPart(record->Filename), ignored);
+  // A folder made just now holds no such file.
+  const std::string dir = DirectoryPart(record->Filename);
+  bool made = false;
+  if (!dir.empty() && !DirectoryMade(dir)) {
+    std::error_code ignored;
+    made = std::filesystem::create_directories(dir, ignored);
+    if (std::filesystem::is_directory(dir, ignored)) RecordDirectory(dir);
+  }
+  if (!made && item.MinDate == 0 && !TSDFtp::IsDirectoryUrl(record->Url)) {
+    ::unlink(record->Filename.c_str());
+  }
   record->EndUpdate();
+}
+
+bool TSProject::DirectoryMade(const std::string& dir) {
+  std::lock_guard<std::mutex> hold(madeDirsLock_);
+  return madeDirs_.count(dir) != 0;
+}
+
+void TSProject::RecordDirectory(const std::string& dir) {
+  std::lock_guard<std::mutex> hold(madeDirsLock_);
+  madeDirs_.insert(dir);
+}
+
+bool TSProject::MakeDirectory(const std::string& dir) {
+  if (DirectoryMade(dir)) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) return false;
+  RecordDirectory(dir);
+  return true;
 }
 
 void TSProject::AttachDownloads() {

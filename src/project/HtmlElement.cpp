@@ -1,17 +1,24 @@
 #include "project/HtmlElement.h"
 
-#include "core/StrUtils.h"
+#include <algorithm>
 
 void THtmlElemProperties::Add(std::string name, std::string value) {
   items_.push_back({std::move(name), std::move(value)});
 }
 
-std::string THtmlElemProperties::Value(const std::string& name) const {
-  std::string wanted = LowerCase(name);
+const std::string& THtmlElemProperties::Value(std::string_view name) const {
+  static const std::string kNone;
+  // LowerCase(name) == stored, without building the lower case copy for every tag.
+  const auto matches = [name](const std::string& stored) {
+    return stored.size() == name.size() &&
+           std::equal(stored.begin(), stored.end(), name.begin(), [](char kept, char wanted) {
+             return kept == (wanted >= 'A' && wanted <= 'Z' ? wanted - 'A' + 'a' : wanted);
+           });
+  };
   for (const THtmlElemProperty& item : items_) {
-    if (item.Name == wanted) return item.Value;
+    if (matches(item.Name)) return item.Value;
   }
-  return {};
+  return kNone;
 }
 
 THtmlElemText& THtmlElements::AddText(std::string text) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class THtmlElemTag;
@@ -34,7 +35,7 @@ class THtmlElemProperties {
  public:
   void Add(std::string name, std::string value);
   // The first value of that name (given in any case); empty when there is none.
-  std::string Value(const std::string& name) const;
+  const std::string& Value(std::string_view name) const;
   const std::vector<THtmlElemProperty>& Items() const { return items_; }
 
  private:

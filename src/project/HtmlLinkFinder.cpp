@@ -1,5 +1,7 @@
 #include "project/HtmlLinkFinder.h"
 
+#include <algorithm>
+
 #include "core/StrUtils.h"
 #include "project/SrcsetUrls.h"
 #include "project/UrlKey.h"
@@ -19,6 +21,14 @@ void EraseAll(std::string& text, std::string_view what) {
   for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos)) {
     text.erase(pos, what.size());
   }
+}
+
+// `lower` written in lower case.
+bool ContainsNoCase(std::string_view text, std::string_view lower) {
+  const auto same = [](char c, char wanted) {
+    return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == wanted;
+  };
+  return std::search(text.begin(), text.end(), lower.begin(), lower.end(), same) != text.end();
 }
 
 void CutBefore(std::string& text, char c) {
@@ -89,7 +99,9 @@ void THtmlLinkFinder::VisitTag(const THtmlElemTag& tag) {
 }
 
 void THtmlLinkFinder::Add(std::string_view text) {
-  if (LowerCase(text).find("javascript:") != std::string::npos) {
+  // Most tags have none of the attributes looked at.
+  if (text.empty()) return;
+  if (ContainsNoCase(text, "javascript:")) {
     ScanScript(text);
     return;
   }

@@ -24,12 +24,21 @@ bool HasNoContents(const std::string& name, int depth) {
   return std::find(kEmptyTags.begin(), kEmptyTags.end(), name) != kEmptyTags.end();
 }
 
+std::string_view TrimmedView(std::string_view text) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  size_t begin = 0, end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
 // Cuts a tag's text after its name into attribute texts at spaces and ">" outside quotes.
-std::vector<std::string> AttributeTexts(const std::string& rest) {
-  std::vector<std::string> pieces;
-  std::string piece;
+std::vector<std::string_view> AttributeTexts(std::string_view rest) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
   char quote = 0;
-  for (char c : rest) {
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
     if (IsQuote(c)) {
       if (!quote) {
         quote = c;
@@ -38,14 +47,12 @@ std::vector<std::string> AttributeTexts(const std::string& rest) {
       }
     }
     if (!quote && (c == ' ' || c == '>')) {
-      std::string trimmed = Trim(piece);
+      const std::string_view trimmed = TrimmedView(rest.substr(start, i - start));
       if (!trimmed.empty()) pieces.push_back(trimmed);
-      piece.clear();
-      continue;
+      start = i + 1;
     }
-    piece += c;
   }
-  std::string trimmed = Trim(piece);
+  const std::string_view trimmed = TrimmedView(rest.substr(start));
   if (!trimmed.empty()) pieces.push_back(trimmed);
   return pieces;
 }
@@ -55,17 +62,18 @@ void SplitTag(THtmlElemTag& tag, const std::string& text) {
   size_t nameEnd = space != std::string::npos ? space : text.find('>');
   tag.Name = LowerCase(Trim(text.substr(1, nameEnd == std::string::npos ? nameEnd : nameEnd - 1)));
   if (space == std::string::npos) return;
-  std::string rest = Trim(text.substr(space));
-  if (rest.ends_with('>')) rest.pop_back();
-  for (const std::string& piece : AttributeTexts(rest)) {
+  std::string_view rest = TrimmedView(std::string_view(text).substr(space));
+  if (rest.ends_with('>')) rest.remove_suffix(1);
+  for (const std::string_view piece : AttributeTexts(rest)) {
     size_t equals = piece.find('=');
-    std::string name = LowerCase(Trim(piece.substr(0, equals)));
-    std::string value = equals == std::string::npos ? std::string() : piece.substr(equals + 1);
+    std::string name = LowerCase(TrimmedView(piece.substr(0, equals)));
+    std::string_view value =
+        equals == std::string::npos ? std::string_view() : piece.substr(equals + 1);
     if (!value.empty() && IsQuote(value.front())) {
-      value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
+      value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string_view();
     }
     THtmlElemProperties& list = name.starts_with("on") ? tag.Events : tag.Attributes;
-    list.Add(std::move(name), std::move(value));
+    list.Add(std::move(name), std::string(value));
   }
 }
 
@@ -141,13 +149,11 @@ void THtmlParser::ReadChildren(THtmlElements& list, int depth, const std::string
 }
 
 void THtmlParser::ReadTag(THtmlElemTag& tag, int depth) {
-  std::string text;
   char quote = 0;
   size_t i = pos_;
   bool ended = false;
   for (; i < data_.size(); ++i) {
-    char c = data_[i];
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    const char c = data_[i];
     if (IsQuote(c)) {
       if (!quote) {
         quote = c;
@@ -157,18 +163,20 @@ void THtmlParser::ReadTag(THtmlElemTag& tag, int depth) {
     }
     // Inside quotes a ">" after a letter or digit belongs to the value; any other one ends the
     // tag, which recovers from a missing closing quote.
-    bool ends = c == '>' && (!quote || text.empty() || !IsAlnum(text.back()));
-    text += c;
-    if (ends) {
+    if (c == '>' && (!quote || i == pos_ || !IsAlnum(data_[i - 1]))) {
       ended = true;
       break;
     }
   }
-  pos_ = i + 1;
   if (!ended) {
     pos_ = data_.size();
     return;
   }
+  // Line breaks and tabs inside a tag count as blanks.
+  std::string text(data_.substr(pos_, i + 1 - pos_));
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  pos_ = i + 1;
   SplitTag(tag, text);
   if (tag.Name == "script" && depth < kMaxDepth) {
     ReadScriptBody(tag, depth);
