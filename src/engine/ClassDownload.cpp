@@ -327,15 +327,7 @@ void TSDownload::OpenOutput() {
   // not in the lists.
   const auto create = [&] {
     if (!Project) sucker.SaveNow();
-    try {
-      Output->Open(Filename, true);
-    } catch (const std::system_error&) {
-      // A project makes each folder once a run: one removed since is made again.
-      std::error_code ec;
-      const std::string dir = DirectoryPart(Filename);
-      if (!Project || dir.empty() || !fs::create_directories(dir, ec)) throw;
-      Output->Open(Filename, true);
-    }
+    Output->Open(Filename, true);
   };
   for (int n = 0; n < 200; ++n) {
     try {

@@ -256,6 +256,21 @@ TEST_F(ProjectTest, RemoveEmptyDirsKeepsWhatHoldsFiles) {
   TSProject::RemoveEmptyDirs(home.file("never there"));
 }
 
+// A project remembers the folders it made: one the user removed since is made again.
+TEST_F(ProjectTest, AFolderRemovedMidRunIsMadeAgain) {
+  TPWeb project(1);
+  const std::string root = home.file("site");
+  const std::string dir = root + "/sub/";
+  ASSERT_TRUE(project.MakeDirectory(dir));
+  std::filesystem::remove_all(root);
+  TSDownload& record = *sucker->AddDownload("http://127.0.0.1:1/sub/a.bin");
+  record.Project = &project;
+  record.Filename = dir + "a.bin";
+  record.OpenOutput();
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir + "a.bin"));
+  record.Project = nullptr;
+}
+
 TEST_F(ProjectTest, LocalNames) {
   TPWeb project(1);
   project.SavePath = "/save";
