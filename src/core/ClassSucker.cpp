@@ -118,9 +118,10 @@ bool TSucker::Start() {
   LoadOptions(OptionsPath());
   saveTimer_ = loop_.addTimer(
       std::chrono::seconds(2), [this] { SavePeriodically(); }, true);
-  KickSchedulers();
+  // The language's texts are in place before any download thread reads them.
   Msg().RegisterAll(messages_);
   if (Options.Language != "English") SetLanguage(Options.Language);
+  KickSchedulers();
   return true;
 }
 

@@ -39,16 +39,15 @@ void TNewsPage::Load(const std::string& url) {
   client_ = std::make_shared<THttpClient>();
   client_->ReadTimeout = static_cast<int>(sucker_.Options.HttpTimeOut);
   TSUtils::ApplyDefaultHttpProxy(client_->Proxy, sucker_.Proxies);
-  auto page = std::make_shared<std::string>();
+  // The page travels in the posted call: nothing is shared with the worker.
   call_.Run(
-      [client = client_, url, page](const TRemoteCall::TPost&) {
+      [this, client = client_, url](const TRemoteCall::TPost& post) {
         std::string finalUrl;
-        *page = TPageFetch::Get(*client, url, finalUrl);
+        const QString page = QString::fromStdString(TPageFetch::Get(*client, url, finalUrl));
+        post([this, page] { setHtml(page); });
       },
-      [this, page](const std::string& error) {
-        if (error.empty()) {
-          setHtml(QString::fromStdString(*page));
-        } else {
+      [this](const std::string& error) {
+        if (!error.empty()) {
           setPlainText(failedText_ + QLatin1Char(' ') + QString::fromStdString(error));
         }
       });
