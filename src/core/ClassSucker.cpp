@@ -211,6 +211,8 @@ void TSucker::SaveProjects() {
 void TSucker::SaveProjectNow(TSProject& project) {
   // Through the writer, so no periodic save still pending can land after this one.
   project.LastSaved = Clock::now();
+  // What the file records as done is rewritten on disk too: a kill cannot leave a page behind.
+  project.Settle();
   writer_.Write(project.FileName, project.FileText(), true, OutputsToSync(OpenDownloads()));
   writer_.Flush();
 }
@@ -501,6 +503,7 @@ void TSucker::SavePeriodically() {
     TSProject& project = Projects.Items(i);
     if (project.FileName.empty() || now - project.LastSaved < std::chrono::seconds(30)) continue;
     project.LastSaved = now;
+    project.Settle();
     writer_.Write(project.FileName, project.FileText(), false, OutputsToSync(OpenDownloads()));
   }
 }

@@ -86,8 +86,14 @@ time_t ToTimeT(double value) {
   local.tm_hour = static_cast<int>(seconds / 3600);
   local.tm_min = static_cast<int>(seconds / 60 % 60);
   local.tm_sec = static_cast<int>(seconds % 60);
-  local.tm_isdst = -1;  // let the zone rules say whether that day is in summer time
-  return mktime(&local);
+  // mktime would read the zone file again on every call (a file's date is set per download):
+  // the zone's offset at that instant, taken twice so a summer-time change in between counts.
+  const time_t asUtc = timegm(&local);
+  tm zone{};
+  localtime_r(&asUtc, &zone);
+  const time_t first = asUtc - zone.tm_gmtoff;
+  localtime_r(&first, &zone);
+  return asUtc - zone.tm_gmtoff;
 }
 
 double EncodeDate(int year, int month, int day) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -36,11 +37,6 @@ void ApplyPriority(int priority) {
 }
 
 }  // namespace
-
-std::mutex& NotifyLock() {
-  static std::mutex lock;
-  return lock;
-}
 
 TDownThread::TDownThread(int id, TSDownload* record, TSPart* part)
     : Id(id),
@@ -85,16 +81,25 @@ void TDownThread::Run(int priority) {
     } catch (...) {
     }
   }
+  // The end notice is queued, not waited for: the worker is free for the next transfer at
+  // once. The notice owns the thread; the thread counts as live until the notice has run or
+  // was dropped unrun, so shutdown still waits for every end to be taken.
+  struct TEnded {
+    TDownThread* thread;
+    ~TEnded() {
+      delete thread;
+      --gLive;
+    }
+  };
+  const std::shared_ptr<TEnded> ended(new TEnded{this});
   try {
-    std::lock_guard<std::mutex> lock(NotifyLock());
-    OnMain([this] {
-      TakeProgress();
-      if (OnDone) OnDone(*this);
+    Tell([ended] {
+      TDownThread& thread = *ended->thread;
+      thread.TakeProgress();
+      if (thread.OnDone) thread.OnDone(thread);
     });
   } catch (...) {
   }
-  delete this;
-  --gLive;
 }
 
 void TDownThread::Abort() {

@@ -19,7 +19,7 @@ class TSOutputFile;
 
 // The base of the transfer threads (HTTP parts, the HTTP probe, FTP, news). The thread runs
 // on its own, writes the bytes it receives into its part of the record's file itself and
-// hands the main thread only its progress, a few times a second; it frees itself when it ends.
+// hands the main thread only its progress, a few times a second; its end notice frees it.
 // The main thread refers to it only while it is listed by its download, and keeps every
 // decision: the record, its parts and the file's lifetime. A call whose answer the thread needs
 // blocks it until it has run (OnMain); progress, hints and log lines are only queued (Tell),
@@ -157,6 +157,3 @@ class TDownThread : public TSObject {
   std::mutex sleepMutex_;
   std::condition_variable sleepWake_;
 };
-
-// The lock that passes the end notices of all transfer threads one at a time.
-std::mutex& NotifyLock();

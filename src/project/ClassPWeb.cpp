@@ -15,10 +15,10 @@
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/MainLoop.h"
 #include "project/ClassHEmail.h"
 #include "project/CommaText.h"
 #include "project/MhtmlWriter.h"
-#include "project/PageRewriter.h"
 #include "project/ProjectEndBoxes.h"
 #include "project/ReadWholeFile.h"
 #include "project/RelativeLink.h"
@@ -153,21 +153,28 @@ void TPWeb::RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode) 
     }
     rewriter.Replacements.emplace(text, RelativeLink(fileName, target) + fragment);
   }
-  Rewrite(fileName, mode, rewriter);
+  Rewrite(fileName, mode, std::move(rewriter));
 }
 
-void TPWeb::Rewrite(const std::string& fileName, TSHLinks::TMode mode,
-                    const TPageRewriter& rewriter) {
-  try {
-    std::string content;
-    if (!ReadWholeFile(fileName, TSHandler::kMaxContent, content)) return;
-    const std::string rewritten =
-        mode == TSHLinks::TMode::Page ? rewriter.Page(content) : rewriter.StyleSheet(content);
-    // Not flushed: the copy is rebuilt by fetching again, while a flush per page stalls the crawl.
-    if (rewritten != content) platform::WriteFileAtomic(fileName, rewritten, false);
-  } catch (const std::exception& e) {
-    Sucker()->Log("PWEB not rewritten: " + fileName + ": " + e.what());
-  }
+void TPWeb::Rewrite(const std::string& fileName, TSHLinks::TMode mode, TPageRewriter rewriter) {
+  rewrites_.Post([fileName, mode, rewriter = std::move(rewriter)] {
+    try {
+      std::string content;
+      if (!ReadWholeFile(fileName, TSHandler::kMaxContent, content)) return;
+      const std::string rewritten =
+          mode == TSHLinks::TMode::Page ? rewriter.Page(content) : rewriter.StyleSheet(content);
+      // Not flushed: the copy is rebuilt by fetching again, while a flush per page stalls the
+      // crawl.
+      if (rewritten != content) platform::WriteFileAtomic(fileName, rewritten, false);
+    } catch (const std::exception& e) {
+      const std::string line = "PWEB not rewritten: " + fileName + ": " + e.what();
+      if (platform::MainLoop* loop = platform::MainLoop::current()) {
+        loop->post([line] {
+          if (Sucker()) Sucker()->Log(line);
+        });
+      }
+    }
+  });
 }
 
 void TPWeb::BecameDirectory(const std::string& url) {
@@ -180,7 +187,7 @@ void TPWeb::BecameDirectory(const std::string& url) {
     TPageRewriter rewriter;
     rewriter.Replacements.emplace(RelativeLink(link.Page, file) + link.Fragment,
                                   RelativeLink(link.Page, index) + link.Fragment);
-    Rewrite(link.Page, link.Mode, rewriter);
+    Rewrite(link.Page, link.Mode, std::move(rewriter));
   }
   pendingLinks_.erase(pending);
 }
@@ -252,6 +259,7 @@ std::string TPWeb::PartLocation(const std::string& url, const std::string& file)
 
 void TPWeb::ExportMhtml(const std::string& fileName,
                         const std::function<void(size_t, size_t)>& progress) const {
+  rewrites_.Drain();
   std::vector<TMhtmlPart> parts;
   std::unordered_set<std::string> seen;
   for (int i = 0; i < History.Count(); ++i) {

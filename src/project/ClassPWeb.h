@@ -6,10 +6,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/SerialQueue.h"
 #include "project/ClassHLinks.h"
 #include "project/ClassProject.h"
-
-class TPageRewriter;
+#include "project/PageRewriter.h"
 
 // The page a link was found on, as the crawl judges the link.
 struct TLinkSource {
@@ -62,6 +62,7 @@ class TPWeb : public TSProject {
 
   bool LoadFromXml(const TXuXmlElem& elem) override;
   TXuXmlElem& ToXml(TXuXmlElems& parent) const override;
+  void Settle() override { rewrites_.Drain(); }
 
  protected:
   // The links of each fetched page go through ProcessLink.
@@ -74,9 +75,10 @@ class TPWeb : public TSProject {
                      bool slashAdded);
   TLinkSource SourceFor(const TSDownload& download, const std::string& page) const;
   // Points the links of the saved page or style sheet at the files of the copy; a file that
-  // cannot be read or written stays as it was.
+  // cannot be read or written stays as it was (logged).
   void RewriteSavedFile(const std::string& fileName, TSHLinks::TMode mode);
-  void Rewrite(const std::string& fileName, TSHLinks::TMode mode, const TPageRewriter& rewriter);
+  // Queued on rewrites_: the crawl goes on meanwhile.
+  void Rewrite(const std::string& fileName, TSHLinks::TMode mode, TPageRewriter rewriter);
   // The local file a link to `url` leads to; `judged` is its file as judging found it, if any.
   std::string LocalTarget(const std::string& url, std::string judged = {}) const;
   // `url` redirected to itself with "/" added: the pages already pointing at its file are
@@ -99,4 +101,6 @@ class TPWeb : public TSProject {
   std::unordered_set<std::string> dirUrls_;
   // Fetched in this run as files: a link to one of them can no longer turn into a directory.
   std::unordered_set<std::string> fileUrls_;
+  // Rewrites of saved files, in the order asked: a page's later fixes follow its first rewrite.
+  mutable platform::SerialQueue rewrites_;
 };

@@ -144,6 +144,9 @@ class TSProject : public TSObject {
   // The choices offered when the project ends done, before its file is written; none: no
   // dialog. Each kind offers its own.
   virtual TProjectEndBoxes EndBoxes() { return {}; }
+  // Waits for the work a kind of project does on its files in the background (a web project
+  // rewrites its pages): before its file is written and when it ends.
+  virtual void Settle() {}
   // Bytes per second while downloads run, else 0.
   int64_t CurrentSpeed() const;
   // Raises OnProjectChanged unless Busy.

@@ -274,6 +274,7 @@ void TSProject::SetStatus(int32_t status) {
       sucker.KickSchedulers();
       break;
     case psDone:
+      Settle();
       if (old != psDone) {
         RemoveEmptyDirs(SavePath);
         sucker.PlaySound("ProjComplete");
