@@ -160,7 +160,9 @@ void TSDHttp::LaunchThreads() {
   }
   int toLaunch = 1;
   if (Size > 0) {
-    if (Output && Output->IsOpen()) {
+    // Reserved up front where it pays: parts written at once, or a file large enough to fill
+    // the disk on the way. The file system lays a small file out in one piece anyway.
+    if (Output && Output->IsOpen() && (Parts.size() > 1 || Size >= kPreallocateFrom)) {
       try {
         Output->Preallocate(Size);
       } catch (const std::system_error& e) {

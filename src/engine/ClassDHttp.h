@@ -64,6 +64,7 @@ class TSDHttp : public TSDownload {
 
   // Redirects of every part in one run; more than the HTTP client follows itself is a loop.
   static constexpr int kMaxRedirects = 15;
+  static constexpr int64_t kPreallocateFrom = 256 * 1024;
   int redirects_ = 0;
   // Set once a server's suggested name has been applied, so later replies do not rename again.
   bool nameSuggested_ = false;

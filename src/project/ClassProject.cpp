@@ -79,6 +79,8 @@ int TSProject::StartBudget(int freeSlots, int pending) const {
 bool TSProject::PrepareQueue() {
   if (Status != psAvailable && Status != psActive) return false;
   if (RestartMode != TRestartMode::None) {
+    // The files of the run before are fetched again: the folders it made are no longer new.
+    freshDirs_.clear();
     Queue.Clear();
     const std::string start = StartPoints.Count() > 0 ? StartPoints.Items(0).Id : std::string();
     CurrentFiles = 0;

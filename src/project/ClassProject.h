@@ -212,4 +212,6 @@ class TSProject : public TSObject {
   size_t indexed_ = 0;
   std::mutex madeDirsLock_;
   std::unordered_set<std::string> madeDirs_;
+  // Folders this run of the crawl created (main thread): they hold no file of an earlier one.
+  std::unordered_set<std::string> freshDirs_;
 };

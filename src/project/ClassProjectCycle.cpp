@@ -104,15 +104,14 @@ void TSProject::StartDownload(const TSQueueItem& item) {
   // A file left by an earlier run is fetched again from its start: written over in place, a
   // shorter body would keep the old tail.
   // A directory's listing has no file: the name is that of a file of the site.
-  // A folder made just now holds no such file.
+  // A folder this run made holds no such file.
   const std::string dir = DirectoryPart(record->Filename);
-  bool made = false;
   if (!dir.empty() && !DirectoryMade(dir)) {
     std::error_code ignored;
-    made = std::filesystem::create_directories(dir, ignored);
+    if (std::filesystem::create_directories(dir, ignored)) freshDirs_.insert(dir);
     if (std::filesystem::is_directory(dir, ignored)) RecordDirectory(dir);
   }
-  if (!made && item.MinDate == 0 && !TSDFtp::IsDirectoryUrl(record->Url)) {
+  if (!freshDirs_.count(dir) && item.MinDate == 0 && !TSDFtp::IsDirectoryUrl(record->Url)) {
     ::unlink(record->Filename.c_str());
   }
   record->EndUpdate();
