@@ -184,6 +184,7 @@ void TSDHttp::LaunchThreads() {
 
 void TSDHttp::ThreadDone(TSDHttpThread& thread) {
   if (Project) Project->AddCookies(thread.NewCookies);
+  FoundLinks = std::move(thread.FoundLinks);
   if (thread.RangesIgnored) {
     // A server that sends the whole file for a range gets one connection from byte 0, as a
     // server without ranges does from the start.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 
 class TSDHttpThread;
 struct THttpProbed;
+struct TFoundLinks;
 
 // A download over HTTP: its first GET is judged for size, date and range support before its
 // body is written, then the file is fetched in parallel parts into one preallocated file. What
@@ -21,6 +23,8 @@ class TSDHttp : public TSDownload {
   std::string Proxy;
   // Where the server sent this download, when its project took the redirect.
   std::string RedirectTarget;
+  // The links of the file, found by its transfer thread as it ended (a crawl's pages).
+  std::shared_ptr<const TFoundLinks> FoundLinks;
 
   // A file name for a URL with a query: the name's stem, "-", the query's MD5 digest, the
   // extension; distinct queries of one script never share a file.

@@ -13,6 +13,7 @@
 #include "net/HttpUrl.h"
 #include "net/NetError.h"
 #include "net/SocketSpool.h"
+#include "project/ClassHLinks.h"
 #include "project/ClassProject.h"
 
 namespace {
@@ -132,6 +133,7 @@ void TSDHttpThread::Prepare() {
   end_ = part_->Length > 0 || allIn ? part_->Start + part_->Length : 0;
   // Parts saved by earlier versions ran a few bytes past the file's end.
   if (record_->Size > 0 && end_ > record_->Size) end_ = record_->Size;
+  findLinks_ = record_->Project && record_->Project->FindHandler<TSHLinks>();
   if (!url_.empty()) Connect();
 }
 
@@ -141,6 +143,11 @@ void TSDHttpThread::Execute() {
   RunAttempts(FileNamePart(fileName_));
   if (SuggestedName.empty()) SuggestedName = DispositionName();
   ReleaseConnection();
+  // A crawl's page is parsed here while its file is at hand, not on the main thread.
+  if (findLinks_ && wholeFile_ && !Failed && !Aborted && RedirectTarget.empty() && !NotFound &&
+      !RangesIgnored) {
+    FoundLinks = TSHLinks::Find(fileName_, position_);
+  }
 }
 
 TSDHttpThread::TJudged TSDHttpThread::Judge() {
@@ -161,6 +168,7 @@ TSDHttpThread::TJudged TSDHttpThread::Judge() {
     end_ = part.Length > 0 ? part.Start + part.Length : 0;
     resumable_ = record->Resumable;
     judged = end_ > 0 && end_ < record->Size ? TJudged::OwnRange : TJudged::Go;
+    wholeFile_ = judged == TJudged::Go && part.Start == 0 && fileName_ == record->Filename;
   });
   return judged;
 }

@@ -10,6 +10,7 @@
 
 class TSDHttp;
 class THttpClient;
+struct TFoundLinks;
 
 // What the first reply of a download tells about its file, judged before its body is written.
 struct THttpProbed {
@@ -43,6 +44,8 @@ class TSDHttpThread : public TDownThread {
   // Cookies the server set, as sent; one without a "domain=" attribute gets the host it came
   // from, so that the project can send it again.
   std::vector<std::string> NewCookies;
+  // The links of the whole file this thread fetched, for a project that crawls them.
+  std::shared_ptr<const TFoundLinks> FoundLinks;
 
  protected:
   void Prepare() override;
@@ -71,4 +74,8 @@ class TSDHttpThread : public TDownThread {
   std::string fileName_;
   int bufferSize_ = 8192;
   int64_t start_ = 0;  // where the part started: a stream without ranges restarts there
+  // Set as the thread is launched: its download belongs to a project that follows links.
+  bool findLinks_ = false;
+  // The first reply was judged to go on with the whole file in this thread's one part.
+  bool wholeFile_ = false;
 };

@@ -5,6 +5,7 @@
 #include "core/StrUtils.h"
 #include "project/HtmlParser.h"
 #include "project/PageExtensions.h"
+#include "project/ReadWholeFile.h"
 
 namespace {
 constexpr size_t kSniffLimit = 32768;
@@ -31,47 +32,75 @@ bool NamesAFile(const std::string& token) {
 }
 }  // namespace
 
+std::optional<TSHLinks::TMode> TSHLinks::ModeOf(const std::string& fileName, int64_t size) {
+  const std::string extension = LowerExtension(fileName);
+  if (IsPageExtension(extension)) return TMode::Page;
+  if (extension == ".swf") return TMode::Flash;
+  if (extension == ".css") return TMode::StyleSheet;
+  if (extension == ".js" || extension == ".vbs") return TMode::Script;
+  if (!extension.empty() || size >= static_cast<int64_t>(kSniffLimit)) return std::nullopt;
+  const std::string head = ReadHead(fileName, kSniffLimit);
+  if (head.size() >= kSniffLimit || LowerCase(head).find("<html>") == std::string::npos) {
+    return std::nullopt;
+  }
+  return TMode::Page;
+}
+
+std::vector<std::string> TSHLinks::LinksIn(const std::string& content, TMode mode) {
+  if (mode == TMode::Flash) return FlashLinks(content);
+  THtmlParser parser;
+  parser.Mode = mode == TMode::Script       ? THtmlParser::TMode::Script
+                : mode == TMode::StyleSheet ? THtmlParser::TMode::StyleSheet
+                                            : THtmlParser::TMode::Page;
+  if (!parser.Parse(content)) return {};
+  return parser.Links(false);
+}
+
+std::shared_ptr<const TFoundLinks> TSHLinks::Find(const std::string& fileName, int64_t size) {
+  const std::optional<TMode> mode = ModeOf(fileName, size);
+  if (!mode) return nullptr;
+  std::string content;
+  try {
+    if (!ReadWholeFile(fileName, kMaxContent, content)) return nullptr;
+    if (content.size() != static_cast<size_t>(size)) return nullptr;
+    auto found = std::make_shared<TFoundLinks>();
+    found->File = fileName;
+    found->Mode = *mode;
+    found->Links = LinksIn(content, *mode);
+    return found;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 void TSHLinks::AnalyseFile(const std::string& fileName) {
   if (!Download.Http) return;
-  std::string extension = LowerExtension(fileName);
-  if (IsPageExtension(extension)) {
-    Mode = TMode::Page;
-  } else if (extension == ".swf") {
-    Mode = TMode::Flash;
-  } else if (extension == ".css") {
-    Mode = TMode::StyleSheet;
-  } else if (extension == ".js" || extension == ".vbs") {
-    Mode = TMode::Script;
-  } else if (!extension.empty() || Download.Size >= static_cast<int64_t>(kSniffLimit)) {
+  if (Download.Found && Download.Found->File == fileName) {
+    Mode = Download.Found->Mode;
+    if (OnLink) Report(Download.Found->Links);
     return;
-  } else {
-    std::string head = ReadHead(fileName, kSniffLimit);
-    if (head.size() >= kSniffLimit || LowerCase(head).find("<html>") == std::string::npos) return;
-    Mode = TMode::Page;
   }
+  const std::optional<TMode> mode = ModeOf(fileName, Download.Size);
+  if (!mode) return;
+  Mode = *mode;
   TSHandler::AnalyseFile(fileName);
 }
 
 void TSHLinks::Analyse() {
-  if (!OnLink) return;
-  if (Mode == TMode::Flash) {
-    // A movie's links are relative to the page that embedded it.
-    for (const std::string& link : FlashLinks()) OnLink(link, Download.Referer);
-    return;
-  }
-  THtmlParser parser;
-  parser.Mode = Mode == TMode::Script       ? THtmlParser::TMode::Script
-                : Mode == TMode::StyleSheet ? THtmlParser::TMode::StyleSheet
-                                            : THtmlParser::TMode::Page;
-  if (!parser.Parse(Content)) return;
-  for (const std::string& link : parser.Links(false)) OnLink(link, Download.Url);
+  if (OnLink) Report(LinksIn(Content, Mode));
 }
 
-std::vector<std::string> TSHLinks::FlashLinks() const {
+void TSHLinks::Report(const std::vector<std::string>& links) const {
+  // A movie's links are relative to the page that embedded it.
+  const std::string& page = Mode == TMode::Flash ? Download.Referer : Download.Url;
+  for (const std::string& link : links) OnLink(link, page);
+}
+
+std::vector<std::string> TSHLinks::FlashLinks(const std::string& content) {
   std::vector<std::string> found;
   std::unordered_set<std::string> seen;
   std::string token;
-  for (char c : Content) {
+  for (char c : content) {
     auto byte = static_cast<unsigned char>(c);
     if (IsFlashTextByte(byte)) {
       token += c;

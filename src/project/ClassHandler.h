@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
 class TXuXmlElem;
 class TXuXmlElems;
+struct TFoundLinks;
 
 // What a handler knows of the download whose file it analyses; the project sets it before each
 // analysis.
@@ -15,6 +18,8 @@ struct TAnalysedFile {
   int64_t Size = 0;  // 0 while not known
   bool Http = false;
   bool NewsProject = false;
+  // The links of the file, when its transfer found them already.
+  std::shared_ptr<const TFoundLinks> Found;
 };
 
 // A project's worker over every file it downloads: collects something from it (links,

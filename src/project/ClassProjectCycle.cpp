@@ -237,9 +237,10 @@ void TSProject::AnalyseDownload(TSDownload& download) {
   const bool news = IsNews();
   // A news article that large is a binary's part: no text to collect from.
   if (!news || download.Size < kNewsAnalysisLimit) {
+    const auto* http = dynamic_cast<const TSDHttp*>(&download);
     for (const auto& handler : Handlers) {
-      handler->Download = {download.Url, origin.Referer, download.Size,
-                           dynamic_cast<const TSDHttp*>(&download) != nullptr, news};
+      handler->Download = {download.Url,    origin.Referer, download.Size,
+                           http != nullptr, news,           http ? http->FoundLinks : nullptr};
       handler->AnalyseFile(download.Filename);
     }
   }

@@ -83,7 +83,27 @@ TEST(HandlersTest, LinkAnalysisByKindOfFile) {
     links.AnalyseFile(dir.file(c.name));
     EXPECT_EQ(found, c.links) << c.name;
     EXPECT_TRUE(links.Content.empty());
+    // The same links when the transfer thread found them (or gave up, and the file is read).
+    found.clear();
+    const int64_t written = c.size > 0 ? c.size : static_cast<int64_t>(c.content.size());
+    links.Download.Found = TSHLinks::Find(dir.file(c.name), written);
+    links.AnalyseFile(dir.file(c.name));
+    EXPECT_EQ(found, c.links) << c.name << " found by the transfer";
   }
+  // Bytes past what the transfer wrote (an older, longer file): not taken for the page.
+  EXPECT_EQ(TSHLinks::Find(dir.file("index.html"), static_cast<int64_t>(page.size()) - 1), nullptr);
+  // Links found for another file (the download was renamed since) are not used.
+  TSHLinks links;
+  Pairs found;
+  links.OnLink = [&found](const std::string& link, const std::string& from) {
+    found.emplace_back(link, from);
+  };
+  links.Download.Url = "http://h/p";
+  links.Download.Http = true;
+  links.Download.Found = TSHLinks::Find(dir.file("code.js"), 18);
+  ASSERT_NE(links.Download.Found, nullptr);
+  links.AnalyseFile(dir.file("index.html"));
+  EXPECT_EQ(found, (Pairs{{"a.html", "http://h/p"}, {"i.gif", "http://h/p"}}));
 }
 
 TEST(HandlersTest, EmailAddresses) {
