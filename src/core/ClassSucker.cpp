@@ -860,7 +860,8 @@ TSDownload* TSucker::AddDownload(const std::string& url, const std::string& refe
   const std::string trimmed = Trim(url);
   TSDownload* record = nullptr;
   if (THttpUrl::IsWeb(trimmed)) {
-    auto& http = static_cast<TSDHttp&>(WebScheduler.Downloads.AddUrl(trimmed));
+    // A project's record is named by the project: no plain download name is worked out first.
+    auto& http = static_cast<TSDHttp&>(WebScheduler.Downloads.AddUrl(trimmed, !forProject));
     http.Referer = referer;
     record = &http;
   } else if (StartsWithNoCase(trimmed, "ftp://")) {

@@ -33,8 +33,8 @@ void TSDHttp::Start() {
   Sucker()->Log("HTTP Execute: " + Url, true);
   TSDownload::Start();
   if (MayTouchFile()) OpenOutput();
-  const bool emptyFile = !Output || !Output->IsOpen() || Output->Length() == 0;
-  if ((!Parts.empty() && emptyFile) || !Resumable) {
+  const auto emptyFile = [this] { return !Output || !Output->IsOpen() || Output->Length() == 0; };
+  if ((!Parts.empty() && emptyFile()) || !Resumable) {
     Parts.clear();
     SetProgress(0);
   }

@@ -327,7 +327,17 @@ void TSDownload::OpenOutput() {
   // not in the lists.
   const auto create = [&] {
     if (!Project) sucker.SaveNow();
-    Output->Open(Filename, true);
+    try {
+      Output->Open(Filename, true);
+    } catch (const std::system_error& e) {
+      // The folder is made when it is missing (never made, or removed since).
+      if (e.code() != std::errc::no_such_file_or_directory || DirectoryPart(Filename).empty()) {
+        throw;
+      }
+      std::error_code ec;
+      fs::create_directories(DirectoryPart(Filename), ec);
+      Output->Open(Filename, true);
+    }
   };
   for (int n = 0; n < 200; ++n) {
     try {
@@ -349,8 +359,6 @@ void TSDownload::OpenOutput() {
           continue;
         }
       }
-      std::error_code ec;
-      if (!DirectoryPart(Filename).empty()) fs::create_directories(DirectoryPart(Filename), ec);
       create();
       Progress = 0;
       break;

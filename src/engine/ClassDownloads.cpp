@@ -24,7 +24,7 @@ std::unique_ptr<TSDownload> TSDownloads::ReadRecord(const TXuXmlElem& elem) {
   return record;
 }
 
-TSDownload& TSDownloads::AddUrl(const std::string& url) {
+TSDownload& TSDownloads::AddUrl(const std::string& url, bool named) {
   const std::string key = UpperCase(Trim(url));
   std::unique_ptr<TSDownload> record;
   if (key.rfind("NEWS://", 0) == 0) {
@@ -34,7 +34,11 @@ TSDownload& TSDownloads::AddUrl(const std::string& url) {
   } else {
     record = std::make_unique<TSDHttp>();
   }
-  record->SetUrl(url);
+  if (named) {
+    record->SetUrl(url);
+  } else {
+    record->Url = url;
+  }
   items_.push_back(std::move(record));
   return *items_.back();
 }

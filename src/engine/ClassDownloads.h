@@ -17,8 +17,10 @@ class TSDownloads {
   TSDownloads(const TSDownloads&) = delete;
   TSDownloads& operator=(const TSDownloads&) = delete;
 
-  // The record class follows the scheme: news://, ftp://, anything else HTTP.
-  TSDownload& AddUrl(const std::string& url);
+  // The record class follows the scheme: news://, ftp://, anything else HTTP. Without `named`
+  // the record only takes the URL, and no name yet: a project gives it its own (not for a
+  // class that reads more from its URL, as FTP takes the login).
+  TSDownload& AddUrl(const std::string& url, bool named = true);
   // Appends unless a record with the same Id is listed already; takes ownership either way.
   void AddUnique(std::unique_ptr<TSDownload> record);
   // Takes the record out of the list, handing it to the caller; null when there is none.

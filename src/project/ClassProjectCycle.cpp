@@ -92,6 +92,7 @@ void TSProject::StartDownload(const TSQueueItem& item) {
   record->BeginUpdate();
   record->SetPriority(static_cast<uint16_t>(Priority > 0 ? Priority : prNormal));
   record->SetProject(this);
+  if (record->Name.empty()) record->Name = FileNamePart(record->Filename);
   record->StartPoint = item.StartPoint;
   record->UpdateReference = item.MinDate;
   if (auto* http = dynamic_cast<TSDHttp*>(record)) {
