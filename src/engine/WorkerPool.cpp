@@ -26,6 +26,15 @@ void TWorkerPool::Work(std::function<void()> job) {
     job = nullptr;
     std::unique_lock<std::mutex> lock(mutex_);
     ++idle_;
+    // The next job usually follows within a fraction of a millisecond (the main thread takes
+    // the end notice and starts the next transfer): waking a sleeping thread for it costs more
+    // than a small file's whole transfer, so the worker first yields a short while.
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
+    while (jobs_.empty() && std::chrono::steady_clock::now() < spinUntil) {
+      lock.unlock();
+      std::this_thread::yield();
+      lock.lock();
+    }
     if (!wake_.wait_for(lock, kIdleTime, [this] { return !jobs_.empty(); })) {
       --idle_;
       return;

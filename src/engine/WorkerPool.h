@@ -22,6 +22,7 @@ class TWorkerPool {
   void Work(std::function<void()> job);
 
   static constexpr auto kIdleTime = std::chrono::seconds(5);
+  static constexpr auto kSpinTime = std::chrono::microseconds(300);
 
   std::mutex mutex_;
   std::condition_variable wake_;
