@@ -106,6 +106,22 @@ TEST_F(ProjectRunTest, SmallSiteEndToEnd) {
   EXPECT_EQ(sucker->History.Count(), 0);
 }
 
+// Replies without a size (chunked): a longer file an earlier run left must not keep its tail,
+// while folders this run makes are known to hold nothing of an earlier one.
+TEST_F(ProjectRunTest, FilesAnEarlierRunLeftAreFetchedWhole) {
+  for (const auto& [name, text] : ProjectSiteFiles()) {
+    if (name.find('/') != std::string::npos) continue;  // its folder stays new to this run
+    std::filesystem::create_directories(
+        std::filesystem::path(Saved(name, "chunked")).parent_path());
+    WriteFileText(Saved(name, "chunked"), text + std::string(5000, 'x'));
+  }
+  NewProject(0, "/chunked/site/index.html");
+  Run();
+  for (const auto& [name, text] : ProjectSiteFiles()) {
+    EXPECT_EQ(ReadFileText(Saved(name, "chunked")), text) << name << "\n" << Log();
+  }
+}
+
 TEST_F(ProjectRunTest, GeneratedSiteBrowsesFromTheDisk) {
   const std::string origin = "http://127.0.0.1:" + std::to_string(server.Port());
   const std::vector<std::string> files =
