@@ -46,10 +46,16 @@ class RegistrationTest : public ::testing::Test {
   }
 
   // Runs `program` headless until it has started, then ends it as a desktop session would.
+  // The desktop files are written after the socket opens; the loaded mark comes after them.
   void RunMorvex(const std::string& program = MORVEX_BINARY) {
+    fs::remove(home + "/loaded.lock");
     ChildProcess morvex(program, {"--headless", "--home", home});
-    ASSERT_TRUE(
-        WaitFor([&] { return Has(Log(), "Application Launched") && fs::exists(sock()); }, 20s))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return Has(Log(), "Application Launched") && fs::exists(sock()) &&
+                 fs::exists(home + "/loaded.lock");
+        },
+        20s))
         << Log();
     if (afterStart) afterStart();
     morvex.signal(SIGTERM);
