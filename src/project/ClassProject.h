@@ -160,8 +160,9 @@ class TSProject : public TSObject {
   // Where the file of a URL goes: SavePath, then the host (with its port) and the path's
   // directories, then the name a plain download would give it.
   std::string LocalNameFor(const std::string& url) const;
-  // Makes the folder `dir` of a file of the project, unless this run made it already (a
-  // folder removed since is made again when its file is opened); false when it cannot be made.
+  // Main thread: makes the folder `dir` of a file of the project, unless this run made it
+  // already (a folder removed since is made again when its file is opened); false when it
+  // cannot be made.
   bool MakeDirectory(const std::string& dir);
   // Whether anything is still to come: queued URLs or live downloads (and what a kind adds).
   virtual bool HasWorkLeft() const;
@@ -192,8 +193,6 @@ class TSProject : public TSObject {
 
  private:
   void StartDownload(const TSQueueItem& item);
-  bool DirectoryMade(const std::string& dir);
-  void RecordDirectory(const std::string& dir);
   // Queue items of `schemes` become downloads, at most `budget` of them; how many did.
   int StartFromQueue(std::initializer_list<const char*> schemes, int budget);
   void CancelDownloads();
@@ -210,8 +209,8 @@ class TSProject : public TSObject {
   // UrlKey of each history entry, for the entries up to `indexed_`.
   std::unordered_map<std::string, TSHistoryItem*> historyIndex_;
   size_t indexed_ = 0;
-  std::mutex madeDirsLock_;
+  // Folders known to be there in this run, and those of them this run created: they hold no
+  // file of an earlier one.
   std::unordered_set<std::string> madeDirs_;
-  // Folders this run of the crawl created (main thread): they hold no file of an earlier one.
   std::unordered_set<std::string> freshDirs_;
 };

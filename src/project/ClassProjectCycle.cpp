@@ -107,33 +107,19 @@ void TSProject::StartDownload(const TSQueueItem& item) {
   // A directory's listing has no file: the name is that of a file of the site.
   // A folder this run made holds no such file.
   const std::string dir = DirectoryPart(record->Filename);
-  if (!dir.empty() && !DirectoryMade(dir)) {
-    std::error_code ignored;
-    if (std::filesystem::create_directories(dir, ignored)) freshDirs_.insert(dir);
-    if (std::filesystem::is_directory(dir, ignored)) RecordDirectory(dir);
-  }
+  if (!dir.empty()) MakeDirectory(dir);
   if (!freshDirs_.count(dir) && item.MinDate == 0 && !TSDFtp::IsDirectoryUrl(record->Url)) {
     ::unlink(record->Filename.c_str());
   }
   record->EndUpdate();
 }
 
-bool TSProject::DirectoryMade(const std::string& dir) {
-  std::lock_guard<std::mutex> hold(madeDirsLock_);
-  return madeDirs_.count(dir) != 0;
-}
-
-void TSProject::RecordDirectory(const std::string& dir) {
-  std::lock_guard<std::mutex> hold(madeDirsLock_);
-  madeDirs_.insert(dir);
-}
-
 bool TSProject::MakeDirectory(const std::string& dir) {
-  if (DirectoryMade(dir)) return true;
+  if (madeDirs_.count(dir)) return true;
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  if (std::filesystem::create_directories(dir, ec)) freshDirs_.insert(dir);
   if (ec || !std::filesystem::is_directory(dir)) return false;
-  RecordDirectory(dir);
+  madeDirs_.insert(dir);
   return true;
 }
 
