@@ -4,7 +4,7 @@
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = g++ cmake ninja-build ccache clang-format libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick xclip xdotool libpcre2-dev shared-mime-info xdg-utils zlib1g-dev dovecot-pop3d libx11-dev openbox php-cgi libexpat1-dev trayer
+PACKAGES = g++ cmake ninja-build ccache clang-format strace libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick xclip xdotool libpcre2-dev shared-mime-info xdg-utils zlib1g-dev dovecot-pop3d libx11-dev openbox php-cgi libexpat1-dev trayer
 # Only the browser test needs it; where it cannot be installed that test is SKIPPED, not the rest.
 OPTIONAL_PACKAGES = chromium
 TEST_ARGS ?=

@@ -210,11 +210,18 @@ void TSucker::SaveProjects() {
 
 void TSucker::SaveProjectNow(TSProject& project) {
   // Through the writer, so no periodic save still pending can land after this one.
+  WriteProjectAfterFlush(project, true);
+  writer_.Flush();
+}
+
+void TSucker::WriteProjectAfterFlush(TSProject& project, bool durable) {
   project.LastSaved = Clock::now();
   // What the file records as done is rewritten on disk too: a kill cannot leave a page behind.
   project.Settle();
-  writer_.Write(project.FileName, project.FileText(), true, OutputsToSync(OpenDownloads()));
-  writer_.Flush();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::vector<int> fds = OutputsToSync(OpenDownloads(), done);
+  writer_.Write(project.FileName, project.FileText(), durable, std::move(fds),
+                [done] { *done = true; });
 }
 
 void TSucker::EndMoves() {
@@ -427,7 +434,7 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
 std::vector<TSDownload*> TSucker::OpenDownloads() const {
   std::vector<TSDownload*> open;
   ForEachDownload([&](TSDownload& d) {
-    if (d.Output->IsOpen()) open.push_back(&d);
+    if (d.Output->IsOpen() || d.Output->Unflushed()) open.push_back(&d);
   });
   return open;
 }
@@ -437,14 +444,22 @@ void TSucker::WriteAfterFlush(const std::string& path, bool final, bool durable)
   // Saved parts claim what was written so far: those bytes reach the disk first, or after a
   // power cut a resumed download would take zeros for data.
   const std::vector<TSDownload*> open = ListedOnly(OpenDownloads());
-  writer_.Write(path, std::move(content), durable, OutputsToSync(open), claims_.Note(open));
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::vector<int> fds = OutputsToSync(open, done);
+  writer_.Write(path, std::move(content), durable, std::move(fds),
+                [noted = claims_.Note(open), done] {
+                  noted();
+                  *done = true;
+                });
 }
 
-std::vector<int> TSucker::OutputsToSync(const std::vector<TSDownload*>& open) {
+std::vector<int> TSucker::OutputsToSync(const std::vector<TSDownload*>& open,
+                                        const std::shared_ptr<std::atomic<bool>>& done) {
   std::vector<int> fds;
   for (const TSDownload* d : open) {
-    const int fd = d->Output->Duplicate();
-    if (fd >= 0) fds.push_back(fd);
+    // A stopped download's file too: the save records its parts as fetched.
+    for (const int fd : {d->Output->Duplicate(), d->Output->DuplicateUnflushed(done)})
+      if (fd >= 0) fds.push_back(fd);
   }
   return fds;
 }
@@ -502,9 +517,7 @@ void TSucker::SavePeriodically() {
   for (int i = 0; i < Projects.Count(); ++i) {
     TSProject& project = Projects.Items(i);
     if (project.FileName.empty() || now - project.LastSaved < std::chrono::seconds(30)) continue;
-    project.LastSaved = now;
-    project.Settle();
-    writer_.Write(project.FileName, project.FileText(), false, OutputsToSync(OpenDownloads()));
+    WriteProjectAfterFlush(project, false);
   }
 }
 

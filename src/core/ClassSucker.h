@@ -242,13 +242,17 @@ class TSucker {
   void SavePeriodically();
   // Stops the copies of MoveAcrossDevices and waits for their workers.
   void EndMoves();
-  // The downloads whose files are open: they stream data the lists' saves claim.
+  // The downloads whose files are open (they stream data the lists' saves claim), or closed
+  // since their last flush.
   std::vector<TSDownload*> OpenDownloads() const;
   // Hands the lists to the writer, to be written once the open files' data is flushed.
   void WriteAfterFlush(const std::string& path, bool final, bool durable);
-  // Duplicates of the open files' descriptors, for the writer to flush before a save that
-  // claims their data.
-  static std::vector<int> OutputsToSync(const std::vector<TSDownload*>& open);
+  // The same for a project's file (its downloads are saved there).
+  void WriteProjectAfterFlush(TSProject& project, bool durable);
+  // Duplicates of the files' descriptors, for the writer to flush before a save that claims
+  // their data; it sets `done` once over.
+  static std::vector<int> OutputsToSync(const std::vector<TSDownload*>& open,
+                                        const std::shared_ptr<std::atomic<bool>>& done);
   // Copies a damaged options file aside and notes what of it was read whole (`kept`).
   void KeepDamagedOptions(const std::string& path, const TXuXmlElem& kept);
 

@@ -24,6 +24,7 @@ timespec ToTimespec(double date) {
 
 TSOutputFile::~TSOutputFile() {
   Close();
+  if (unflushed_ >= 0) ::close(unflushed_);
 }
 
 void TSOutputFile::Open(const std::string& path, bool create) {
@@ -38,8 +39,27 @@ void TSOutputFile::Open(const std::string& path, bool create) {
 
 void TSOutputFile::Close() {
   std::lock_guard<std::mutex> lock(gate_);
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // A flush of any descriptor of the file covers the data written through this one.
+  if (unflushed_ >= 0) ::close(unflushed_);
+  unflushed_ = fd_;
+  flushed_.reset();
   fd_ = -1;
+}
+
+bool TSOutputFile::Unflushed() {
+  if (unflushed_ < 0) return false;
+  if (!flushed_ || !*flushed_) return true;
+  ::close(unflushed_);
+  unflushed_ = -1;
+  flushed_.reset();
+  return false;
+}
+
+int TSOutputFile::DuplicateUnflushed(std::shared_ptr<std::atomic<bool>> done) {
+  if (unflushed_ < 0) return -1;
+  flushed_ = std::move(done);
+  return ::fcntl(unflushed_, F_DUPFD_CLOEXEC, 0);
 }
 
 bool TSOutputFile::WriteAt(int64_t offset, std::string_view data) {

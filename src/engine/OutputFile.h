@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,7 +21,15 @@ class TSOutputFile {
   // Throws std::system_error naming the path.
   void Open(const std::string& path, bool create);
   bool IsOpen() const { return fd_ >= 0; }
+  // Closes the file for writing. Its data may still be on its way to the disk, so a save that
+  // claims it flushes first: the descriptor is kept until a flush is over (Unflushed).
   void Close();
+  // Closed, and no flush has been over since its last data. Drops the kept descriptor once one
+  // is.
+  bool Unflushed();
+  // A descriptor of the closed file for a flush that sets `done` once over (the caller closes
+  // it); -1 when none is kept.
+  int DuplicateUnflushed(std::shared_ptr<std::atomic<bool>> done);
   // Any thread. False when the file is closed (nothing written); throws std::system_error.
   bool WriteAt(int64_t offset, std::string_view data);
   int64_t Length() const;
@@ -43,6 +53,8 @@ class TSOutputFile {
   // the file's lock for each write anyway, and threads that contend for it there spin.
   std::mutex gate_;
   int fd_ = -1;
+  int unflushed_ = -1;
+  std::shared_ptr<std::atomic<bool>> flushed_;  // of the newest flush of unflushed_
   std::string path_;
   uint64_t openings_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "news/GroupListFile.h"
 
 #include <climits>
+#include <unordered_set>
 
 #include "core/StrUtils.h"
 #include "news/RecordBytes.h"
@@ -60,7 +61,14 @@ void TGroupListFile::Write(const std::string& path, const std::vector<TGroupList
 }
 
 void TGroupListFile::Append(const std::string& path, const std::vector<TGroupListRecord>& records) {
+  std::vector<TGroupListRecord> existing;
   // After the last whole record: a record a crash cut short would swallow the new ones.
-  const auto end = static_cast<int64_t>(Decode(recordbytes::ReadWhole(path, kMaxBytes), nullptr));
-  recordbytes::WriteAt(path, end, Encode(records), true);
+  const auto end = static_cast<int64_t>(Decode(recordbytes::ReadWhole(path, kMaxBytes), &existing));
+  // NEWGROUPS is asked from the second of the last list, so it repeats groups that list has.
+  std::unordered_set<std::string> names;
+  for (TGroupListRecord& record : existing) names.insert(std::move(record.Name));
+  std::vector<TGroupListRecord> fresh;
+  for (const TGroupListRecord& record : records)
+    if (names.insert(LowerCase(record.Name)).second) fresh.push_back(record);
+  recordbytes::WriteAt(path, end, Encode(fresh), true);
 }

@@ -28,7 +28,7 @@ class TGroupListFile {
   static std::vector<TGroupListRecord> Read(const std::string& path);
   // A full list: replaces the file (through a temporary file, so a crash keeps the old one).
   static void Write(const std::string& path, const std::vector<TGroupListRecord>& records);
-  // New groups: after the existing records.
+  // New groups: after the existing records, skipping names the file already holds.
   static void Append(const std::string& path, const std::vector<TGroupListRecord>& records);
   // The records as the file holds them.
   static std::string Encode(const std::vector<TGroupListRecord>& records);

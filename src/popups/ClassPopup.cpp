@@ -43,6 +43,7 @@ void TSPopup::Apply() {
   flags.Netscape = options.PopupNetscape;
   flags.Opera = options.PopupOpera;
   flags.Heuristic = options.PopupHeuristic;
+  if (thread_ && thread_->Ended()) thread_.reset();
   if (!flags.AnyBrowser()) {
     thread_.reset();
     return;
@@ -59,8 +60,11 @@ void TSPopup::Apply() {
     saidOff_ = true;
     return;
   }
-  thread_ = std::make_unique<TSPopupThread>(flags, Patterns(),
-                                            [this](const TPopupWindow& window) { Closed(window); });
+  thread_ = std::make_unique<TSPopupThread>(
+      flags, Patterns(), [this](const TPopupWindow& window) { Closed(window); },
+      [this](const std::string& reason) {
+        sucker_.Log("POPUP: The popup killer stopped: " + reason);
+      });
 }
 
 void TSPopup::Closed(const TPopupWindow& window) {

@@ -20,9 +20,10 @@ class TSPopup {
   TSPopup& operator=(const TSPopup&) = delete;
 
   // Follows the options: the flags (PopupExplorer, PopupNetscape, PopupOpera, PopupHeuristic) and
-  // the title patterns (PopupTitles); the thread starts, takes them over or ends.
+  // the title patterns (PopupTitles); the thread starts, takes them over or ends. A thread that
+  // lost its display is started again only when one can be reached.
   void Apply();
-  bool Running() const { return thread_ != nullptr; }
+  bool Running() const { return thread_ && !thread_->Ended(); }
 
   // Why windows cannot be watched here ("Wayland session found", "no X11 display"); empty when
   // they can.

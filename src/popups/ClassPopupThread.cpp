@@ -7,10 +7,11 @@
 #include "popups/X11Windows.h"
 
 TSPopupThread::TSPopupThread(TPopupFlags flags, std::vector<std::string> patterns,
-                             TOnClosed onClosed)
+                             TOnClosed onClosed, TOnEnded onEnded)
     : flags_(flags),
       patterns_(std::move(patterns)),
       onClosed_(std::move(onClosed)),
+      onEnded_(std::move(onEnded)),
       thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 TSPopupThread::~TSPopupThread() {
@@ -65,7 +66,14 @@ void TSPopupThread::Run(std::stop_token stop) {
     }
   } catch (const platform::InvokeCancelled&) {
   } catch (const platform::LoopStopped&) {
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // The display went away: nothing left to watch.
+    ended_ = true;
+    try {
+      const std::string reason = error.what();
+      platform::MainLoop::current()->invoke([&] { onEnded_(reason); }, stop);
+    } catch (const platform::InvokeCancelled&) {
+    } catch (const platform::LoopStopped&) {
+    }
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -23,8 +24,11 @@ class TSPopupThread {
 
   // Runs on the main thread for each popup closed the first time.
   using TOnClosed = std::function<void(const TPopupWindow& window)>;
+  // Runs on the main thread when the thread ends on its own, with the reason.
+  using TOnEnded = std::function<void(const std::string& reason)>;
 
-  TSPopupThread(TPopupFlags flags, std::vector<std::string> patterns, TOnClosed onClosed);
+  TSPopupThread(TPopupFlags flags, std::vector<std::string> patterns, TOnClosed onClosed,
+                TOnEnded onEnded);
   ~TSPopupThread();
   TSPopupThread(const TSPopupThread&) = delete;
   TSPopupThread& operator=(const TSPopupThread&) = delete;
@@ -32,6 +36,8 @@ class TSPopupThread {
   void SetFlags(const TPopupFlags& flags);
   // Lower-cased patterns.
   void SetPatterns(std::vector<std::string> patterns);
+  // The thread ended on its own (the display could not be opened or went away).
+  bool Ended() const { return ended_; }
 
  private:
   void Run(std::stop_token stop);
@@ -41,6 +47,8 @@ class TSPopupThread {
   TPopupFlags flags_;
   std::vector<std::string> patterns_;
   TOnClosed onClosed_;
+  TOnEnded onEnded_;
+  std::atomic<bool> ended_ = false;
   // Windows asked to close, and when they were asked last.
   std::map<uint64_t, std::chrono::steady_clock::time_point> asked_;
   std::jthread thread_;

@@ -16,6 +16,16 @@ int IgnoreError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// A lost connection (the X server ended) would make Xlib end the whole process; only the popup
+// killer needs the display, so it stops and the downloads go on.
+int KeepRunning(Display*) {
+  return 0;
+}
+
+void MarkLost(Display*, void* lost) {
+  *static_cast<bool*>(lost) = true;
+}
+
 // Property reads are bounded: no window makes the killer hold more than this.
 constexpr long kMaxPropertyLongs = 64 * 1024;
 // A reparenting window manager nests the client a few levels down at most.
@@ -65,8 +75,14 @@ bool HasProperty(Display* display, Window window, Atom property) {
 
 TX11Windows::TX11Windows() {
   XSetErrorHandler(IgnoreError);
+  XSetIOErrorHandler(KeepRunning);
   display_ = XOpenDisplay(nullptr);
   if (!display_) throw std::runtime_error("cannot open the X display");
+  XSetIOErrorExitHandler(display_, MarkLost, &lost_);
+}
+
+void TX11Windows::ThrowIfLost() const {
+  if (lost_) throw std::runtime_error("the X display went away");
 }
 
 TX11Windows::~TX11Windows() {
@@ -207,6 +223,7 @@ std::vector<TPopupWindow> TX11Windows::List(const std::function<bool(const std::
     TPopupWindow window;
     if (Read(id, window, wanted)) windows.push_back(std::move(window));
   }
+  ThrowIfLost();
   return windows;
 }
 
@@ -220,5 +237,6 @@ bool TX11Windows::Close(uint64_t id) {
   event.xclient.data.l[1] = CurrentTime;
   const bool sent = XSendEvent(display_, id, False, NoEventMask, &event) != 0;
   XSync(display_, False);
+  ThrowIfLost();
   return sent;
 }

@@ -11,7 +11,7 @@ struct _XDisplay;
 
 // The top-level windows of an X11 desktop, through a Display connection of the caller's own (one
 // thread uses it). Windows that vanish while they are read are skipped: their errors are
-// swallowed.
+// swallowed. A lost connection makes List and Close throw std::runtime_error.
 class TX11Windows {
  public:
   // Connects to $DISPLAY; throws std::runtime_error when it cannot.
@@ -32,10 +32,12 @@ class TX11Windows {
 
  private:
   unsigned long Intern(const char* name);
+  void ThrowIfLost() const;
   // The client windows: the manager's list, else found from the root's children.
   std::vector<unsigned long> Clients();
   bool Read(unsigned long window, TPopupWindow& out,
             const std::function<bool(const std::string&)>& wanted);
 
   _XDisplay* display_ = nullptr;
+  bool lost_ = false;  // set by Xlib's exit handler when the connection broke
 };

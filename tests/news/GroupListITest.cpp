@@ -35,13 +35,15 @@ TEST(GroupListITest, ListAndNewGroupsFillTheFile) {
   // A new session: INN's reader keeps the view of the groups it started with.
   client.Quit();
   client.Connect();
+  // Asked from before the first list, as an update within the same second is: the answer
+  // repeats the groups the file already holds.
   std::vector<TGroupListRecord> fresh;
   client.ListNewGroups(Now() - 1.0 / 24, [&](const TNntpGroupLine& group) {
-    if (LowerCase(group.Name) == "test.later")
-      fresh.push_back(TGroupListRecord::FromListing(group.Name, group.High, group.Low));
+    fresh.push_back(TGroupListRecord::FromListing(group.Name, group.High, group.Low));
     return true;
   });
-  ASSERT_EQ(fresh.size(), 1u);
+  ASSERT_GT(fresh.size(), 1u);
+  fresh.push_back(fresh.back());
   TGroupListFile::Append(path, fresh);
   const std::vector<TGroupListRecord> read = TGroupListFile::Read(path);
   ASSERT_EQ(read.size(), all.size() + 1);

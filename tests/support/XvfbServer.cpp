@@ -17,6 +17,10 @@ XvfbServer::XvfbServer(const std::string& serversDir)
 }
 
 XvfbServer::~XvfbServer() {
+  Stop();
+}
+
+void XvfbServer::Stop() const {
   std::system(Script("stop").c_str());
 }
 

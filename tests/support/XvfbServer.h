@@ -20,6 +20,8 @@ class XvfbServer {
   // Points this process's desktop session (HOME, the XDG folders under it, DISPLAY, Qt's xcb
   // platform) at `home` and this server, so programs started from here use them.
   void EnterSession(const std::string& home) const;
+  // Ends the server now, as a session's end does; the destructor then has nothing to stop.
+  void Stop() const;
 
  private:
   std::string Script(const std::string& command) const;
