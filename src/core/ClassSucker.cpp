@@ -18,6 +18,7 @@
 #include "core/VnTranslator.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassDownThread.h"
+#include "engine/FavoritePasswords.h"
 #include "mail/ClassPopChecker.h"
 #include "net/HttpUrl.h"
 #include "news/ClassNntpBinaries.h"
@@ -309,6 +310,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     live.Assign(elems.Find(name));
     live.Name = name;
   };
+  bool clearPasswords = false;
   // Scalars first, with the two sections stored among them.
   try {
     Options.Read(elems, platform::MorvexHome::UserDownloadDir(), [&](const std::string& section) {
@@ -337,6 +339,9 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     for (TXuXmlElem* live : {&Proxies, &FtpBrowser, &HttpBrowser, &Sounds, &NntpHosts}) {
       copySection(*live);
     }
+    // Written again at once, so the clear text leaves the file.
+    clearPasswords = favoritepasswords::ScrambleClear(FtpBrowser);
+    clearPasswords = favoritepasswords::ScrambleClear(HttpBrowser) || clearPasswords;
   } catch (...) {
   }
   try {
@@ -369,6 +374,7 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
   }
   // From here on saves may write the options file and the log follows UseLog.
   optionsLoaded_ = true;
+  if (clearPasswords) SaveNow();
   AddTransferred(0);
   Log(Msg().LogStart + " " + BuildText());
 }

@@ -2,6 +2,7 @@
 
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
+#include "engine/FavoritePasswords.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ TFavorite Read(const TXuXmlElem& elem) {
   favorite.Url = props.ReadString("Url", "");
   favorite.Name = props.ReadString("Name", "");
   if (const TXuXmlProp* user = props.Find("Username")) favorite.Username = user->Value;
-  if (const TXuXmlProp* password = props.Find("Password")) favorite.Password = password->Value;
+  favorite.Password = favoritepasswords::Read(props);
   return favorite;
 }
 
@@ -60,7 +61,7 @@ int64_t TFavorites::Add(const std::string& url, const std::string& name,
   entry.Add("Url", url);
   entry.Add("Name", name);
   if (!username.empty()) entry.Add("Username", username);
-  if (!password.empty()) entry.Add("Password", password);
+  if (!password.empty()) favoritepasswords::Write(entry, password);
   return id;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/XuXml.h"
+#include "engine/FavoritePasswords.h"
 #include "platform/PlainMainLoop.h"
 #include "support/TempDir.h"
 
@@ -167,6 +168,26 @@ TEST_F(SuckerTest, RemotePasswordIsStoredScrambled) {
   sucker.SaveOptions(home.file("saved.xml"), false);
   EXPECT_NE(ReadFileText(home.file("saved.xml")).find("<RemotePassword>CjCjCj</RemotePassword>"),
             std::string::npos);
+}
+
+// A favourite's password kept in clear by an older file leaves the file at the first start.
+TEST_F(SuckerTest, FavouritePasswordsInClearAreScrambledAtOnce) {
+  Load(
+      "<Options>\r\n <FtpBrowser><Favorites MaxId=\"2\">"
+      "<Favorite Id=\"1\" Url=\"ftp://h/\" Name=\"H\" Username=\"u\" Password=\"s3cret/pw\"/>"
+      "<Favorite Id=\"2\" Url=\"ftp://g/\" Name=\"G\"/>"
+      "</Favorites></FtpBrowser>\r\n <HttpBrowser><Favorites MaxId=\"1\">"
+      "<Favorite Id=\"1\" Url=\"http://h/\" Name=\"W\" Password=\"w3b-pass\"/>"
+      "</Favorites></HttpBrowser>\r\n</Options>\r\n");
+  const std::string onDisk = ReadFileText(home.file("options.xml"));
+  for (const char* clear : {"s3cret/pw", "w3b-pass", "Password="})
+    EXPECT_EQ(onDisk.find(clear), std::string::npos) << clear << " in " << onDisk;
+  const TXuXmlElem& ftp = *sucker.FtpBrowser.Elems().Find("Favorites");
+  EXPECT_EQ(favoritepasswords::Read(ftp.Elems().Item(0).Props()), "s3cret/pw");
+  EXPECT_EQ(ftp.Elems().Item(0).Props().ReadString("Username", ""), "u");
+  EXPECT_EQ(favoritepasswords::Read(ftp.Elems().Item(1).Props()), std::nullopt);
+  const TXuXmlElem& web = *sucker.HttpBrowser.Elems().Find("Favorites");
+  EXPECT_EQ(favoritepasswords::Read(web.Elems().Item(0).Props()), "w3b-pass");
 }
 
 TEST_F(SuckerTest, HistoryIsNotKeptWhenSaveHistoryIsOff) {
