@@ -277,8 +277,9 @@ TEST_F(DownloadTest, PersistenceRoundTrip) {
 }
 
 TEST_F(DownloadTest, PartsOfANonResumableRecordAreNotRead) {
+  // Paused: a waiting record would be started, and given a part, while the test looks.
   LoadOptions(
-      " <DownloadsWeb>\r\n  <Download Type=\"Http\" Status=\"1\" Resumable=\"0\">\r\n"
+      " <DownloadsWeb>\r\n  <Download Type=\"Http\" Status=\"3\" Resumable=\"0\">\r\n"
       "   <Url>http://127.0.0.1:1/a</Url>\r\n"
       "   <Parts>\r\n    <Part Start=\"5\" Length=\"5\"/>\r\n   </Parts>\r\n"
       "  </Download>\r\n </DownloadsWeb>\r\n");
