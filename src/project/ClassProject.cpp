@@ -119,7 +119,12 @@ bool TSProject::PrepareQueue() {
   return true;
 }
 
-void TSProject::RemoveEmptyDirs(const std::string& directory) {
+std::string TSProject::DirKey(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+void TSProject::RemoveEmptyDirs(const std::string& directory) const {
   std::error_code error;
   std::filesystem::directory_iterator entries(directory, error);
   if (error) return;
@@ -131,8 +136,10 @@ void TSProject::RemoveEmptyDirs(const std::string& directory) {
       holdsFiles = true;
     }
   }
-  // Fails, harmlessly, while a subdirectory that held files is still there.
-  if (!holdsFiles) std::filesystem::remove(directory, error);
+  // Fails, harmlessly, while a subdirectory that held files is still there. The user's own
+  // folders stay, empty or not.
+  if (!holdsFiles && createdDirs_.count(DirKey(directory)))
+    std::filesystem::remove(directory, error);
 }
 
 std::string TSProject::MaskErrors() const {

@@ -111,9 +111,10 @@ class TSProject : public TSObject {
   // not cancelled, dated, for updates; only the failed ones for a retry) and each new start
   // point is queued once, through the link collector, and marked processed.
   bool PrepareQueue();
-  // Removes every directory under `directory` (itself included) that holds no file; errors are
-  // ignored, as a directory a user still has open may not go.
-  static void RemoveEmptyDirs(const std::string& directory);
+  // Removes every directory under `directory` (itself included) that holds no file and that this
+  // project created (MakeDirectory); errors are ignored, as a directory a user still has open
+  // may not go.
+  void RemoveEmptyDirs(const std::string& directory) const;
   // Why an expert mask of a start point does not compile; empty when every one does.
   std::string MaskErrors() const;
 
@@ -213,4 +214,8 @@ class TSProject : public TSObject {
   // file of an earlier one.
   std::unordered_set<std::string> madeDirs_;
   std::unordered_set<std::string> freshDirs_;
+  // Every folder this project created since it was opened: the only ones it may remove. Kept
+  // without a final "/" (DirKey).
+  std::unordered_set<std::string> createdDirs_;
+  static std::string DirKey(std::string path);
 };

@@ -116,9 +116,17 @@ void TSProject::StartDownload(const TSQueueItem& item) {
 
 bool TSProject::MakeDirectory(const std::string& dir) {
   if (madeDirs_.count(dir)) return true;
+  // The folders missing on the way down to it are the ones this project creates.
+  std::vector<std::string> missing;
   std::error_code ec;
+  for (std::filesystem::path at = dir;
+       !at.empty() && at != at.parent_path() &&
+       !std::filesystem::exists(std::filesystem::symlink_status(at, ec));
+       at = at.parent_path())
+    missing.push_back(DirKey(at.string()));
   if (std::filesystem::create_directories(dir, ec)) freshDirs_.insert(dir);
   if (ec || !std::filesystem::is_directory(dir)) return false;
+  createdDirs_.insert(missing.begin(), missing.end());
   madeDirs_.insert(dir);
   return true;
 }

@@ -239,21 +239,35 @@ TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
   }
 }
 
-TEST_F(ProjectTest, RemoveEmptyDirsKeepsWhatHoldsFiles) {
+// Folders the project made go once they hold no file; the user's own folders stay, empty or not.
+TEST_F(ProjectTest, RemoveEmptyDirsRemovesOnlyTheFoldersTheProjectMade) {
   namespace fs = std::filesystem;
   const fs::path root = home.file("save");
-  fs::create_directories(root / "a/b/c");
-  fs::create_directories(root / "a/d");
-  fs::create_directories(root / "e");
+  fs::create_directories(root / "mine");
+  fs::create_directories(root / "a/old");
+  TPWeb project(1);
+  for (const char* dir : {"a/b/c", "a/d", "e", "f/g/"})
+    ASSERT_TRUE(project.MakeDirectory((root / dir).string())) << dir;
   WriteFileText((root / "a/d/file").string(), "x");
-  TSProject::RemoveEmptyDirs(root.string());
+  project.RemoveEmptyDirs(root.string() + "/");
   EXPECT_FALSE(fs::exists(root / "a/b"));
   EXPECT_FALSE(fs::exists(root / "e"));
+  EXPECT_FALSE(fs::exists(root / "f"));
   EXPECT_TRUE(fs::exists(root / "a/d/file"));
+  EXPECT_TRUE(fs::exists(root / "mine"));
+  EXPECT_TRUE(fs::exists(root / "a/old"));
   fs::remove(root / "a/d/file");
-  TSProject::RemoveEmptyDirs(root.string());
-  EXPECT_FALSE(fs::exists(root));
-  TSProject::RemoveEmptyDirs(home.file("never there"));
+  project.RemoveEmptyDirs(root.string());
+  EXPECT_FALSE(fs::exists(root / "a/d"));
+  EXPECT_TRUE(fs::exists(root / "a/old"));
+  EXPECT_TRUE(fs::exists(root / "mine"));
+  EXPECT_TRUE(fs::exists(root));
+  // A save folder the project made goes too.
+  TPWeb fresh(2);
+  ASSERT_TRUE(fresh.MakeDirectory(home.file("new/site/x")));
+  fresh.RemoveEmptyDirs(home.file("new/site"));
+  EXPECT_FALSE(fs::exists(home.file("new/site")));
+  fresh.RemoveEmptyDirs(home.file("never there"));
 }
 
 // A project remembers the folders it made: one the user removed since is made again.
