@@ -15,9 +15,12 @@ class TSOutputFile {
   TSOutputFile(const TSOutputFile&) = delete;
   TSOutputFile& operator=(const TSOutputFile&) = delete;
 
-  // Opens an existing file for writing without truncating it, or creates a missing one.
-  // Throws std::system_error naming the path.
-  void Open(const std::string& path, bool create);
+  // Create: a new file, never an existing name. Resume: the existing file as it is. Replace:
+  // the existing file, emptied.
+  enum class TOpenMode { Create, Resume, Replace };
+  // Opens `path` below the user's folder `base` for writing, never through a symbolic link
+  // (platform::OpenBelow), and only a regular file. Throws std::system_error naming the path.
+  void Open(const std::string& base, const std::string& path, TOpenMode mode);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
   // Any thread. False when the file is closed (nothing written); throws std::system_error.
