@@ -71,7 +71,7 @@ std::string ReadWhole(const std::string& path, int64_t maxBytes) {
 }
 
 void WriteAt(const std::string& path, int64_t offset, std::string_view bytes, bool cutAfter) {
-  TDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644)};
+  TDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)};
   if (file.fd < 0) Fail(path);
   size_t done = 0;
   while (done < bytes.size()) {
