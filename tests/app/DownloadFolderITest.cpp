@@ -104,6 +104,25 @@ class DownloadFolderTest : public ::testing::Test {
     }
   }
 
+  // A project run with a link in the place of its `file` (fetched again in place of the link)
+  // or of its folder "sub", under the folder `site` of its save path.
+  void ProjectPastLinks(const std::string& projectFile, const std::string& site,
+                        const std::string& file, const std::string& content) {
+    const std::string mpf = dir.file("links.mpf");
+    for (const TLink kind : {TLink::Dangling, TLink::ToFile, TLink::ToFolder}) {
+      SCOPED_TRACE(LinkName(kind));
+      Fresh();
+      WriteFileText(mpf, projectFile);
+      const bool folderLink = kind == TLink::ToFolder;
+      Plant(folderLink ? site + "sub" : site + file, kind);
+      EXPECT_EQ(Morvex({"--project", mpf}), 0) << Said();
+      ExpectOutsideUntouched();
+      if (!folderLink) {
+        EXPECT_EQ(ReadFileText(site + file), content);
+      }
+    }
+  }
+
   TempDir dir;
   std::string home = dir.file("home");
   std::string downloads = dir.file("downloads");
@@ -160,18 +179,9 @@ TEST_F(DownloadFolderTest, CrawlNeverWritesThroughALink) {
                 "<a href=page.html>page</a> <a href=sub/deep.html>deep</a>");
   WriteFileText(server.WwwDir() + "/files/linked/page.html", "the page");
   WriteFileText(server.WwwDir() + "/files/linked/sub/deep.html", "the deep page");
-  const std::string mpf = dir.file("site.mpf");
-  const std::string site = save + "/127.0.0.1_" + std::to_string(server.Port()) + "/files/linked/";
-  // A link in a page's place, or in the place of a folder of the site.
-  for (const TLink kind : {TLink::Dangling, TLink::ToFile, TLink::ToFolder}) {
-    SCOPED_TRACE(LinkName(kind));
-    Fresh();
-    WriteFileText(mpf, WebProjectFile(server.Url("/files/linked/index.html"), save));
-    Plant(kind == TLink::ToFolder ? site + "sub" : site + "page.html", kind);
-    EXPECT_EQ(Morvex({"--project", mpf}), 0) << Said();
-    ExpectOutsideUntouched();
-    EXPECT_EQ(ReadFileText(site + "index.html").substr(0, 2), "<a");
-  }
+  ProjectPastLinks(WebProjectFile(server.Url("/files/linked/index.html"), save),
+                   save + "/127.0.0.1_" + std::to_string(server.Port()) + "/files/linked/",
+                   "page.html", "the page");
 }
 
 TEST_F(DownloadFolderTest, FtpProjectNeverWritesThroughALink) {
@@ -180,16 +190,9 @@ TEST_F(DownloadFolderTest, FtpProjectNeverWritesThroughALink) {
   WriteFileText(server.AnonDir() + "/tree/one.bin", "one");
   WriteFileText(server.AnonDir() + "/tree/sub/two.bin", "two");
   std::system(("chmod -R a+rX '" + server.AnonDir() + "'").c_str());
-  const std::string mpf = dir.file("ftp.mpf");
-  const std::string tree = save + "/127.0.0.1_" + std::to_string(server.Port()) + "/tree/";
-  for (const TLink kind : {TLink::Dangling, TLink::ToFile, TLink::ToFolder}) {
-    SCOPED_TRACE(LinkName(kind));
-    Fresh();
-    WriteFileText(mpf, FtpProjectFile(server.Url("/tree/"), save));
-    Plant(kind == TLink::ToFolder ? tree + "sub" : tree + "one.bin", kind);
-    EXPECT_EQ(Morvex({"--project", mpf}), 0) << Said();
-    ExpectOutsideUntouched();
-  }
+  ProjectPastLinks(FtpProjectFile(server.Url("/tree/"), save),
+                   save + "/127.0.0.1_" + std::to_string(server.Port()) + "/tree/", "one.bin",
+                   "one");
 }
 
 // Written over with collisions not avoided, a shorter download leaves none of the old bytes,

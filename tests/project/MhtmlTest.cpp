@@ -153,14 +153,20 @@ TEST(MhtmlWriter, HeaderValuesStaySevenBitAndQuoted) {
   for (const auto& t : types) EXPECT_EQ(TMhtmlWriter::PartType(t.file), t.type) << t.file;
 }
 
-class MhtmlExportTest : public SuckerFixture {};
+// A web project saving under the home, its files under `root` for URLs of `host`.
+class MhtmlExportTest : public SuckerFixture {
+ protected:
+  MhtmlExportTest() {
+    project.Name = "site";
+    project.SavePath = home.file("save");
+  }
 
-TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
-  TPWeb project(1);
-  project.Name = "site";
-  project.SavePath = home.file("save");
+  TPWeb project{1};
   const std::string host = "http://127.0.0.1:8080";
   const std::string root = home.file("save/127.0.0.1_8080/");
+};
+
+TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
   fs::create_directories(root + "sub");
   struct Entry {
     std::string url;
@@ -204,11 +210,6 @@ TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
 // A link put in a saved file's place is not followed into the export, and a link where the
 // export goes is replaced, never written through.
 TEST_F(MhtmlExportTest, LinksNeitherLeakIntoNorLeadTheExport) {
-  TPWeb project(1);
-  project.Name = "site";
-  project.SavePath = home.file("save");
-  const std::string host = "http://127.0.0.1:8080";
-  const std::string root = home.file("save/127.0.0.1_8080/");
   const std::string outside = home.file("outside/");
   fs::create_directories(root);
   fs::create_directories(outside);
