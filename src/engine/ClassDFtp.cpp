@@ -76,6 +76,8 @@ void TSDFtp::Start() {
   SetStatus(dsActive);
   if (Status != dsActive) return;
   if (Parts.empty()) {
+    // From the first byte again: nothing of what the file held may outlast a shorter file.
+    if (!SizeOutput(0)) return;
     Parts.push_back({0, -1, false});
   } else {
     for (TSPart& part : Parts) part.InUse = false;
@@ -123,7 +125,8 @@ bool TSDFtp::AsciiTransfer() const {
 void TSDFtp::ThreadDone(TDownThread& thread) {
   const TPartsState state = SettlePart(thread);
   if (state == TPartsState::AllIn) {
-    if (Output) Output->Close();
+    if (!CutOutputToDownload()) return;
+    Output->Close();
     // Every write moved the file's date: give it the server's once the bytes are all in.
     if (!IsDirectory() && Sucker()->Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
     SetStatus(dsDone);

@@ -40,6 +40,8 @@ void TSDHttp::Start() {
   }
   SetStatus(dsActive);
   if (Status != dsActive) return;
+  // From the first byte again: nothing of what the file held may outlast a shorter body.
+  if (Parts.empty() && !SizeOutput(0)) return;
   redirects_ = 0;
   if (!Parts.empty()) {
     for (TSPart& part : Parts) part.InUse = false;
@@ -62,15 +64,7 @@ bool TSDHttp::RestartFromZero() {
   StopThreads();
   Parts.clear();
   SetProgress(0);
-  if (Output && Output->IsOpen()) {
-    try {
-      Output->Resize(0);
-    } catch (const std::system_error& e) {
-      FailOnFile(e);
-      return false;
-    }
-  }
-  return true;
+  return SizeOutput(0);
 }
 
 void TSDHttp::FollowRedirect(const std::string& location) {
@@ -151,12 +145,7 @@ void TSDHttp::LaunchThreads() {
     part.Start = 0;
     Progress = 0;
     Speed = 0;
-    if (Output && Output->IsOpen()) {
-      try {
-        Output->Resize(0);
-      } catch (...) {
-      }
-    }
+    if (!SizeOutput(0)) return;
   }
   int toLaunch = 1;
   if (Size > 0) {
@@ -212,7 +201,8 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
   if (!thread.SuggestedName.empty()) ApplySuggestedName(thread.SuggestedName);
   const TPartsState state = SettlePart(thread);
   if (state == TPartsState::AllIn) {
-    if (Size == 0 && Output) SetSize(Output->Length());
+    // No size was told: the download is what arrived, not what the file held before.
+    if (Size == 0) SetSize(Progress);
     Terminate(dsDone);
   } else if (state == TPartsState::MoreToFetch) {
     LaunchThreads();
@@ -221,16 +211,8 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
 
 void TSDHttp::Terminate(uint8_t status) {
   Sucker()->Log("HTTP Terminate : " + Url, true);
-  if (Output) {
-    // The file holds exactly the download: a preallocated or restarted file is cut to size.
-    if (status == dsDone && Size > 0 && Output->IsOpen() && Output->Length() > Size) {
-      try {
-        Output->Resize(Size);
-      } catch (...) {
-      }
-    }
-    Output->Close();
-  }
+  if (status == dsDone && !CutOutputToDownload()) return;
+  Output->Close();
   // Every write moved the file's date: give it the server's date once the bytes are all in.
   if (status == dsDone && Sucker()->Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
   SetStatus(status);

@@ -17,6 +17,8 @@
 #include "engine/ClassUtils.h"
 #include "engine/FileChecks.h"
 #include "platform/DemangledName.h"
+#include "platform/MoveNoReplace.h"
+#include "platform/NoFollowPath.h"
 #include "project/ClassProject.h"
 
 namespace fs = std::filesystem;
@@ -316,6 +318,10 @@ std::string TSDownload::NextCopyName(int& n) {
   return CopyName(dir, n + 1, name);
 }
 
+std::string TSDownload::OutputFolder() const {
+  return Project ? Project->SavePath : DirectoryPart(Filename);
+}
+
 void TSDownload::OpenOutput() {
   TSucker& sucker = *Sucker();
   sucker.Log("DOWNLOAD Open Output for: " + Url + " as " + Filename, true);
@@ -328,40 +334,52 @@ void TSDownload::OpenOutput() {
   const auto create = [&] {
     if (!Project) sucker.SaveNow();
     try {
-      Output->Open(Filename, true);
+      Output->Open(OutputFolder(), Filename, TSOutputFile::TOpenMode::Create);
     } catch (const std::system_error& e) {
       // The folder is made when it is missing (never made, or removed since).
       if (e.code() != std::errc::no_such_file_or_directory || DirectoryPart(Filename).empty()) {
         throw;
       }
-      std::error_code ec;
-      fs::create_directories(DirectoryPart(Filename), ec);
-      Output->Open(Filename, true);
+      bool made = false;
+      platform::MakeFoldersBelow(OutputFolder(), DirectoryPart(Filename), made);
+      Output->Open(OutputFolder(), Filename, TSOutputFile::TOpenMode::Create);
     }
   };
   for (int n = 0; n < 200; ++n) {
     try {
-      if (FileExists(Filename)) {
-        if (sucker.Options.AvoidCollisions && !FileClaimed) {
+      const bool existed = FileExists(Filename);
+      if (existed) {
+        if (IsLink(Filename)) {
+          sucker.Log("DOWNLOAD A symbolic link stands at " + Filename + ": another name is taken");
+          Filename = NextCopyName(n);
+        } else if (sucker.Options.AvoidCollisions && !FileClaimed) {
           Filename = NextCopyName(n);
         } else if (FileReadOnly(Filename)) {
           Filename = CopyName(DirectoryPart(first), n + 1, FileNamePart(first));
         }
-        try {
-          if (FileExists(Filename)) {
-            Output->Open(Filename, false);
-          } else {
-            create();
-          }
-          break;
-        } catch (const std::system_error&) {
-          Filename = NextCopyName(n);
-          continue;
-        }
       }
-      create();
-      Progress = 0;
-      break;
+      try {
+        if (FileExists(Filename)) {
+          // The record's own file resumes; any other is written over from its start, so none
+          // of its old bytes stays behind a shorter download.
+          Output->Open(
+              OutputFolder(), Filename,
+              FileClaimed ? TSOutputFile::TOpenMode::Resume : TSOutputFile::TOpenMode::Replace);
+          if (!FileClaimed) Progress = 0;
+        } else {
+          create();
+          Progress = 0;
+        }
+        break;
+      } catch (const std::system_error& e) {
+        // A name someone took meanwhile, or a link or other non-file put there: the next copy
+        // name. A folder on the way that cannot be used goes to the plain name below.
+        const bool taken =
+            e.code() == std::errc::file_exists ||
+            (e.code() == std::errc::too_many_symbolic_link_levels && IsLink(Filename));
+        if (!existed && !taken) throw;
+        Filename = NextCopyName(n);
+      }
     } catch (...) {
       // The name itself is unusable here: fall back to a plain name made of the time.
       char stamp[32];
@@ -390,6 +408,22 @@ void TSDownload::Rewind(TSPart& part, int64_t bytes) {
   part.Start -= bytes;
   part.Length += bytes;
   AddProgress(-bytes);
+}
+
+bool TSDownload::SizeOutput(int64_t size) {
+  if (!Output->IsOpen() || Output->Length() <= size) return true;
+  try {
+    Output->Resize(size);
+    return true;
+  } catch (const std::system_error& e) {
+    FailOnFile(e);
+    return false;
+  }
+}
+
+bool TSDownload::CutOutputToDownload() {
+  // A preallocated file, or one written over, may hold more: the file is exactly the download.
+  return SizeOutput(Size > 0 ? Size : Progress);
 }
 
 void TSDownload::FailOnFile(const std::system_error& error) {
@@ -435,7 +469,7 @@ void TSDownload::SetStatus(uint8_t status) {
           const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
           const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
           const std::string target = DirectoryPart(Filename) + stem + Msg().Rejected + ext;
-          if (!FileExists(target) && ::rename(Filename.c_str(), target.c_str()) == 0) {
+          if (platform::RenameNoReplace(Filename, target) == platform::RenameResult::Moved) {
             Filename = target;
           }
         }

@@ -135,6 +135,12 @@ class TSDownload : public TSObject {
   // error, size limit), with the system's reason; the part still counts those bytes missing.
   void FailOnFile(const std::system_error& error);
 
+  // Cuts the open file to `size` when it is longer (0: a transfer starts over from its first
+  // byte); false when the file refused, the download then failed (FailOnFile).
+  bool SizeOutput(int64_t size);
+  // At the end of a transfer: cut to Size, or to the bytes that arrived when no size was told.
+  bool CutOutputToDownload();
+
   void BeginUpdate() { updating_ = true; }
   void EndUpdate();
   void SetName(const std::string& name);
@@ -172,6 +178,8 @@ class TSDownload : public TSObject {
   using Clock = std::chrono::steady_clock;
 
   std::string NextCopyName(int& n);
+  // The folder the user chose for this file: no symbolic link below it is followed.
+  std::string OutputFolder() const;
   void EnsureDirectory();
   void EndStatus();
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/DateTime.h"
+#include "platform/NoFollowPath.h"
 
 namespace {
 
@@ -27,12 +28,24 @@ TSOutputFile::~TSOutputFile() {
   if (unflushed_ >= 0) ::close(unflushed_);
 }
 
-void TSOutputFile::Open(const std::string& path, bool create) {
+void TSOutputFile::Open(const std::string& base, const std::string& path, TOpenMode mode) {
   Close();
   std::lock_guard<std::mutex> lock(gate_);
-  const int flags = O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0);
-  fd_ = ::open(path.c_str(), flags, 0644);
-  if (fd_ < 0) Fail("cannot open", path);
+  // Non-blocking: a FIFO put in the file's place must not hold the open forever. It has no
+  // effect on a regular file, the only kind written.
+  int flags = O_WRONLY | O_NONBLOCK;
+  if (mode == TOpenMode::Create) flags |= O_CREAT | O_EXCL;
+  if (mode == TOpenMode::Replace) flags |= O_TRUNC;
+  const int fd = platform::OpenBelow(base, path, flags, 0644);
+  if (fd < 0)
+    Fail(errno == ELOOP ? "refusing to write through a symbolic link:" : "cannot open", path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EEXIST;
+    Fail("not a regular file:", path);
+  }
+  fd_ = fd;
   path_ = path;
   ++openings_;
 }
@@ -122,5 +135,6 @@ bool TSOutputFile::SetTime(double date) {
 bool SetFileTime(const std::string& path, double date) {
   if (path.empty()) return false;
   const timespec times[2] = {{0, UTIME_OMIT}, ToTimespec(date)};
-  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  // A link put in the file's place keeps its target's date.
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }

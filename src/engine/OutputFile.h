@@ -17,9 +17,12 @@ class TSOutputFile {
   TSOutputFile(const TSOutputFile&) = delete;
   TSOutputFile& operator=(const TSOutputFile&) = delete;
 
-  // Opens an existing file for writing without truncating it, or creates a missing one.
-  // Throws std::system_error naming the path.
-  void Open(const std::string& path, bool create);
+  // Create: a new file, never an existing name. Resume: the existing file as it is. Replace:
+  // the existing file, emptied.
+  enum class TOpenMode { Create, Resume, Replace };
+  // Opens `path` below the user's folder `base` for writing, never through a symbolic link
+  // (platform::OpenBelow), and only a regular file. Throws std::system_error naming the path.
+  void Open(const std::string& base, const std::string& path, TOpenMode mode);
   bool IsOpen() const { return fd_ >= 0; }
   // Closes the file for writing. Its data may still be on its way to the disk, so a save that
   // claims it flushes first: the descriptor is kept until a flush is over (Unflushed).

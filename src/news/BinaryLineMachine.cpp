@@ -372,7 +372,7 @@ void TBinaryLineMachine::Open(const std::string& rawName, TDecoder decoder) {
   yCrc_.reset();
   yPart_ = 0;
   out_.Path = host_.OpenOutput(out_.Name);
-  fd_ = ::open(out_.Path.c_str(), O_WRONLY | O_CLOEXEC);
+  fd_ = ::open(out_.Path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), out_.Path);
   decoder_ = decoder;
 }

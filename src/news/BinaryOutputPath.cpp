@@ -1,6 +1,7 @@
 #include "news/BinaryOutputPath.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,11 +36,13 @@ std::string TBinaryOutputPath::Create(const std::string& dir, const std::string&
   const std::string candidate = dir + name;
   if (CreateNew(candidate)) return candidate;
   if (!avoidCollisions && !FileReadOnly(candidate)) {
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd >= 0) {
-      ::close(fd);
-      return candidate;
-    }
+    // Never through a link put in the file's place: it takes a copy name like any other name.
+    const int fd =
+        ::open(candidate.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const bool file = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0) ::close(fd);
+    if (file) return candidate;
   }
   for (int n = 1; n <= 99; ++n) {
     const std::string copy = dir + FormatD(Msg().CopyOf, n) + name;

@@ -20,6 +20,7 @@
 #include "news/Crc32.h"
 #include "news/YencSegment.h"
 #include "platform/MoveNoReplace.h"
+#include "platform/NoFollowPath.h"
 
 namespace fs = std::filesystem;
 
@@ -304,10 +305,22 @@ void TNzbFetch::Write(const TTask& task, const TYencSegment& segment) {
   Keep(false);
 }
 
+void TNzbFetch::RefuseLinkedFolder() const {
+  // The folder is named after the NZB, below the user's: a link put there leads nowhere.
+  const std::string folder =
+      outputDir_.ends_with('/') ? outputDir_.substr(0, outputDir_.size() - 1) : outputDir_;
+  bool made = false;
+  if (folder.empty() || platform::MakeFoldersBelow(DirectoryPart(folder), folder, made)) return;
+  const int error = errno;
+  throw std::system_error(error, std::generic_category(),
+                          error == ELOOP ? "a symbolic link stands at " + folder : folder);
+}
+
 int TNzbFetch::OpenFile(size_t index, const std::string& yencName, int64_t size) {
   TFile& file = files_[index];
   if (file.fd >= 0) return file.fd;
   if (file.intended.empty()) {
+    RefuseLinkedFolder();
     std::string name = entries_[index].QuotedName();
     if (name.empty()) name = yencName;
     if (name.empty()) name = "file " + std::to_string(index + 1);
@@ -317,7 +330,8 @@ int TNzbFetch::OpenFile(size_t index, const std::string& yencName, int64_t size)
     Keep(false);
   }
   fs::create_directories(DirectoryPart(file.path));
-  file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // The file made for it (or kept from an earlier run), never a link put in its place since.
+  file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (file.fd < 0) throw std::system_error(errno, std::generic_category(), file.path);
   // The whole size at once: parts land at their offsets in any order.
   struct stat info {};

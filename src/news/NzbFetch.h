@@ -113,6 +113,8 @@ class TNzbFetch {
   std::string Fetch(TNntpClient& client, const TTask& task, bool& lacking);
   void Write(const TTask& task, const class TYencSegment& segment);
   int OpenFile(size_t index, const std::string& yencName, int64_t size);
+  // Throws when the NZB's folder cannot be made or a link stands in its place.
+  void RefuseLinkedFolder() const;
   // Hands the keeper the state as it now stands (under lock_).
   void Keep(bool ended);
   void Finish();

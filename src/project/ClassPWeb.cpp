@@ -266,7 +266,7 @@ void TPWeb::ExportMhtml(const std::string& fileName,
     const TSHistoryItem& entry = History.Items(i);
     struct stat st {};
     if (entry.Status != dsDone || entry.Filename.empty() || !seen.insert(entry.Url).second ||
-        stat(entry.Filename.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        lstat(entry.Filename.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
       continue;
     }
     parts.push_back({PartLocation(entry.Url, entry.Filename), entry.Filename});

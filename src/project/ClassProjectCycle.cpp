@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <filesystem>
 #include <mutex>
 
 #include "core/ClassSucker.h"
@@ -10,6 +7,7 @@
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
+#include "platform/NoFollowPath.h"
 #include "project/ClassProject.h"
 #include "project/UrlKey.h"
 
@@ -109,7 +107,7 @@ void TSProject::StartDownload(const TSQueueItem& item) {
   const std::string dir = DirectoryPart(record->Filename);
   if (!dir.empty()) MakeDirectory(dir);
   if (!freshDirs_.count(dir) && item.MinDate == 0 && !TSDFtp::IsDirectoryUrl(record->Url)) {
-    ::unlink(record->Filename.c_str());
+    platform::UnlinkBelow(SavePath, record->Filename);
   }
   record->EndUpdate();
 }
@@ -124,8 +122,11 @@ bool TSProject::MakeDirectory(const std::string& dir) {
        !std::filesystem::exists(std::filesystem::symlink_status(at, ec));
        at = at.parent_path())
     missing.push_back(DirKey(at.string()));
-  if (std::filesystem::create_directories(dir, ec)) freshDirs_.insert(dir);
-  if (ec || !std::filesystem::is_directory(dir)) return false;
+  // A link planted below the save path leads nowhere: the site's folders are made and entered
+  // one by one without following one.
+  bool made = false;
+  if (!platform::MakeFoldersBelow(SavePath, dir, made)) return false;
+  if (made) freshDirs_.insert(dir);
   createdDirs_.insert(missing.begin(), missing.end());
   madeDirs_.insert(dir);
   return true;
@@ -245,7 +246,7 @@ void TSProject::AnalyseDownload(TSDownload& download) {
 
 void TSProject::KeepFile(TSDownload& download) {
   if (!SaveFiles) {
-    ::unlink(download.Filename.c_str());
+    platform::UnlinkBelow(SavePath, download.Filename);
   } else if (!IsNews() && !Sucker()->Options.HistoryNoProject) {
     Sucker()->AddToHistory(download);
   }

@@ -33,6 +33,29 @@ TEST(BinaryOutputPathTest, CollisionsAndTheRandomFallback) {
   EXPECT_EQ(fs::file_size(other), 0u);
 }
 
+// A link in the name's place is a name in use, collisions avoided or not: nothing is created or
+// emptied where it leads.
+TEST(BinaryOutputPathTest, ALinkIsNeverWrittenThrough) {
+  for (const bool avoid : {true, false}) {
+    for (const bool dangling : {true, false}) {
+      SCOPED_TRACE(std::string(dangling ? "dangling" : "to a file") + (avoid ? ", avoided" : ""));
+      TempDir temp;
+      const std::string dir = temp.path() + "/out/";
+      const std::string outside = temp.path() + "/outside.txt";
+      fs::create_directories(dir);
+      if (!dangling) WriteFileText(outside, "outside");
+      fs::create_symlink(outside, dir + "x.jpg");
+      EXPECT_EQ(TBinaryOutputPath::Create(dir, "x.jpg", avoid), dir + "Copy (1) of x.jpg");
+      EXPECT_TRUE(fs::is_symlink(dir + "x.jpg"));
+      if (dangling) {
+        EXPECT_FALSE(fs::exists(outside));
+      } else {
+        EXPECT_EQ(ReadFileText(outside), "outside");
+      }
+    }
+  }
+}
+
 TEST(BinaryOutputPathTest, IncompleteFilesNeverReplaceOthers) {
   TempDir temp;
   const std::string dir = temp.path() + "/";

@@ -153,14 +153,20 @@ TEST(MhtmlWriter, HeaderValuesStaySevenBitAndQuoted) {
   for (const auto& t : types) EXPECT_EQ(TMhtmlWriter::PartType(t.file), t.type) << t.file;
 }
 
-class MhtmlExportTest : public SuckerFixture {};
+// A web project saving under the home, its files under `root` for URLs of `host`.
+class MhtmlExportTest : public SuckerFixture {
+ protected:
+  MhtmlExportTest() {
+    project.Name = "site";
+    project.SavePath = home.file("save");
+  }
 
-TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
-  TPWeb project(1);
-  project.Name = "site";
-  project.SavePath = home.file("save");
+  TPWeb project{1};
   const std::string host = "http://127.0.0.1:8080";
   const std::string root = home.file("save/127.0.0.1_8080/");
+};
+
+TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
   fs::create_directories(root + "sub");
   struct Entry {
     std::string url;
@@ -199,6 +205,36 @@ TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
                                                  host + "/" + queryName, host + "/a%20b.png"}));
   EXPECT_EQ(message.parts[3].body, "png");
   EXPECT_EQ(BrokenMhtmlLinks(message, "127.0.0.1:8080"), std::vector<std::string>{});
+}
+
+// A link put in a saved file's place is not followed into the export, and a link where the
+// export goes is replaced, never written through.
+TEST_F(MhtmlExportTest, LinksNeitherLeakIntoNorLeadTheExport) {
+  const std::string outside = home.file("outside/");
+  fs::create_directories(root);
+  fs::create_directories(outside);
+  WriteFileText(outside + "secret.txt", "a secret");
+  WriteFileText(root + "index.html", "<p>page</p>");
+  fs::create_symlink(outside + "secret.txt", root + "secret.txt");
+  for (const std::string name : {"index.html", "secret.txt"}) {
+    TSHistoryItem& item = project.History.Add();
+    item.Url = host + "/" + name;
+    item.Status = dsDone;
+    item.Filename = root + name;
+  }
+  for (const std::string target : {"secret.txt", "nothing-yet.mhtml"}) {
+    SCOPED_TRACE(target);
+    const std::string file = home.file("site.mhtml");
+    fs::remove(file);
+    fs::create_symlink(outside + target, file);
+    project.ExportMhtml(file);
+    EXPECT_FALSE(fs::is_symlink(file));
+    const MimeMessage message = ReadMultipart(ReadFileText(file));
+    ASSERT_EQ(message.parts.size(), 1u);
+    EXPECT_EQ(message.parts[0].headers.at("content-location").value, host + "/index.html");
+    EXPECT_EQ(ReadFileText(outside + "secret.txt"), "a secret");
+    EXPECT_FALSE(fs::exists(outside + "nothing-yet.mhtml"));
+  }
 }
 
 }  // namespace
