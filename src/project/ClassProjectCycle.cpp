@@ -1,4 +1,7 @@
+#include <filesystem>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
