@@ -23,10 +23,12 @@ bool PlacesItself() {
 }  // namespace
 
 TfoDrop::TfoDrop(TSucker& sucker, std::function<void(const std::string& text)> dropped)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : TSFormOf("TfoDrop", QStringLiteral("foDrop"), nullptr,
+               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       sucker_(sucker),
       drop_(new TUrlDrop(std::move(dropped), this)) {
-  setObjectName(QStringLiteral("foDrop"));
+  setWindowTitle(QStringLiteral("Drop Target"));
+  setToolTip(QStringLiteral("Drop links here to download them, or project files to open them"));
   setFocusPolicy(Qt::StrongFocus);
   drop_->Watch(this);
   ApplyOptions();
@@ -35,6 +37,7 @@ TfoDrop::TfoDrop(TSucker& sucker, std::function<void(const std::string& text)> d
   const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   move(Place(area, size(), QPoint(static_cast<int>(o.DropLeft), static_cast<int>(o.DropTop))));
   placed_ = true;
+  TranslateForm();
 }
 
 int TfoDrop::Edge(int64_t size) {
