@@ -37,7 +37,6 @@ TfoDrop::TfoDrop(TSucker& sucker, std::function<void(const std::string& text)> d
   const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   move(Place(area, size(), QPoint(static_cast<int>(o.DropLeft), static_cast<int>(o.DropTop))));
   placed_ = true;
-  TranslateForm();
 }
 
 int TfoDrop::Edge(int64_t size) {
@@ -55,6 +54,8 @@ void TfoDrop::ApplyOptions() {
   const int edge = Edge(o.DropSize);
   setFixedSize(edge, edge);
   setWindowOpacity(static_cast<double>(std::clamp<int64_t>(o.DropAlpha, 0, 255)) / 255.0);
+  // The window outlives a change of language, after which the options are applied again.
+  TranslateForm();
   update();
 }
 

@@ -28,7 +28,7 @@ class TfoDrop : public TSFormOf<QWidget> {
   // partly off the screen; then the right edge less 5 pixels, one window height down.
   static QPoint Place(const QRect& screen, const QSize& size, const QPoint& stored);
 
-  // The options' size and opacity, applied.
+  // The options' size and opacity, and the language's title and hint, applied.
   void ApplyOptions();
 
  protected:

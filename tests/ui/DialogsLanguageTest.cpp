@@ -207,4 +207,16 @@ TEST_F(
   }
 }
 
+TEST_F(DialogsLanguageTest, TheShownDropTargetFollowsTheLanguage) {
+  sucker->ChangeOptions([](TSOptions& o) { o.DropVisible = true; });
+  window->Open();
+  const TfoDrop* drop = window->DropWindow();
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->windowTitle().toStdString(), "Drop Target");
+  window->SetLanguage("French");
+  ASSERT_EQ(window->DropWindow(), drop);
+  EXPECT_EQ(drop->windowTitle().toStdString(), "Cible de dépôt");
+  EXPECT_TRUE(drop->toolTip().startsWith("Déposez ici")) << drop->toolTip().toStdString();
+}
+
 }  // namespace
