@@ -23,10 +23,12 @@ bool PlacesItself() {
 }  // namespace
 
 TfoDrop::TfoDrop(TSucker& sucker, std::function<void(const std::string& text)> dropped)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : TSFormOf("TfoDrop", QStringLiteral("foDrop"), nullptr,
+               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       sucker_(sucker),
       drop_(new TUrlDrop(std::move(dropped), this)) {
-  setObjectName(QStringLiteral("foDrop"));
+  setWindowTitle(QStringLiteral("Drop Target"));
+  setToolTip(QStringLiteral("Drop links here to download them, or project files to open them"));
   setFocusPolicy(Qt::StrongFocus);
   drop_->Watch(this);
   ApplyOptions();
@@ -52,6 +54,8 @@ void TfoDrop::ApplyOptions() {
   const int edge = Edge(o.DropSize);
   setFixedSize(edge, edge);
   setWindowOpacity(static_cast<double>(std::clamp<int64_t>(o.DropAlpha, 0, 255)) / 255.0);
+  // The window outlives a change of language, after which the options are applied again.
+  TranslateForm();
   update();
 }
 

@@ -27,8 +27,7 @@ std::optional<TGroupSearchResult> TGroupListSearch::Run(QWidget* parent, const T
     const std::vector<TGroupListRecord> records = TGroupListFile::Read(path);
     TProgressWindow progress(parent);
     result = groupsearch::Search(records, query, [&](size_t done, size_t total) {
-      progress.Show("Searching for newsgroup", static_cast<int64_t>(done),
-                    static_cast<int64_t>(total));
+      progress.Show(Msg().SearchGroups, static_cast<int64_t>(done), static_cast<int64_t>(total));
     });
   } catch (const std::exception& e) {
     prompts.Inform(QString::fromStdString(e.what()));

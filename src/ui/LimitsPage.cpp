@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "history/DateText.h"
+#include "ui/Named.h"
 
 namespace {
 constexpr int kMaxKb = 2000000000;
@@ -41,22 +42,22 @@ double DateOf(const QDateTimeEdit* edit) {
 QWidget* TLimitsPage::Build(QWidget* parent, const newjob::TLimits& limits) {
   auto* page = new QWidget(parent);
   auto* grid = new QGridLayout(page);
-  auto check = [page](const char* caption, bool on) {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), page);
+  auto check = [page](const char* name, const char* caption, bool on) {
+    auto* box = Named(new QCheckBox(QString::fromUtf8(caption), page), name);
     box->setChecked(on);
     return box;
   };
-  Files = check("Limit n&umber of files to", limits.Files);
+  Files = check("cbFiles", "Limit n&umber of files to", limits.Files);
   MaxFiles = Spin(page, INT_MAX, limits.MaxFiles);
-  After = check("Files must be modified &after", limits.After);
+  After = check("cbAfter", "Files must be modified &after", limits.After);
   MinDate = DateEdit(page, limits.After, limits.MinDate);
-  Before = check("Files must be modified &before", limits.Before);
+  Before = check("cbBefore", "Files must be modified &before", limits.Before);
   MaxDate = DateEdit(page, limits.Before, limits.MaxDate);
-  MinSize = check("Minimum file &size (kbytes)", limits.MinSize);
+  MinSize = check("cbMinSize", "Minimum file &size (kbytes)", limits.MinSize);
   MinSizeKb = Spin(page, kMaxKb, limits.MinSizeKb);
-  MaxSize = check("Maximum file siz&e (kbytes)", limits.MaxSize);
+  MaxSize = check("cbMaxSize", "Maximum file siz&e (kbytes)", limits.MaxSize);
   MaxSizeKb = Spin(page, kMaxKb, limits.MaxSizeKb);
-  Total = check("Do not downl&oad more than (kbytes)", limits.Total);
+  Total = check("cbTotal", "Do not downl&oad more than (kbytes)", limits.Total);
   TotalKb = Spin(page, kMaxKb, limits.TotalKb);
   const std::pair<QCheckBox*, QWidget*> rows[] = {{Files, MaxFiles},    {After, MinDate},
                                                   {Before, MaxDate},    {MinSize, MinSizeKb},

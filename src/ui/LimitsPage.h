@@ -8,7 +8,8 @@ class QSpinBox;
 class QWidget;
 
 // A project's limits, each a check box and its value: the wizard's limits page and the
-// properties dialog share it.
+// properties dialog share it. The check boxes are named for the language files (cbFiles, cbAfter,
+// cbBefore, cbMinSize, cbMaxSize, cbTotal), under the name the owner gives the page.
 struct TLimitsPage {
   QCheckBox *Files, *After, *Before, *MinSize, *MaxSize, *Total;
   QSpinBox* MaxFiles;

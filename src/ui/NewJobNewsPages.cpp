@@ -19,6 +19,7 @@
 #include "project/ClassPNntp.h"
 #include "ui/FormDownloadList.h"
 #include "ui/GroupListSearch.h"
+#include "ui/Named.h"
 #include "ui/NewJobWizard.h"
 
 namespace {
@@ -50,17 +51,20 @@ QWidget* TfoNewJob::BuildNewsGroups() {
   for (int i = 0; i < hosts.Count(); ++i) {
     NewsServer->addItem(QString::fromStdString(hosts.Item(i).Props().ReadString("Address", "")), i);
   }
-  NewsSearch = new QComboBox(page);
+  NewsSearch = Named(new QComboBox(page), "cbSearch");
   NewsSearch->addItem(QStringLiteral("Search within all groups"));
   for (const newjob::TNewsSearch& search : newjob::NewsSearches()) {
     NewsSearch->addItem(QString::fromStdString(search.Name));
   }
   NewsText = new QLineEdit(page);
-  NewsSkipLow = new QCheckBox(QStringLiteral("Filter low traffic groups (<200 posts)"), page);
-  NewsSkipHigh = new QCheckBox(QStringLiteral("Filter high traffic groups (>10000 posts)"), page);
-  NewsFind = new QPushButton(QStringLiteral("&Search"), page);
-  NewsAdd = new QPushButton(QStringLiteral("&Add >"), page);
-  NewsRemove = new QPushButton(QStringLiteral("< &Remove"), page);
+  NewsSkipLow = Named(new QCheckBox(QStringLiteral("Filter low traffic groups (<200 posts)"), page),
+                      "cbSkipLow");
+  NewsSkipHigh =
+      Named(new QCheckBox(QStringLiteral("Filter high traffic groups (>10000 posts)"), page),
+            "cbSkipHigh");
+  NewsFind = Named(new QPushButton(QStringLiteral("&Search"), page), "btSearch");
+  NewsAdd = Named(new QPushButton(QStringLiteral("&Add >"), page), "btAdd");
+  NewsRemove = Named(new QPushButton(QStringLiteral("< &Remove"), page), "btRemove");
   NewsFound = new QListWidget(page);
   NewsFound->setSelectionMode(QAbstractItemView::ExtendedSelection);
   NewsSelected = new QListWidget(page);
@@ -78,7 +82,9 @@ QWidget* TfoNewJob::BuildNewsGroups() {
   });
 
   auto* grid = new QGridLayout(page);
-  grid->addWidget(new QLabel(QStringLiteral("Se&rver"), page), 0, 0);
+  auto* server = Named(new QLabel(QStringLiteral("Se&rver"), page), "lbServer");
+  server->setBuddy(NewsServer);
+  grid->addWidget(server, 0, 0);
   grid->addWidget(NewsServer, 0, 1, 1, 2);
   grid->addWidget(NewsSearch, 1, 0);
   grid->addWidget(NewsText, 1, 1);
@@ -106,14 +112,15 @@ QWidget* TfoNewJob::BuildNewsNames() {
   NewsName = new QLineEdit(page);
   NewsDir = new QLineEdit(page);
   NewsPriority = PriorityBox(page);
-  form->addRow(QStringLiteral("Project &name"), NewsName);
-  form->addRow(QStringLiteral("&Destination directory"), NewsDir);
-  form->addRow(QStringLiteral("&Priority"), NewsPriority);
-  NewsBinaries = new QCheckBox(QStringLiteral("Extract &Binaries"), page);
+  NamedRow(*form, "lbName", QStringLiteral("Project &name"), NewsName);
+  NamedRow(*form, "lbDir", QStringLiteral("&Destination directory"), NewsDir);
+  NamedRow(*form, "lbPriority", QStringLiteral("&Priority"), NewsPriority);
+  NewsBinaries = Named(new QCheckBox(QStringLiteral("Extract &Binaries"), page), "cbBinaries");
   NewsBinaries->setChecked(true);
-  NewsEmails = new QCheckBox(QStringLiteral("Collect &Emails"), page);
-  NewsLinks = new QCheckBox(QStringLiteral("Extract &Links"), page);
-  NewsStartOver = new QCheckBox(QStringLiteral("Start over when finished"), page);
+  NewsEmails = Named(new QCheckBox(QStringLiteral("Collect &Emails"), page), "cbEmails");
+  NewsLinks = Named(new QCheckBox(QStringLiteral("Extract &Links"), page), "cbLinks");
+  NewsStartOver =
+      Named(new QCheckBox(QStringLiteral("Start over when finished"), page), "cbStartOver");
   layout->addLayout(form);
   layout->addWidget(NewsBinaries);
   layout->addWidget(NewsEmails);

@@ -23,6 +23,7 @@
 #include "engine/ClassDHttp.h"
 #include "project/ClassPFtp.h"
 #include "project/ClassPWeb.h"
+#include "ui/Named.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ QSpinBox* Spin(QWidget* parent, int maximum, int value) {
 
 constexpr int kMaxLevel = 500;
 
+// The caption of a path's start address, beside its field.
+QLabel* StartLabel(QLineEdit* url) {
+  auto* label = Named(new QLabel(QStringLiteral("Start &URL"), url->parentWidget()), "lbUrl");
+  label->setBuddy(url);
+  return label;
+}
+
 }  // namespace
 
 TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
@@ -57,28 +65,32 @@ TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
                                         QStringLiteral("Morvex Project (*.mpf);;All Files (*)"));
   };
 
-  Title = new QLabel(this);
+  Title = Named(new QLabel(this), "lbTitle");
   QFont bold = Title->font();
   bold.setBold(true);
   Title->setFont(bold);
   pages_ = new QStackedWidget(this);
-  // In the order of TPage.
-  pages_->addWidget(BuildChoose());
-  pages_->addWidget(BuildSingle());
-  pages_->addWidget(BuildWebStart());
-  pages_->addWidget(BuildWebRetrieve());
-  pages_->addWidget(BuildNames(WebNames));
-  pages_->addWidget(WebLimits.Build(this, newjob::TLimits()));
-  pages_->addWidget(BuildExtensions(WebAccept, true));
-  pages_->addWidget(BuildExtensions(WebDeny, false));
-  pages_->addWidget(BuildFtpStart());
-  pages_->addWidget(BuildNames(FtpNames));
-  pages_->addWidget(FtpLimits.Build(this, newjob::TLimits()));
-  pages_->addWidget(BuildExtensions(FtpAccept, true));
-  pages_->addWidget(BuildExtensions(FtpDeny, false));
-  pages_->addWidget(BuildNewsGroups());
-  pages_->addWidget(BuildNewsNames());
-  pages_->addWidget(NewsLimits.Build(this, newjob::TLimits()));
+  // In the order of TPage. The paths share the names of their controls, so the language files
+  // find them under the page's name.
+  const std::pair<QWidget*, const char*> pages[] = {
+      {BuildChoose(), "pgChoose"},
+      {BuildSingle(), "pgSingle"},
+      {BuildWebStart(), "pgWebStart"},
+      {BuildWebRetrieve(), "pgWebRetrieve"},
+      {BuildNames(WebNames), "pgWebNames"},
+      {WebLimits.Build(this, newjob::TLimits()), "pgWebLimits"},
+      {BuildExtensions(WebAccept, true), "pgWebAccept"},
+      {BuildExtensions(WebDeny, false), "pgWebDeny"},
+      {BuildFtpStart(), "pgFtpStart"},
+      {BuildNames(FtpNames), "pgFtpNames"},
+      {FtpLimits.Build(this, newjob::TLimits()), "pgFtpLimits"},
+      {BuildExtensions(FtpAccept, true), "pgFtpAccept"},
+      {BuildExtensions(FtpDeny, false), "pgFtpDeny"},
+      {BuildNewsGroups(), "pgNewsGroups"},
+      {BuildNewsNames(), "pgNewsNames"},
+      {NewsLimits.Build(this, newjob::TLimits()), "pgNewsLimits"},
+  };
+  for (const auto& [page, name] : pages) pages_->addWidget(Named(page, name));
 
   const std::string single = newjob::UrlFromClipboard(clipboard.toStdString());
   SingleUrl->setText(Text(single));
@@ -91,9 +103,9 @@ TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
   connect(FtpUrl, &QLineEdit::textEdited, this,
           [this](const QString& url) { NameFromUrl(url, "ftp://", FtpNames); });
 
-  Back = new QPushButton(QStringLiteral("< &Back"), this);
-  Next = new QPushButton(this);
-  Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  Back = Named(new QPushButton(QStringLiteral("< &Back"), this), "btBack");
+  Next = Named(new QPushButton(this), "btNext");
+  Cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "btCancel");
   Next->setDefault(true);
   connect(Back, &QPushButton::clicked, this, [this] { GoBack(); });
   connect(Next, &QPushButton::clicked, this, [this] { GoNext(); });
@@ -117,10 +129,11 @@ TfoNewJob::TfoNewJob(TSucker& sucker, const QString& clipboard, QWidget* parent)
 QWidget* TfoNewJob::BuildChoose() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
-  JobSingle = new QRadioButton(QStringLiteral("Download a single &file"), page);
-  JobWeb = new QRadioButton(QStringLiteral("Download or explore a &web site"), page);
-  JobFtp = new QRadioButton(QStringLiteral("Download or list an F&TP site"), page);
-  JobNews = new QRadioButton(QStringLiteral("Download from &newsgroups"), page);
+  JobSingle = Named(new QRadioButton(QStringLiteral("Download a single &file"), page), "rbSingle");
+  JobWeb =
+      Named(new QRadioButton(QStringLiteral("Download or explore a &web site"), page), "rbWeb");
+  JobFtp = Named(new QRadioButton(QStringLiteral("Download or list an F&TP site"), page), "rbFtp");
+  JobNews = Named(new QRadioButton(QStringLiteral("Download from &newsgroups"), page), "rbNews");
   JobSingle->setChecked(true);
   layout->addWidget(JobSingle);
   layout->addWidget(JobWeb);
@@ -131,7 +144,7 @@ QWidget* TfoNewJob::BuildChoose() {
 }
 
 QComboBox* TfoNewJob::PriorityBox(QWidget* parent) const {
-  auto* box = new QComboBox(parent);
+  auto* box = Named(new QComboBox(parent), "cbPriority");
   for (const newjob::TPriorityChoice& choice : newjob::PriorityChoices()) {
     box->addItem(Text(choice.Name), choice.Value);
   }
@@ -166,13 +179,13 @@ QWidget* TfoNewJob::BuildSingle() {
   SingleReferer = new QLineEdit(page);
   SinglePriority = PriorityBox(page);
   SingleProxy = ProxyBox(page);
-  form->addRow(QStringLiteral("&URL"), SingleUrl);
-  form->addRow(QStringLiteral("Save &as (empty: the usual name)"), SingleFile);
-  form->addRow(QStringLiteral("&Priority"), SinglePriority);
-  form->addRow(QStringLiteral("&Login"), SingleLogin);
-  form->addRow(QStringLiteral("Pass&word"), SinglePassword);
-  form->addRow(QStringLiteral("&Referer"), SingleReferer);
-  form->addRow(QStringLiteral("Pro&xy"), SingleProxy);
+  NamedRow(*form, "lbUrl", QStringLiteral("&URL"), SingleUrl);
+  NamedRow(*form, "lbFile", QStringLiteral("Save &as (empty: the usual name)"), SingleFile);
+  NamedRow(*form, "lbPriority", QStringLiteral("&Priority"), SinglePriority);
+  NamedRow(*form, "lbLogin", QStringLiteral("&Login"), SingleLogin);
+  NamedRow(*form, "lbPassword", QStringLiteral("Pass&word"), SinglePassword);
+  NamedRow(*form, "lbReferer", QStringLiteral("&Referer"), SingleReferer);
+  NamedRow(*form, "lbProxy", QStringLiteral("Pro&xy"), SingleProxy);
   return page;
 }
 
@@ -180,14 +193,15 @@ QWidget* TfoNewJob::BuildWebStart() {
   auto* page = new QWidget(this);
   auto* grid = new QGridLayout(page);
   WebUrl = new QLineEdit(page);
-  WebLimitLevel = new QCheckBox(QStringLiteral("Limit level (internal+external)"), page);
-  WebLimitIn = new QCheckBox(QStringLiteral("Limit internal level"), page);
-  WebLimitOut = new QCheckBox(QStringLiteral("Limit external level"), page);
+  WebLimitLevel =
+      Named(new QCheckBox(QStringLiteral("Limit level (internal+external)"), page), "cbLimitLevel");
+  WebLimitIn = Named(new QCheckBox(QStringLiteral("Limit internal level"), page), "cbLimitIn");
+  WebLimitOut = Named(new QCheckBox(QStringLiteral("Limit external level"), page), "cbLimitOut");
   WebLimitOut->setChecked(true);
   WebLevel = Spin(page, kMaxLevel, 10);
   WebLevelIn = Spin(page, kMaxLevel, 5);
   WebLevelOut = Spin(page, kMaxLevel, 0);
-  grid->addWidget(new QLabel(QStringLiteral("Start &URL"), page), 0, 0);
+  grid->addWidget(StartLabel(WebUrl), 0, 0);
   grid->addWidget(WebUrl, 0, 1);
   grid->addWidget(WebLimitLevel, 1, 0);
   grid->addWidget(WebLevel, 1, 1);
@@ -204,13 +218,13 @@ QWidget* TfoNewJob::BuildWebRetrieve() {
   auto* layout = new QVBoxLayout(page);
   auto* form = new QFormLayout;
   WebMask = new QLineEdit(page);
-  WebExpert = new QCheckBox(QStringLiteral("Expert mode"), page);
-  form->addRow(QStringLiteral("&Mask"), WebMask);
+  WebExpert = Named(new QCheckBox(QStringLiteral("Expert mode"), page), "cbExpert");
+  NamedRow(*form, "lbMask", QStringLiteral("&Mask"), WebMask);
   form->addRow(QString(), WebExpert);
-  WebCopy = new QCheckBox(QStringLiteral("Create a &local copy of website"), page);
+  WebCopy = Named(new QCheckBox(QStringLiteral("Create a &local copy of website"), page), "cbCopy");
   WebCopy->setChecked(true);
-  WebEmails = new QCheckBox(QStringLiteral("Extract e&mails from pages"), page);
-  WebLinks = new QCheckBox(QStringLiteral("Extract li&nks from pages"), page);
+  WebEmails = Named(new QCheckBox(QStringLiteral("Extract e&mails from pages"), page), "cbEmails");
+  WebLinks = Named(new QCheckBox(QStringLiteral("Extract li&nks from pages"), page), "cbLinks");
   layout->addLayout(form);
   layout->addWidget(WebCopy);
   layout->addWidget(WebEmails);
@@ -223,12 +237,12 @@ QWidget* TfoNewJob::BuildFtpStart() {
   auto* page = new QWidget(this);
   auto* grid = new QGridLayout(page);
   FtpUrl = new QLineEdit(page);
-  FtpLimitLevel = new QCheckBox(QStringLiteral("Limit level"), page);
+  FtpLimitLevel = Named(new QCheckBox(QStringLiteral("Limit level"), page), "cbLimitLevel");
   FtpLevel = Spin(page, kMaxLevel, 0);
-  FtpCopy = new QCheckBox(QStringLiteral("Create a &local copy of server"), page);
+  FtpCopy = Named(new QCheckBox(QStringLiteral("Create a &local copy of server"), page), "cbCopy");
   FtpCopy->setChecked(true);
-  FtpList = new QCheckBox(QStringLiteral("Li&st files on the FTP"), page);
-  grid->addWidget(new QLabel(QStringLiteral("Start &URL"), page), 0, 0);
+  FtpList = Named(new QCheckBox(QStringLiteral("Li&st files on the FTP"), page), "cbList");
+  grid->addWidget(StartLabel(FtpUrl), 0, 0);
   grid->addWidget(FtpUrl, 0, 1);
   grid->addWidget(FtpLimitLevel, 1, 0);
   grid->addWidget(FtpLevel, 1, 1);
@@ -248,12 +262,12 @@ QWidget* TfoNewJob::BuildNames(TNamesPage& names) {
   names.Password = new QLineEdit(page);
   names.Password->setEchoMode(QLineEdit::Password);
   names.Proxy = ProxyBox(page);
-  form->addRow(QStringLiteral("Project &name"), names.Name);
-  form->addRow(QStringLiteral("&Destination directory"), names.Dir);
-  form->addRow(QStringLiteral("&Priority"), names.Priority);
-  form->addRow(QStringLiteral("&Login"), names.Login);
-  form->addRow(QStringLiteral("Pass&word"), names.Password);
-  form->addRow(QStringLiteral("Pro&xy"), names.Proxy);
+  NamedRow(*form, "lbName", QStringLiteral("Project &name"), names.Name);
+  NamedRow(*form, "lbDir", QStringLiteral("&Destination directory"), names.Dir);
+  NamedRow(*form, "lbPriority", QStringLiteral("&Priority"), names.Priority);
+  NamedRow(*form, "lbLogin", QStringLiteral("&Login"), names.Login);
+  NamedRow(*form, "lbPassword", QStringLiteral("Pass&word"), names.Password);
+  NamedRow(*form, "lbProxy", QStringLiteral("Pro&xy"), names.Proxy);
   return page;
 }
 
@@ -261,15 +275,19 @@ QWidget* TfoNewJob::BuildExtensions(TExtensionsPage& extensions, bool accept) {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
   extensions.None =
-      new QRadioButton(accept ? QStringLiteral("Accept &all extensions")
-                              : QStringLiteral("Do n&ot refuse any specific extension"),
-                       page);
-  extensions.Predefined = new QRadioButton(accept ? QStringLiteral("Accept &predefined extensions")
-                                                  : QStringLiteral("Refuse &predefined extensions"),
-                                           page);
-  extensions.Custom = new QRadioButton(accept ? QStringLiteral("Accept &custom extensions")
-                                              : QStringLiteral("Refuse &custom extensions"),
-                                       page);
+      Named(new QRadioButton(accept ? QStringLiteral("Accept &all extensions")
+                                    : QStringLiteral("Do n&ot refuse any specific extension"),
+                             page),
+            "rbNone");
+  extensions.Predefined =
+      Named(new QRadioButton(accept ? QStringLiteral("Accept &predefined extensions")
+                                    : QStringLiteral("Refuse &predefined extensions"),
+                             page),
+            "rbPredefined");
+  extensions.Custom = Named(new QRadioButton(accept ? QStringLiteral("Accept &custom extensions")
+                                                    : QStringLiteral("Refuse &custom extensions"),
+                                             page),
+                            "rbCustom");
   extensions.None->setChecked(true);
   layout->addWidget(extensions.None);
   layout->addWidget(extensions.Predefined);

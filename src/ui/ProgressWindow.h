@@ -8,7 +8,8 @@ class QProgressDialog;
 class QWidget;
 
 // The window of a long job that runs on the main thread ("Creating MHTML file"): it appears
-// with the first step, follows the count and closes when the job is done.
+// with the first step, follows the count and closes when the job is done. It is a form ("Opened
+// Form TfoProgress"), titled with the job's message text.
 class TProgressWindow {
  public:
   explicit TProgressWindow(QWidget* parent);

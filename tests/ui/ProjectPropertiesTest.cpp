@@ -12,6 +12,7 @@
 #include "project/ClassHEmail.h"
 #include "project/ClassHLinks.h"
 #include "project/ClassHNewsLinks.h"
+#include "project/ClassPFtp.h"
 #include "project/ClassPNntp.h"
 #include "project/ClassPWeb.h"
 #include "project/ClassWStartPoint.h"
@@ -151,6 +152,35 @@ TEST_F(ProjectPropertiesTest, EmailsAndLinksAreListedAndExportedCompleteOrBySele
   ASSERT_EQ(warned.size(), 1u);
   EXPECT_TRUE(warned[0].starts_with(nowhere + ": ")) << warned[0];
   delete dialog;
+}
+
+TEST_F(ProjectPropertiesTest, OnlyTheEditsOfTheStartPointsKindAreShown) {
+  Open();
+  TPWeb web(sucker->NextId());
+  web.StartPoints.AddWeb().Address = "http://h/";
+  TPFtp ftp(sucker->NextId());
+  ftp.StartPoints.AddFtp().Address = "ftp://h/";
+  TPWeb none(sucker->NextId());
+  struct Case {
+    const char* name;
+    TSProject* project;
+    bool level;
+    bool webEdits;  // the depth limits inside and outside the site, the mask and its mode
+  };
+  const Case cases[] = {{"web", &web, true, true},
+                        {"ftp", &ftp, true, false},
+                        {"no start point", &none, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TfoProjectProperties> dialog(
+        new TfoProjectProperties(*c.project, window.get()));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(dialog->Level->isHidden(), !c.level);
+    for (QWidget* edit : std::initializer_list<QWidget*>{dialog->LevelIn, dialog->LevelOut,
+                                                         dialog->Mask, dialog->Expert}) {
+      EXPECT_EQ(edit->isHidden(), !c.webEdits) << edit->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(ProjectPropertiesTest, ChangesAreWrittenOnlyWhenConfirmed) {
