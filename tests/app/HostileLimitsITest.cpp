@@ -143,8 +143,7 @@ TEST_F(HostileLimitsTest, LongListingIsTakenAndAQuitSignalEndsTheRun) {
     if (verb == "LIST")
       return Answer::Transfer("150 Here comes the list.\r\n", listing, "226 Done.\r\n");
     if (verb == "PWD") return {"257 \"/\"\r\n"};
-    if (verb == "CWD")
-      return {command.find("/dir") != std::string::npos ? "250 Changed.\r\n" : "550 No.\r\n"};
+    if (verb == "CWD" || verb == "CDUP") return {"250 Changed.\r\n"};
     if (verb == "SIZE" || verb == "RETR" || verb == "MDTM") return {"550 Not here.\r\n"};
     return {"200 OK.\r\n"};
   });
@@ -166,7 +165,9 @@ TEST_F(HostileLimitsTest, PageOfTooManyLinksQueuesTheFirstOnes) {
   const size_t links = 150000;
   std::string page = "<html><body>\n";
   for (size_t n = 0; n < links; ++n) page += "<a href=f" + std::to_string(n) + ".zip>x</a>\n";
+  fs::create_directories(nginx.WwwDir() + "/files/many");
   WriteFileText(nginx.WwwDir() + "/files/many/index.html", page + "</body></html>\n");
+  WriteFileText(nginx.WwwDir() + "/files/many/f0.zip", "zip");
   const std::string mpf = dir.file("many.mpf");
   const std::string start = nginx.Url("/files/many/index.html");
   WriteFileText(mpf, WebProjectFile(start, dir.file("save"), " <MaxFiles>2</MaxFiles>\r\n"));
