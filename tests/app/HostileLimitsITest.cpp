@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "support/NginxServer.h"
 #include "support/Process.h"
 #include "support/ProjectSite.h"
+#include "support/RssLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,14 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Answer = FtpFakeServer::Answer;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' shadow memory (and ASan's quarantine of freed blocks) add a few hundred MB;
-// what these inputs took without their limits goes far past this.
-constexpr long kMaxRssKb = 1024 * 1024;
-#else
-constexpr long kMaxRssKb = 100 * 1024;
-#endif
 
 // `levels` nested elements inside a root named `root`.
 std::string Nested(const std::string& root, size_t levels) {
@@ -40,6 +34,10 @@ std::string Nested(const std::string& root, size_t levels) {
 class HostileLimitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A headless Morvex registers with the desktop of the home it runs for: this test's own.
+    setenv("HOME", dir.path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
     fs::create_directories(home);
     Options("");
   }
@@ -52,8 +50,12 @@ class HostileLimitsTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> StartHeadless() {
     auto morvex = std::make_unique<ChildProcess>(
         MORVEX_BINARY, std::vector<std::string>{"--headless", "--home", home}, output);
-    EXPECT_TRUE(
-        WaitFor([&] { return Log().find("Application Launched") != std::string::npos; }, 20s))
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return Log().find("Application Launched") != std::string::npos &&
+                 fs::exists(home + "/morvex.sock");
+        },
+        20s))
         << Log();
     return morvex;
   }
