@@ -30,6 +30,7 @@ void TOnceRunner::Track(TSDownload& download) {
   auto [it, added] = tracked_.try_emplace(download.Id);
   Tracked& t = it->second;
   if (added) order_.push_back(download.Id);
+  if (!added && Open(t)) --openCount_;
   t.url = download.Url;
   t.name = download.Name.empty() ? download.Url : download.Name;
   t.size = download.Size;
@@ -38,6 +39,7 @@ void TOnceRunner::Track(TSDownload& download) {
   t.status = download.Status;
   t.blockedBy =
       t.status == dsWaiting && download.Scheduler().MaxFiles <= 0 ? LimitOption(download) : "";
+  if (Open(t)) ++openCount_;
   if (!terminal_ && old != t.status) {
     if (t.status == dsActive && !t.announced) {
       t.announced = true;
@@ -172,10 +174,11 @@ bool TOnceRunner::Finished() const {
   if (!nzbDone_) return false;
   // The binaries the articles completed are still being decoded.
   if (TSNntpBinaries::LiveCount() > 0) return false;
-  for (const auto& [id, t] : tracked_) {
-    if (!Ended(t.status) && t.status != dsPaused && t.blockedBy.empty()) return false;
-  }
-  return true;
+  return openCount_ == 0;
+}
+
+bool TOnceRunner::Open(const Tracked& tracked) {
+  return !Ended(tracked.status) && tracked.status != dsPaused && tracked.blockedBy.empty();
 }
 
 std::string TOnceRunner::Line(const Tracked& t, TSDownload* live) const {

@@ -51,6 +51,8 @@ class TOnceRunner {
   void Tick();
   void EndWhenFinished();
   bool Finished() const;
+  // Still to end: neither ended nor paused nor kept from starting by a limit of 0.
+  static bool Open(const Tracked& tracked);
   void Draw();
   void Report() const;
   std::string Line(const Tracked& tracked, TSDownload* live) const;
@@ -62,6 +64,7 @@ class TOnceRunner {
   std::string dir_;
   bool terminal_;
   std::map<std::string, Tracked> tracked_;  // by download identifier
+  size_t openCount_ = 0;                    // of the tracked that are Open
   std::vector<std::string> order_;
   std::vector<std::string> refused_;
   std::vector<Decoded> decoded_;

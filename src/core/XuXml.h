@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -12,10 +13,12 @@
 // The system's own small XML dialect: one element per line, 8-bit text, a handful of character
 // references. Every stored file (options, projects, language files, exports) goes through it.
 
-// Raised when the input ends inside a tag or a value.
+// Raised when the input ends inside a tag or a value, or nests deeper than the reader takes.
 class EXuXmlInvalid : public std::runtime_error {
  public:
   EXuXmlInvalid() : std::runtime_error("Invalid XML file") {}
+  explicit EXuXmlInvalid(const std::string& reason)
+      : std::runtime_error("Invalid XML file: " + reason) {}
 };
 
 // Raised when a value that should be a boolean is not one.
@@ -26,6 +29,9 @@ class EXuXmlConvert : public std::runtime_error {
 };
 
 namespace xuxml {
+// Levels of elements a document may hold, the root being the first: none of the system's own
+// files comes near it, and every tree walk stays well within the stack.
+constexpr size_t kMaxDepth = 1000;
 bool TextToBool(const std::string& text);      // throws EXuXmlConvert
 int64_t TextToInt64(const std::string& text);  // -1 when not a decimal 64-bit integer
 std::string BoolToText(bool value);            // "-1" / "0"

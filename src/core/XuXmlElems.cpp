@@ -74,13 +74,23 @@ void TXuXmlElems::Delete(int index) {
   auto it = items_.begin() + index;
   Entry entry = *it;
   items_.erase(it);
-  if (entry.owned) delete entry.elem;
+  if (!entry.owned) return;
+  entry.elem->Clear();
+  delete entry.elem;
 }
 
+// Frees the owned subtree with a work list: each element's children are taken out before it is
+// deleted, so no destructor recurses however deep the tree.
 void TXuXmlElems::Clear() {
-  std::vector<Entry> entries;
-  entries.swap(items_);
-  for (const Entry& entry : entries) {
-    if (entry.owned) delete entry.elem;
+  std::vector<Entry> pending;
+  pending.swap(items_);
+  while (!pending.empty()) {
+    Entry entry = pending.back();
+    pending.pop_back();
+    if (!entry.owned) continue;
+    std::vector<Entry>& children = entry.elem->Elems().items_;
+    pending.insert(pending.end(), children.begin(), children.end());
+    children.clear();
+    delete entry.elem;
   }
 }

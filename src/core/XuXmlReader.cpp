@@ -126,6 +126,9 @@ void XuXmlReader::ReadOpen(std::vector<TXuXmlElem*>& open) {
       if (&current != &elem && doc_.OnValueParsed) {
         doc_.OnValueParsed(doc_, current.Name, current.Value);
       }
+    } else if (open.size() >= xuxml::kMaxDepth) {
+      throw EXuXmlInvalid("elements nested more than " + std::to_string(xuxml::kMaxDepth) +
+                          " deep");
     } else if (EndsWithSlash(tag)) {
       TXuXmlElem& child = current.Elems().Add({});
       ParseStartTag(WithoutSlash(tag), child);

@@ -1,6 +1,7 @@
 #include "engine/ClassDFtp.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/ClassSucker.h"
 #include "core/StrUtils.h"
@@ -8,6 +9,7 @@
 #include "core/XuXml.h"
 #include "engine/ClassDFtpThread.h"
 #include "net/FtpListEntry.h"
+#include "platform/QuitSignals.h"
 #include "project/ClassPFtp.h"
 
 TSDFtp::~TSDFtp() {
@@ -174,7 +176,7 @@ bool TSDFtp::LinkLoopsBack(const std::string& base, const TFtpListEntry& entry) 
   return NormalizedPath(here).rfind(target, 0) == 0;
 }
 
-void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
+bool TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
   TSucker& sucker = *Sucker();
   const std::string base = Url.empty() || Url.back() == '/' ? Url : Url + "/";
   const std::string server = GetServerUrl();
@@ -196,26 +198,34 @@ void TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
   }
   if (auto* project = dynamic_cast<TPFtp*>(Project)) {
     project->AddListing(*this, listed);
-    return;
+    return true;
   }
   // The entries are on the same server: they log in as this download does.
   const bool ownLogin = !Login.empty();
   const std::string& user = ownLogin ? Login : UrlUser;
   const std::string& password = ownLogin ? Password : UrlPassword;
-  for (const TListedEntry& entry : listed) {
+  // One pass over the lists, not one per entry: a listing may hold a hundred thousand.
+  std::unordered_set<std::string> known;
+  sucker.ForEachDownload([&](TSDownload& d) { known.insert(d.Url); });
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const TListedEntry& entry = listed[i];
+    if (platform::QuitSignals::Requested()) {
+      sucker.Log("FTP listing of " + Url + ": " + std::to_string(listed.size() - i) +
+                 " entries not added, the program is ending");
+      return false;
+    }
     if (entry.LoopsBack) {
       sucker.Log("FTP Not expanded (loop or depth): " + entry.Url, true);
       continue;
     }
-    bool known = false;
-    sucker.ForEachDownload([&](TSDownload& d) { known = known || d.Url == entry.Url; });
-    if (known) continue;
+    if (!known.insert(entry.Url).second) continue;
     TSDownload* added = sucker.AddDownload(entry.Url);
     if (added && !user.empty()) {
       added->Login = user;
       added->Password = password;
     }
   }
+  return true;
 }
 
 // ---------------------------------------------------------------- local name and storage

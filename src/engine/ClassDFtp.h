@@ -47,8 +47,9 @@ class TSDFtp : public TSDownload {
   // Called by the transfer thread on the main thread.
   // The entries of a listed directory go to the FTP project the download belongs to; outside a
   // project each becomes a download of its own, except what is listed already, links back to
-  // this directory or a parent, and directories past a depth limit.
-  void AddEntries(const std::vector<TFtpListEntry>& entries);
+  // this directory or a parent, and directories past a depth limit. False when a quit signal
+  // cut the adding short: the listing is then not done, and its next run adds the rest.
+  bool AddEntries(const std::vector<TFtpListEntry>& entries);
   void ThreadDone(TDownThread& thread);
 
  private:

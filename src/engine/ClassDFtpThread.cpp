@@ -283,10 +283,12 @@ bool TSDFtpThread::ListDirectory() {
     Open();
     try {
       client_->List("", true);
+      bool whole = true;
       OnMain([&] {
-        if (TSDFtp* record = RecordAs<TSDFtp>()) record->AddEntries(client_->Entries());
+        if (TSDFtp* record = RecordAs<TSDFtp>()) whole = record->AddEntries(client_->Entries());
       });
-      return true;
+      if (!whole) LastError = "listing not taken whole: the program is ending";
+      return whole;
     } catch (const std::exception& e) {
       LogDetail("TFTP (1) " + ErrorText(e));
       LastError = e.what();

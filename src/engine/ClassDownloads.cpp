@@ -1,5 +1,8 @@
 #include "engine/ClassDownloads.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
 #include "engine/ClassDFtp.h"
@@ -39,37 +42,41 @@ TSDownload& TSDownloads::AddUrl(const std::string& url, bool named) {
   } else {
     record->Url = url;
   }
+  byId_.emplace(record->Id, record.get());
   items_.push_back(std::move(record));
   return *items_.back();
 }
 
 void TSDownloads::AddUnique(std::unique_ptr<TSDownload> record) {
   if (!record || FindById(record->Id)) return;
+  byId_.emplace(record->Id, record.get());
   items_.push_back(std::move(record));
 }
 
+std::unique_ptr<TSDownload> TSDownloads::Take(
+    std::vector<std::unique_ptr<TSDownload>>::iterator it) {
+  std::unique_ptr<TSDownload> record = std::move(*it);
+  items_.erase(it);
+  byId_.erase(record->Id);
+  return record;
+}
+
 std::unique_ptr<TSDownload> TSDownloads::RemoveById(const std::string& id) {
-  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-    if ((*it)->Id == id) {
-      std::unique_ptr<TSDownload> record = std::move(*it);
-      items_.erase(std::next(it).base());
-      return record;
-    }
-  }
-  return nullptr;
+  const TSDownload* found = FindById(id);
+  if (!found) return nullptr;
+  return Take(std::find_if(items_.begin(), items_.end(),
+                           [found](const auto& record) { return record.get() == found; }));
 }
 
 void TSDownloads::Delete(int index) {
-  std::unique_ptr<TSDownload> record = std::move(items_.at(static_cast<size_t>(index)));
-  items_.erase(items_.begin() + index);
+  if (index < 0 || index >= Count()) throw std::out_of_range("download index out of range");
+  std::unique_ptr<TSDownload> record = Take(items_.begin() + index);
   if (record->Status == dsActive) record->SetStatus(dsWaiting);
 }
 
 TSDownload* TSDownloads::FindById(const std::string& id) const {
-  for (const auto& record : items_) {
-    if (record->Id == id) return record.get();
-  }
-  return nullptr;
+  const auto found = byId_.find(id);
+  return found == byId_.end() ? nullptr : found->second;
 }
 
 TSDownload* TSDownloads::FindByUrl(const std::string& url) const {

@@ -3,13 +3,15 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ClassDownload.h"
 
 class TXuXmlElem;
 
-// An ordered list of download records; it owns them.
+// An ordered list of download records; it owns them. A record's Id never changes, so the list
+// keeps them indexed by it: an FTP listing may add a hundred thousand records.
 class TSDownloads {
  public:
   TSDownloads() = default;
@@ -42,5 +44,8 @@ class TSDownloads {
   TSDownload* Pick(bool dynamic, std::mt19937& random);
 
  private:
+  std::unique_ptr<TSDownload> Take(std::vector<std::unique_ptr<TSDownload>>::iterator it);
+
   std::vector<std::unique_ptr<TSDownload>> items_;
+  std::unordered_map<std::string, TSDownload*> byId_;
 };

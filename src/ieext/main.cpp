@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ieext/CaptureText.h"
 #include "ieext/ColdStart.h"
 #include "ieext/JsonMessage.h"
 #include "ieext/MorvexLink.h"
@@ -29,15 +30,21 @@ std::string Refusal(const std::string& id, const std::string& error) {
   return "{\"id\":" + id + ",\"error\":" + TJsonMessage::Quote(error) + "}";
 }
 
+std::string NotTaken(const std::string& id, const std::string& error) {
+  return "{\"id\":" + id + ",\"reply\":0,\"error\":" + TJsonMessage::Quote(error) + "}";
+}
+
 std::string Answer(const TJsonMessage& message, const TMorvexLink& link,
                    const TColdStart& coldStart) {
   const std::string id = IdText(message);
   std::string error;
   if (message.Text) {
+    const std::optional<std::string> text = TCaptureText::Checked(*message.Text, error);
+    if (!text) return NotTaken(id, error);
     coldStart.EnsureRunning(link);
-    const std::optional<int> reply = link.HandOver(*message.Text, error);
+    const std::optional<int> reply = link.HandOver(*text, error);
     if (reply) return "{\"id\":" + id + ",\"reply\":" + std::to_string(*reply) + "}";
-    return "{\"id\":" + id + ",\"reply\":0,\"error\":" + TJsonMessage::Quote(error) + "}";
+    return NotTaken(id, error);
   }
   if (message.Filters) {
     const auto filters = link.Filters(error);

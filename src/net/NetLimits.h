@@ -34,5 +34,8 @@ constexpr size_t kMaxPooledConnections = 32;
 // read time-outs it may take in all: a flooding or trickling server ends the message's fetch.
 constexpr size_t kMaxPop3AnswerBytes = 256 * 1024 * 1024;
 constexpr int kPop3AnswerTimeouts = 10;
+// Messages one UIDL listing may name: each kept id costs far more than its line, so the bytes
+// alone would let a listing of short lines take gigabytes.
+constexpr size_t kMaxPop3Messages = 100000;
 
 }  // namespace netlimits

@@ -106,7 +106,13 @@ std::map<int, std::string> TPop3Client::Uidls() {
   } catch (const EPop3Refused&) {
     return ids;
   }
+  size_t listed = 0;
   ReadData([&](std::string_view line) {
+    if (++listed > netlimits::kMaxPop3Messages) {
+      socket_.Close();
+      throw ENetError("invalid reply: UIDL lists more than " +
+                      std::to_string(netlimits::kMaxPop3Messages) + " messages");
+    }
     const size_t blank = line.find(' ');
     if (blank == std::string_view::npos) return;
     try {

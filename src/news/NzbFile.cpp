@@ -2,8 +2,12 @@
 
 #include <expat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "core/StrUtils.h"
@@ -14,6 +18,9 @@ namespace {
 // RFC 3977: a message-id is at most 250 octets.
 constexpr size_t kMaxMessageId = 250;
 constexpr size_t kMaxText = 64 * 1024;
+// An NZB nests four levels; the parser's stack of open elements grows with every level.
+constexpr int kMaxDepth = 32;
+constexpr size_t kReadChunk = 64 * 1024;
 
 // Builds the entries while expat reads; the first fault stops the parser and is kept.
 class TNzbBuilder {
@@ -65,7 +72,8 @@ class TNzbBuilder {
   }
 
   void Start(std::string_view name, const XML_Char** attributes) {
-    ++depth_;
+    if (++depth_ > kMaxDepth)
+      return Fail("elements nested more than " + std::to_string(kMaxDepth) + " deep");
     if (depth_ == 1) {
       if (name != "nzb") Fail("not an NZB file (root element <" + std::string(name) + ">)");
       return;
@@ -158,38 +166,76 @@ std::string TNzbEntry::QuotedName() const {
   return Subject.substr(open + 1, close - open - 1);
 }
 
+namespace {
+
+struct TFdCloser {
+  int fd;
+  ~TFdCloser() { close(fd); }
+};
+
+// One parse, fed the text piece by piece; the first fault throws with its line.
+class TNzbParse {
+ public:
+  TNzbParse()
+      : parser_(XML_ParserCreateNS(nullptr, '|'), &XML_ParserFree), builder_(parser_.get()) {
+    if (!parser_) throw ENzbError("out of memory");
+    XML_Parser parser = parser_.get();
+    XML_SetUserData(parser, &builder_);
+    // The DOCTYPE names an external DTD: it is never read.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetEntityDeclHandler(parser, &TNzbBuilder::OnEntityDecl);
+    XML_SetSkippedEntityHandler(parser, &TNzbBuilder::OnSkippedEntity);
+    XML_SetElementHandler(parser, &TNzbBuilder::OnStart, &TNzbBuilder::OnEnd);
+    XML_SetCharacterDataHandler(parser, &TNzbBuilder::OnText);
+  }
+
+  void Feed(std::string_view text, bool last) {
+    bytes_ += text.size();
+    if (bytes_ > static_cast<size_t>(TNzbFile::kMaxFileBytes))
+      throw ENzbError("NZB file too large (over " + std::to_string(TNzbFile::kMaxFileBytes >> 20) +
+                      " MiB)");
+    const XML_Status status = XML_Parse(parser_.get(), text.data(), static_cast<int>(text.size()),
+                                        last ? XML_TRUE : XML_FALSE);
+    if (!builder_.fault.empty()) throw ENzbError(builder_.fault + Line());
+    if (status != XML_STATUS_OK)
+      throw ENzbError(std::string(XML_ErrorString(XML_GetErrorCode(parser_.get()))) + Line());
+  }
+
+  TNzbFile Result() {
+    if (builder_.result.Files.empty()) throw ENzbError("no files listed");
+    return std::move(builder_.result);
+  }
+
+ private:
+  std::string Line() const {
+    return " (line " + std::to_string(XML_GetCurrentLineNumber(parser_.get())) + ")";
+  }
+
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser_;
+  TNzbBuilder builder_;
+  size_t bytes_ = 0;
+};
+
+}  // namespace
+
 TNzbFile TNzbFile::Parse(std::string_view text) {
-  if (text.size() > static_cast<size_t>(kMaxFileBytes))
-    throw ENzbError("NZB file too large (over " + std::to_string(kMaxFileBytes >> 20) + " MiB)");
-  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreateNS(nullptr, '|'), &XML_ParserFree);
-  if (!parser) throw ENzbError("out of memory");
-  TNzbBuilder builder(parser.get());
-  XML_SetUserData(parser.get(), &builder);
-  // The DOCTYPE names an external DTD: it is never read.
-  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-  XML_SetEntityDeclHandler(parser.get(), &TNzbBuilder::OnEntityDecl);
-  XML_SetSkippedEntityHandler(parser.get(), &TNzbBuilder::OnSkippedEntity);
-  XML_SetElementHandler(parser.get(), &TNzbBuilder::OnStart, &TNzbBuilder::OnEnd);
-  XML_SetCharacterDataHandler(parser.get(), &TNzbBuilder::OnText);
-  const XML_Status status =
-      XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE);
-  if (!builder.fault.empty())
-    throw ENzbError(builder.fault + " (line " +
-                    std::to_string(XML_GetCurrentLineNumber(parser.get())) + ")");
-  if (status != XML_STATUS_OK)
-    throw ENzbError(std::string(XML_ErrorString(XML_GetErrorCode(parser.get()))) + " (line " +
-                    std::to_string(XML_GetCurrentLineNumber(parser.get())) + ")");
-  if (builder.result.Files.empty()) throw ENzbError("no files listed");
-  return std::move(builder.result);
+  TNzbParse parse;
+  parse.Feed(text, true);
+  return parse.Result();
 }
 
+// Read in pieces, so memory follows what the file holds, never the largest file allowed.
 TNzbFile TNzbFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ENzbError("cannot read " + path);
-  std::string text;
-  text.resize(static_cast<size_t>(kMaxFileBytes) + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return Parse(text);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ENzbError("cannot read " + path + ": " + std::strerror(errno));
+  const TFdCloser closer{fd};
+  TNzbParse parse;
+  std::string chunk(kReadChunk, '\0');
+  for (;;) {
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ENzbError("cannot read " + path + ": " + std::strerror(errno));
+    parse.Feed(std::string_view(chunk.data(), static_cast<size_t>(got)), got == 0);
+    if (got == 0) return parse.Result();
+  }
 }

@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 
+std::atomic<bool> requested{false};
+
 sigset_t QuitSet() {
   sigset_t set;
   sigemptyset(&set);
@@ -27,12 +29,18 @@ void QuitSignals::Block() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+bool QuitSignals::Requested() {
+  return requested;
+}
+
 QuitSignals::QuitSignals(MainLoop& loop, std::function<void()> onQuit)
     : thread_([this, &loop, onQuit = std::move(onQuit)] {
         const sigset_t set = QuitSet();
         int signal = 0;
         sigwait(&set, &signal);
-        if (!ending_) loop.post(onQuit);
+        if (ending_) return;
+        requested = true;
+        loop.post(onQuit);
       }) {}
 
 QuitSignals::~QuitSignals() {

@@ -21,6 +21,9 @@ class QuitSignals {
   // Blocks both signals in the calling thread and every thread it starts later, so only the
   // waiting thread receives them; also ignores SIGPIPE (a closed socket is an error, not death).
   static void Block();
+  // Whether a signal asked the program to end: a loop that may run long on the main thread
+  // (a listing of a hundred thousand entries) stops early, so the posted quit runs soon.
+  static bool Requested();
 
  private:
   std::atomic<bool> ending_{false};

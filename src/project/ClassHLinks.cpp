@@ -1,7 +1,9 @@
 #include "project/ClassHLinks.h"
 
+#include <algorithm>
 #include <unordered_set>
 
+#include "core/ClassSucker.h"
 #include "core/StrUtils.h"
 #include "project/HtmlParser.h"
 #include "project/PageExtensions.h"
@@ -93,7 +95,12 @@ void TSHLinks::Analyse() {
 void TSHLinks::Report(const std::vector<std::string>& links) const {
   // A movie's links are relative to the page that embedded it.
   const std::string& page = Mode == TMode::Flash ? Download.Referer : Download.Url;
-  for (const std::string& link : links) OnLink(link, page);
+  const size_t kept = std::min(links.size(), kMaxLinksPerPage);
+  if (kept < links.size()) {
+    Sucker()->Log("Links of " + page + ": " + std::to_string(links.size() - kept) +
+                  " past the first " + std::to_string(kMaxLinksPerPage) + " dropped");
+  }
+  for (size_t i = 0; i < kept; ++i) OnLink(links[i], page);
 }
 
 std::vector<std::string> TSHLinks::FlashLinks(const std::string& content) {

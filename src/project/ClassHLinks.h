@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ class TSHLinks : public TSHLinkHandler {
 
   enum class TMode : uint8_t { Page = 0, Flash = 1, Script = 2, StyleSheet = 3 };
   using TOnLink = std::function<void(const std::string& link, const std::string& page)>;
+
+  // Links of one page handed on; the rest are dropped with a log line: each costs a check, a
+  // queue item and a rewrite, and a generated page may name millions.
+  static constexpr size_t kMaxLinksPerPage = 100000;
 
   TMode Mode = TMode::Page;
   TOnLink OnLink;

@@ -79,8 +79,7 @@ void TPFtp::ProcessEntry(TSDFtp& listing, const std::string& url, int64_t size, 
   if (ftp && ftp->Level != -1 && ftp->Level < depth + 1) return;
   auto* links = FindHandler<TSHLinks>();
   if (!links || !links->Add(url)) return;
-  TSQueueItem& item = Queue.Add();
-  item.SetUrl(url);
+  TSQueueItem& item = Queue.Add(url);
   item.StartPoint = start->Id;
   item.LevelIn = depth + 1;
   item.ListedSize = directory ? -1 : size;

@@ -70,8 +70,7 @@ TLinkVerdict TPWeb::Judge(TSHLinks& collector, const TLinkSource& page, const st
     linkFiles_.push_back(std::move(localName));
   }
   if (!isNew) return TLinkVerdict::Known;
-  TSQueueItem& item = Queue.Add();
-  item.SetUrl(url);
+  TSQueueItem& item = Queue.Add(url);
   item.StartPoint = start->Id;
   if (page.Http) {
     item.Referer = page.PageUrl;

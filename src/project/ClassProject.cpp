@@ -89,8 +89,7 @@ bool TSProject::PrepareQueue() {
       bool wanted = RestartMode == TRestartMode::SearchUpdates ? entry->Status != dsCancelled
                                                                : entry->Status == dsFailed;
       if (!wanted) continue;
-      TSQueueItem& item = Queue.Add();
-      item.SetUrl(entry->Url);
+      TSQueueItem& item = Queue.Add(entry->Url);
       item.StartPoint = start;
       item.LevelIn = entry->LevelIn;
       item.LevelOut = entry->LevelOut;
@@ -109,8 +108,7 @@ bool TSProject::PrepareQueue() {
     for (const auto& handler : Handlers) {
       auto* links = dynamic_cast<TSHLinks*>(handler.get());
       if (!links || !links->Add(point.Address)) continue;
-      TSQueueItem& item = Queue.Add();
-      item.SetUrl(point.Address);
+      TSQueueItem& item = Queue.Add(point.Address);
       item.StartPoint = point.Id;
       ++TotalFiles;
     }

@@ -5,20 +5,13 @@
 #include "net/FtpFakeServer.h"
 #include "support/FakeServer.h"
 #include "support/Process.h"
+#include "support/RssLimit.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Answer = FtpFakeServer::Answer;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' shadow memory (and ASan's quarantine of freed blocks) add a few hundred MB;
-// an unbounded listing still goes far past this.
-constexpr long kMaxRssKb = 1024 * 1024;
-#else
-constexpr long kMaxRssKb = 100 * 1024;
-#endif
 
 // Servers that try to make Morvex hold without end: each attempt ends with its reason and the
 // process stays small.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -245,6 +246,57 @@ TEST(XuXmlReaderTest, PrematureEndIsInvalid) {
       EXPECT_STREQ(e.what(), "Invalid XML file");
     }
   }
+}
+
+// A document of `levels` nested elements, the root being the first.
+std::string Nested(size_t levels, const std::string& innermost) {
+  std::string text = kHeader;
+  for (size_t i = 0; i < levels; ++i) text += "<E>";
+  text += innermost;
+  for (size_t i = 0; i < levels; ++i) text += "</E>";
+  return text;
+}
+
+TEST(XuXmlReaderTest, RefusesDocumentsNestedDeeperThanTheLimit) {
+  struct Case {
+    size_t levels;
+    std::string innermost;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {xuxml::kMaxDepth, "v", true},
+      {xuxml::kMaxDepth - 1, "<S/>", true},
+      {xuxml::kMaxDepth, "<S/>", false},
+      {xuxml::kMaxDepth + 1, "v", false},
+      {1000000, "v", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + " " + c.innermost);
+    TXuXml doc;
+    try {
+      doc.LoadFromString(Nested(c.levels, c.innermost));
+      EXPECT_TRUE(c.loads);
+    } catch (const EXuXmlInvalid& e) {
+      EXPECT_FALSE(c.loads);
+      EXPECT_STREQ(e.what(), "Invalid XML file: elements nested more than 1000 deep");
+    }
+  }
+}
+
+void AddChain(TXuXmlElem& top, int levels) {
+  TXuXmlElem* elem = &top;
+  for (int i = 0; i < levels; ++i) elem = &elem->Elems().Add("E");
+}
+
+// Built in code, past the reader's limit: deleting one entry, and releasing the document, free a
+// million levels without a call per level.
+TEST(XuXmlElemTest, FreesAVeryDeepTreeWithoutRecursing) {
+  auto doc = std::make_unique<TXuXml>();
+  AddChain(doc->Root(), 1000000);
+  doc->Root().Elems().Delete(0);
+  EXPECT_EQ(doc->Root().Elems().Count(), 0);
+  AddChain(doc->Root(), 1000000);
+  doc.reset();
 }
 
 TEST(XuXmlReaderTest, FailedLoadKeepsWhatWasReadBeforeTheFailure) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,24 @@ std::vector<pid_t> MorvexesOf(const std::string& home) {
       found.push_back(std::stoi(name));
   }
   return found;
+}
+
+// The text as a JSON string's contents.
+std::string JsonEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 // A headless Morvex (when started) with nginx serving the files, and `morvex-capture` talking
@@ -148,6 +167,47 @@ TEST_F(CaptureHostTest, AnswersEachMessageAndGoesOnAfterRefusals) {
     EXPECT_TRUE(WaitFor([&] { return Arrived(name); }, 30s)) << name << "\n" << Log();
   EXPECT_FALSE(fs::exists(downloads + "/page.html"));
   EXPECT_FALSE(fs::exists(downloads + "/b.gif"));
+}
+
+// Only URLs of the schemes Morvex downloads go on: a local file named to Morvex would be opened
+// (an NZB fetched, a project run), so nothing else reaches it, nor starts it.
+TEST_F(CaptureHostTest, RefusesWhatIsNoUrl) {
+  const std::string nzb = dir.file("post.nzb");
+  const std::string mpf = dir.file("site.mpf");
+  WriteFileText(nzb, "<nzb/>");
+  WriteFileText(mpf, "<Project/>");
+  const std::string notUrl = "not a URL Morvex downloads (http, https, ftp or news)";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {nzb, notUrl},
+      {mpf, notUrl},
+      {"file://" + mpf, notUrl},
+      {"javascript:alert(1)", notUrl},
+      {"http://", notUrl},
+      {"http://h/a.zip\r\nDELE b", notUrl},
+      {"!" + nzb, "banner: " + notUrl},
+      {"#\"" + Url("page.html") + "\",\"" + nzb + "\"", "link: " + notUrl},
+      {"$\"" + Url("page.html") + "\",\"mailto:a@b.c\",\"" + mpf + "\"",
+       "page: no link is a URL Morvex downloads (http, https, ftp or news)"},
+  };
+  std::string input;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    input += NativeFrame("{\"id\":" + std::to_string(i) + ",\"text\":\"" +
+                         JsonEscaped(cases[i].text) + "\"}");
+  }
+  WriteFileText(home + "/relaunch.dat", "");
+  auto [answers, status] = RunHost(input);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(answers.size(), std::size(cases));
+  for (size_t i = 0; i < answers.size(); ++i) {
+    EXPECT_EQ(answers[i],
+              "{\"id\":" + std::to_string(i) + ",\"reply\":0,\"error\":\"" + cases[i].error + "\"}")
+        << cases[i].text;
+  }
+  EXPECT_FALSE(fs::exists(home + "/morvex.log")) << "a Morvex was started";
 }
 
 TEST_F(CaptureHostTest, WithFilteringOffTheFilterListIsEmpty) {

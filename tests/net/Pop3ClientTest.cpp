@@ -112,6 +112,24 @@ TEST(Pop3Client, UnstuffsDotsAndStopsAtTheEnd) {
   EXPECT_EQ(client.Uidls(), (std::map<int, std::string>{{1, "abc"}, {2, "def"}}));
 }
 
+// Short lines stay far below the byte limit; the count of listed messages ends the listing.
+TEST(Pop3Client, UidlListingPastTheMessageLimitIsCut) {
+  std::string listing = "+OK\r\n";
+  for (size_t n = 1; n <= netlimits::kMaxPop3Messages + 1; ++n)
+    listing += std::to_string(n) + " u" + std::to_string(n) + "\r\n";
+  listing += ".\r\n";
+  FakeServer server(Pop3Script("+OK\r\n", {{"UIDL", listing}}));
+  TPop3Client client;
+  Aim(client, server);
+  client.Connect();
+  try {
+    client.Uidls();
+    FAIL();
+  } catch (const ENetError& e) {
+    EXPECT_STREQ(e.what(), "invalid reply: UIDL lists more than 100000 messages");
+  }
+}
+
 TEST(Pop3Client, FloodingAnswerIsCut) {
   FakeServer server([](FakeConnection& connection) {
     connection.Send("+OK\r\n");

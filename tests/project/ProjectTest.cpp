@@ -208,7 +208,7 @@ TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
     TPWeb project(1);
     TWStartPoint& start = project.StartPoints.AddWeb();
     start.Status = kStartPointProcessed;
-    project.Queue.Add().SetUrl("http://h/old");
+    project.Queue.Add("http://h/old");
     project.CurrentFiles = 7;
     project.RestartMode = c.mode;
     for (auto [url, status] : std::vector<std::pair<std::string, uint8_t>>{
@@ -320,7 +320,7 @@ TEST_F(ProjectTest, FileRoundTrip) {
   TWStartPoint& start = project.StartPoints.AddWeb();
   start.Address = "http://127.0.0.1/";
   start.Status = kStartPointProcessed;
-  project.Queue.Add().SetUrl("http://127.0.0.1/q.html");
+  project.Queue.Add("http://127.0.0.1/q.html");
   project.StartPoints.AddWeb().Address = "http://127.0.0.2/";
   TSDownload& waiting = project.Downloads.AddUrl("http://127.0.0.2/w.zip");
   waiting.StartPoint = project.StartPoints.Items(1).Id;

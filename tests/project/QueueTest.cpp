@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "core/DateTime.h"
 #include "core/XuXml.h"
@@ -11,7 +12,7 @@ namespace {
 const std::string kHeader = "<?xml version=\"1.0\"?>\r\n";
 
 void Fill(TSQueue& queue, const std::vector<std::string>& urls) {
-  for (const std::string& url : urls) queue.Add().SetUrl(url);
+  for (const std::string& url : urls) queue.Add(url);
 }
 
 std::vector<std::string> TakeAll(TSQueue& queue, const std::string& scheme, bool binaryFirst) {
@@ -58,6 +59,65 @@ TEST(QueueTest, TakeOrders) {
   }
 }
 
+// The order the queue gives, as a plain list scanned from a cursor position: the queue keeps
+// it whatever the mix of adds, takes and schemes.
+class TListQueue {
+ public:
+  void Add(const std::string& url) {
+    items_.emplace_back();
+    items_.back().SetUrl(url);
+  }
+  std::string Take(const std::string& scheme, bool binaryFirst) {
+    if (binaryFirst) {
+      if (cursor_ >= items_.size()) cursor_ = 0;
+      for (size_t i = cursor_; i < items_.size(); ++i) {
+        if (items_[i].Scheme() == scheme && items_[i].IsFile()) {
+          cursor_ = i + 1;
+          return Remove(i);
+        }
+      }
+      cursor_ = items_.size();
+    }
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (items_[i].Scheme() == scheme) return Remove(i);
+    }
+    return "";
+  }
+
+ private:
+  std::string Remove(size_t i) {
+    std::string url = items_[i].Url();
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    return url;
+  }
+  std::vector<TSQueueItem> items_;
+  size_t cursor_ = 0;
+};
+
+TEST(QueueTest, MixedAddsAndTakesKeepTheListOrder) {
+  const char* const urls[] = {"http://a/p.html", "http://a/f.zip", "ftp://a/g.bin",
+                              "https://a/q.htm", "http://a/d/",    "ftp://a/list/"};
+  const char* const schemes[] = {"http", "ftp", "https"};
+  std::mt19937 random(7);
+  for (const bool binaryFirst : {true, false}) {
+    TSQueue queue;
+    TListQueue list;
+    for (int step = 0; step < 20000; ++step) {
+      if (random() % 5 < 3) {
+        const std::string url =
+            std::string(urls[random() % std::size(urls)]) + "?" + std::to_string(step);
+        queue.Add(url);
+        list.Add(url);
+        continue;
+      }
+      const std::string scheme = schemes[random() % std::size(schemes)];
+      const std::unique_ptr<TSQueueItem> taken = queue.Take(scheme, binaryFirst);
+      ASSERT_EQ(taken ? taken->Url() : "", list.Take(scheme, binaryFirst)) << step;
+    }
+    for (int i = 0; i < queue.Count(); i += 97) EXPECT_FALSE(queue.Items(i).Url().empty());
+  }
+}
+
 TEST(QueueTest, ExtensionAndFileFlag) {
   struct Case {
     std::string url;
@@ -97,11 +157,9 @@ TEST(QueueTest, SchemeFollowsUrl) {
 
 TEST(QueueTest, StoredFormRoundTrip) {
   TSQueue queue;
-  TSQueueItem& first = queue.Add();
-  first.SetUrl("http://a.com/x?a=1&b=\"2\"");
+  TSQueueItem& first = queue.Add("http://a.com/x?a=1&b=\"2\"");
   first.StartPoint = "5";
-  TSQueueItem& second = queue.Add();
-  second.SetUrl("http://a.com/y.zip");
+  TSQueueItem& second = queue.Add("http://a.com/y.zip");
   second.Referer = "http://a.com/";
   second.StartPoint = "5";
   second.LevelIn = 2;
@@ -139,8 +197,7 @@ TEST(QueueTest, MinDateKeepsItsDay) {
   const Case cases[] = {{45000.0, "45000"}, {45000.5, "45000"}, {45001.99, "45001"}};
   for (const Case& c : cases) {
     TSQueue queue;
-    TSQueueItem& item = queue.Add();
-    item.SetUrl("http://a/");
+    TSQueueItem& item = queue.Add("http://a/");
     item.MinDate = c.date;
     TXuXmlElem root("Project");
     queue.ToXml(root.Elems());
@@ -160,7 +217,7 @@ TEST(QueueTest, UnreadableItemsAreDropped) {
                      "<Item Url=\"http://a/4\" LevelIn=\"-2\" MinDate=\"45000\"/>"
                      "</Queue>");
   TSQueue queue;
-  queue.Add().SetUrl("http://old/");
+  queue.Add("http://old/");
   ASSERT_TRUE(queue.LoadFromXml(&doc.Root()));
   ASSERT_EQ(queue.Count(), 2);
   EXPECT_EQ(queue.Items(0).Url(), "http://a/1");

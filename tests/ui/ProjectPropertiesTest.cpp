@@ -34,8 +34,8 @@ TEST_F(ProjectPropertiesTest, HistoryAndQueueShowTheNewestMatchesUpToTheLimit) {
     entry.Url = "http://h/item-" + std::to_string(i);
     entry.Status = i % 2 == 0 ? dsDone : dsFailed;
   }
-  project.Queue.Add().SetUrl("http://h/queued-1");
-  project.Queue.Add().SetUrl("http://h/queued-2");
+  project.Queue.Add("http://h/queued-1");
+  project.Queue.Add("http://h/queued-2");
   auto* dialog = new TfoProjectProperties(project, window.get());
   auto history = dialog->History();
   ASSERT_NE(history.List, nullptr);
