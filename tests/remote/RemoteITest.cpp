@@ -370,25 +370,29 @@ TEST_F(RemoteMorvex, PhpPagesReadTheValuesAsData) {
               "$m = json_decode(file_get_contents(getenv('MORVEX_DATA')), true);\n"
               "echo 'count=', $m['HTTPCOUNT'], ';', 1 + 2, \"\\n\";\n"
               "foreach ($m['DOWNLOADS_TABLE'] as $row) echo \"url=$row[DOWNLOAD_URL]\\n\"; ?>"},
-             {"tags.php", "<?php echo \"%%HTTPCOUNT%%:\", 7 * 6; ?>"},
-             {"list.html", "%%DOWNLOADS_TABLE?NORMAL=row.inc%%"},
-             {"row.inc", "<?php echo \"%%DOWNLOAD_URL%%\"; ?>"}});
+             {"tags.php", "<?php echo \"[%%DOWNLOADS_TABLE?NORMAL=url.inc%%]\", 7 * 6; ?>"},
+             {"list.html", "%%DOWNLOADS_TABLE?NORMAL=url.inc%%"},
+             {"url.inc", "%%DOWNLOAD_URL%%"}});
   SetOptions({{"RemoteTheme", "Php"}, {"RemotePhp", "/usr/bin/php-cgi"}});
   Start();
-  std::string reply = Get("/");
-  EXPECT_EQ(Status(reply), 200) << reply;
-  EXPECT_EQ(Body(reply), "count=0;3\n") << reply;
-  EXPECT_EQ(Body(Get("/tags.php")), "%%HTTPCOUNT%%:42");
-
   const std::string hostile = "http://127.0.0.1:1/a{${system(chr(105).chr(100))}}.zip";
   ASSERT_EQ(Status(Get("/?action=add&url=" + UrlEncoded(hostile))), 302);
-  ASSERT_TRUE(WaitFor([&] { return Body(Get("/")).find("count=1") == 0; }, 30s)) << Log();
-  reply = Get("/index.php");
-  EXPECT_EQ(Body(reply), "count=1;3\nurl=" + hostile + "\n") << reply;
-  EXPECT_EQ(reply.find("uid="), std::string::npos);
   // A template page shows it as text.
-  reply = Get("/list.html");
-  EXPECT_NE(reply.find("a{${system(chr(105).chr(100))}}.zip"), std::string::npos) << reply;
+  std::string reply;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (reply = Get("/list.html")).find("a{${system(chr(105).chr(100))}}.zip") !=
+               std::string::npos;
+      },
+      30s))
+      << reply << Log();
+  // Tags in a PHP page stay as written: the URL never reaches PHP source.
+  reply = Get("/tags.php");
+  EXPECT_EQ(reply.find("uid="), std::string::npos) << reply;
+  EXPECT_EQ(Body(reply), "[%%DOWNLOADS_TABLE?NORMAL=url.inc%%]42") << reply;
+  reply = Get("/");
+  EXPECT_EQ(Status(reply), 200) << reply;
+  EXPECT_EQ(Body(reply), "count=1;3\nurl=" + hostile + "\n") << reply;
   EXPECT_EQ(reply.find("uid="), std::string::npos);
 }
 
