@@ -29,7 +29,7 @@ const Key kKeys[] = {
 };
 
 // Load order; the two list sections are read at their places in the run. LimitLog is never
-// read and Language is read later, on its own.
+// read, Language is read later and LogMaxSize after the others, each on its own.
 constexpr std::string_view kReadOrder[] = {
     "MaxWebSpeed",      "MaxWebFiles",      "WebSpeedLimit", "MaxFtpSpeed",     "MaxFtpFiles",
     "FtpSpeedLimit",    "MaxNntpSpeed",     "MaxNntpFiles",  "NntpSpeedLimit",  "UseRobin",
@@ -68,6 +68,13 @@ std::string DefaultText(const Key& key, const std::string& defaultDownloadDir) {
 
 void TSOptions::Read(const TXuXmlElems& root, const std::string& defaultDownloadDir,
                      const SectionHook& readSection) {
+  // First and on its own: a bad setting that ends the group cannot leave the log unbounded.
+  const int64_t logDefault = std::get<int64_t>(FindKey("LogMaxSize").def);
+  try {
+    LogMaxSize = root.ReadInt64("LogMaxSize", logDefault);
+  } catch (...) {
+    LogMaxSize = logDefault;
+  }
   for (std::string_view name : kReadOrder) {
     if (name.front() == '[') {
       readSection(std::string(name.substr(1, name.size() - 2)));

@@ -732,7 +732,9 @@ void TSucker::Log(const std::string& text, bool detail) {
     }
     return;
   }
-  if (Logs(detail)) log_.Append(text);
+  if (!Logs(detail)) return;
+  log_.SetMaxBytes(Options.LogMaxSize);
+  log_.Append(text);
 }
 
 bool TSucker::Logs(bool detail) const {

@@ -12,8 +12,7 @@ void TSLogFile::Append(const std::string& text) const noexcept {
     struct stat st {};
     if (stat(path_.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) return;
     std::string line = "[" + FormatLogTime(Now()) + "] " + MaskUrlPasswords(text) + "\r\n";
-    // Log lines name servers, users and files: private to the user, as the options are.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = OpenFor(line.size());
     if (fd < 0) return;
     struct stat opened {};
     if (::fstat(fd, &opened) == 0 && (opened.st_mode & 077) != 0) {
@@ -27,6 +26,20 @@ void TSLogFile::Append(const std::string& text) const noexcept {
     ::close(fd);
   } catch (...) {
   }
+}
+
+int TSLogFile::OpenFor(size_t lineBytes) const {
+  // Log lines name servers, users and files: private to the user, as the options are.
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+  int fd = ::open(path_.c_str(), flags, 0600);
+  struct stat st {};
+  if (fd < 0 || maxBytes_ <= 0 || ::fstat(fd, &st) != 0 || st.st_size == 0 ||
+      st.st_size + static_cast<int64_t>(lineBytes) <= maxBytes_) {
+    return fd;
+  }
+  ::close(fd);
+  ::rename(path_.c_str(), (path_ + ".1").c_str());
+  return ::open(path_.c_str(), flags, 0600);
 }
 
 std::string MaskUrlPasswords(const std::string& text) {

@@ -31,6 +31,7 @@
   B(BinaryFirst, true)                      \
   B(UseLog, true)                           \
   B(DetailLog, false)                       \
+  I(LogMaxSize, 10485760)                   \
   B(StartMinimized, true)                   \
   B(MinimizeTray, true)                     \
   I(ThreadPriority, 3)                      \

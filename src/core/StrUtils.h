@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string PercentDecode(std::string_view text, bool plusIsBlank = false);
 // "&", "<", ">" and '"' as character references: safe in HTML text, HTML and XML attributes.
 std::string EscapeMarkup(const std::string& text);
+// Length of the valid UTF-8 sequence at `pos`, or 0 when the bytes there are not one (overlong
+// forms, surrogates and code points past U+10FFFF included).
+size_t Utf8SequenceLength(std::string_view text, size_t pos);

@@ -16,6 +16,7 @@
 #include "net/Base64.h"
 #include "platform/MainLoop.h"
 #include "remote/PageTemplate.h"
+#include "remote/PhpData.h"
 #include "remote/RemoteLimits.h"
 #include "remote/RemotePhp.h"
 #include "remote/RemoteState.h"
@@ -42,8 +43,7 @@ std::array<unsigned char, 32> Digest(const std::string& text) {
 }
 
 // Waits, but not past a stop of the server.
-void PauseUnlessStopped(std::chrono::milliseconds time, const std::stop_token& stop) {
-  const auto end = std::chrono::steady_clock::now() + time;
+void WaitUnlessStopped(std::chrono::steady_clock::time_point end, const std::stop_token& stop) {
   while (!stop.stop_requested() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -82,6 +82,22 @@ bool TSHttpServer::CrossSite(const THttpRequest& request) {
   return host == nullptr || !EqualsNoCase(Authority(*source), *host);
 }
 
+std::string TSHttpServer::LocalLocation(const std::string& path) {
+  const size_t start = path.find_first_not_of("/\\");
+  return "/" + (start == std::string::npos ? std::string() : path.substr(start));
+}
+
+void TSHttpServer::LogRefused(std::string TSMessages::*text, const std::string& peer) {
+  const std::string kind = text == &TSMessages::LogRemote ? "attempt " : "password ";
+  const std::optional<uint64_t> skipped =
+      logLimit_.Admit(kind + peer, std::chrono::steady_clock::now());
+  if (!skipped) return;
+  const std::string more = *skipped ? " (" + std::to_string(*skipped) + " more)" : "";
+  loop_.post([text, line = peer + more] {
+    if (Sucker()) Sucker()->Log(Msg().*text + line);
+  });
+}
+
 void TSHttpServer::Log(std::string TSMessages::*text, const std::string& peer) {
   // The texts belong to the main thread (a language switch replaces them).
   loop_.post([text, peer] {
@@ -93,11 +109,25 @@ THttpResponse TSHttpServer::Handle(const THttpRequest& request, const std::strin
                                    std::stop_token stop) {
   const std::string* authorization = request.Header("Authorization");
   if (authorization == nullptr || !StartsWithNoCase(*authorization, "Basic ")) {
-    Log(&TSMessages::LogRemote, peer);
+    LogRefused(&TSMessages::LogRemote, peer);
     THttpResponse response = Unauthorized("Unauthorized");
     response.Headers.emplace_back("WWW-Authenticate", "Basic realm=\"Morvex\"");
     return response;
   }
+  // An address that guessed wrong waits its turn before any check, a right login included, so
+  // that the time of an answer tells nothing.
+  const std::optional<std::chrono::steady_clock::time_point> turn =
+      throttle_.Turn(peer, std::chrono::steady_clock::now());
+  if (!turn) {
+    LogRefused(&TSMessages::LogRemoteError, peer);
+    THttpResponse response = THttpResponse::Error(429);
+    response.Headers.emplace_back(
+        "Retry-After",
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kMaxLoginWait).count()));
+    return response;
+  }
+  WaitUnlessStopped(*turn, stop);
+  if (stop.stop_requested()) return THttpResponse::Error(503);
   const std::string credentials = Base64Decode(Trim(authorization->substr(6)));
   const size_t colon = credentials.find(':');
   const bool userOk =
@@ -105,11 +135,11 @@ THttpResponse TSHttpServer::Handle(const THttpRequest& request, const std::strin
   const bool passwordOk =
       colon != std::string::npos && SameSecret(credentials.substr(colon + 1), config_.Password);
   if (!userOk || !passwordOk) {
-    Log(&TSMessages::LogRemoteError, peer);
-    // Slows guessing down; only this connection waits.
-    PauseUnlessStopped(kFailedLoginPause, stop);
+    throttle_.Failed(peer, std::chrono::steady_clock::now());
+    LogRefused(&TSMessages::LogRemoteError, peer);
     return Unauthorized("Login Error");
   }
+  throttle_.Succeeded(peer);
 
   TFormParams params(request.Query());
   const std::string* type = request.Header("Content-Type");
@@ -129,7 +159,7 @@ THttpResponse TSHttpServer::Handle(const THttpRequest& request, const std::strin
   THttpResponse response;
   response.Status = 302;
   // The raw path: it was refused with any control character, so it cannot add a header.
-  response.Headers.emplace_back("Location", request.Path());
+  response.Headers.emplace_back("Location", LocalLocation(request.Path()));
   // Stopping waits for every connection, this one included: it follows the answer.
   if (params.Get("action") == "killserver") {
     response.AfterSent = [this] { loop_.post(hooks_.KillServer); };
@@ -199,15 +229,18 @@ THttpResponse TSHttpServer::Serve(const THttpRequest& request, std::stop_token s
       return response;
     }
     TRemoteState state(sucker_, loop_, stop);
+    // A PHP page is run as the theme wrote it and reads the values as data: a value written
+    // into PHP source could run as code there, whatever it was escaped for.
+    if (extension == "php" && !config_.Php.empty() && access(config_.Php.c_str(), X_OK) == 0) {
+      response.Body = RunPhp(config_.Php, path, PhpData(state), stop);
+      return response;
+    }
     TPageTemplate page(
         [&theme](const std::string& name) {
           return TThemeFiles::Read(theme.File(name), kMaxPageBytes);
         },
         state, true);
     response.Body = page.Expand(TThemeFiles::Read(path, kMaxPageBytes));
-    if (extension == "php" && !config_.Php.empty() && access(config_.Php.c_str(), X_OK) == 0) {
-      response.Body = RunPhp(config_.Php, response.Body, stop);
-    }
     return response;
   } catch (const std::exception&) {
     return THttpResponse::Error(404);

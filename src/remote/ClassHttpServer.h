@@ -7,6 +7,8 @@
 #include "remote/FormParams.h"
 #include "remote/HttpRequest.h"
 #include "remote/HttpResponse.h"
+#include "remote/LoginThrottle.h"
+#include "remote/PeerLogLimit.h"
 #include "remote/PowerConfirm.h"
 
 class TSucker;
@@ -46,14 +48,21 @@ class TSHttpServer {
   static bool CrossSite(const remote::THttpRequest& request);
   // Both compared in time independent of where they differ.
   static bool SameSecret(const std::string& a, const std::string& b);
+  // Where to send the browser back after an action: the request's path on this server, never
+  // "//host/..." (or "/\host/...") that a browser would take for another server.
+  static std::string LocalLocation(const std::string& path);
 
  private:
   void Act(const remote::TFormParams& params);
   remote::THttpResponse Serve(const remote::THttpRequest& request, std::stop_token stop);
+  // The line for a refused login, at most once a minute per address and kind.
+  void LogRefused(std::string TSMessages::*text, const std::string& peer);
   void Log(std::string TSMessages::*text, const std::string& peer);
 
   TSucker& sucker_;
   platform::MainLoop& loop_;
   const TRemoteConfig config_;
   THooks hooks_;
+  remote::TLoginThrottle throttle_;
+  remote::TPeerLogLimit logLimit_;
 };

@@ -34,6 +34,8 @@ class THttpRequestParser {
   // 400, 413, 414, 431, 501 or 505 once Failed.
   int ErrorStatus() const { return error_; }
   const THttpRequest& Request() const { return request_; }
+  // The request line and every header field have arrived (the body may not have).
+  bool HeadDone() const { return headersDone_; }
 
  private:
   TState Fail(int status);

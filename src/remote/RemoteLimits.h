@@ -14,7 +14,17 @@ inline constexpr size_t kMaxBodyBytes = 64 * 1024;              // else 413
 inline constexpr auto kRequestTime = std::chrono::seconds(10);  // whole request, else 408
 inline constexpr auto kSendTime = std::chrono::seconds(30);     // whole answer
 inline constexpr size_t kMaxConnections = 32;                   // else 503
+// One address cannot take every connection, and one that has not sent its whole request head
+// within kHeadTime is cut: idle connections cannot lock the others out.
+inline constexpr size_t kMaxConnectionsPerPeer = 8;  // else 503
+inline constexpr auto kHeadTime = std::chrono::seconds(3);
+// Failed logins from one address: the pause before its next check doubles from the first to
+// the most; a login that would wait longer than kMaxLoginWait is refused with 429 unchecked.
 inline constexpr auto kFailedLoginPause = std::chrono::seconds(1);
+inline constexpr auto kMaxFailedLoginPause = std::chrono::seconds(30);
+inline constexpr auto kMaxLoginWait = std::chrono::seconds(10);
+// Refused logins are logged once per address and kind in this time.
+inline constexpr auto kLogInterval = std::chrono::minutes(1);
 
 // Templates: an expanded page, the depth of files included in each other, and the tags one
 // page may evaluate (tables inside row templates multiply).

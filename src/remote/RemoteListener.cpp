@@ -59,6 +59,18 @@ void Send(int fd, const THttpResponse& response, Clock::time_point deadline) {
   }
 }
 
+// Answers 503 without waiting for the client: the thread that accepts never blocks on one.
+void Refuse(int fd) {
+  const std::string bytes = THttpResponse::Error(503).Serialize();
+  (void)!send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  shutdown(fd, SHUT_WR);
+  // What the client already sent is read, so that closing does not reset the connection.
+  char buffer[4096];
+  for (int i = 0; i < 4 && recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++i) {
+  }
+  close(fd);
+}
+
 }  // namespace
 
 TRemoteListener::TRemoteListener(THandler handler) : handler_(std::move(handler)) {}
@@ -141,20 +153,27 @@ void TRemoteListener::Accept(std::stop_token stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
+    std::string peer = PeerAddress(address);
     std::lock_guard lock(mutex_);
-    if (connections_.size() >= kMaxConnections) {
-      Send(fd, THttpResponse::Error(503), Clock::now() + std::chrono::milliseconds(200));
-      close(fd);
+    if (!Admits(peer)) {
+      Refuse(fd);
       continue;
     }
     auto connection = std::make_unique<TConnection>();
     connection->fd = fd;
+    connection->peer = peer;
     TConnection& ref = *connection;
     connections_.push_back(std::move(connection));
-    ref.thread = std::jthread([this, &ref, peer = PeerAddress(address)](std::stop_token token) {
-      Serve(ref, peer, token);
-    });
+    ref.thread = std::jthread(
+        [this, &ref, peer = std::move(peer)](std::stop_token token) { Serve(ref, peer, token); });
   }
+}
+
+bool TRemoteListener::Admits(const std::string& peer) const {
+  if (connections_.size() >= kMaxConnections) return false;
+  size_t own = 0;
+  for (const auto& connection : connections_) own += !connection->done && connection->peer == peer;
+  return own < kMaxConnectionsPerPeer;
 }
 
 void TRemoteListener::Serve(TConnection& connection, std::string peer, std::stop_token stop) {
@@ -162,10 +181,11 @@ void TRemoteListener::Serve(TConnection& connection, std::string peer, std::stop
   const auto self = static_cast<id_t>(syscall(SYS_gettid));
   setpriority(PRIO_PROCESS, self, getpriority(PRIO_PROCESS, self) + kConnectionNice);
   const int fd = connection.fd;
-  const auto deadline = Clock::now() + kRequestTime;
+  const auto start = Clock::now();
   THttpRequestParser parser;
   char buffer[16384];
   while (parser.State() == THttpRequestParser::TState::NeedMore && !stop.stop_requested()) {
+    const auto deadline = start + (parser.HeadDone() ? kRequestTime : kHeadTime);
     if (!platform::WaitReady(fd, POLLIN,
                              std::min(deadline, Clock::now() + std::chrono::milliseconds(500)))) {
       if (Clock::now() < deadline) continue;

@@ -17,7 +17,8 @@ namespace remote {
 // The listening socket of the remote administration and its connection threads: one thread
 // accepts, one thread per connection reads one request within the limits of RemoteLimits.h,
 // has it answered by the handler and closes. Refusals (400, 408, 413, 414, 431, 501, 503, 505)
-// never reach the handler.
+// never reach the handler. One address holds at most kMaxConnectionsPerPeer of the
+// kMaxConnections, and a connection must send its request head within kHeadTime.
 class TRemoteListener {
  public:
   // Called on a connection thread; `stop` is requested when the listener stops.
@@ -40,11 +41,14 @@ class TRemoteListener {
  private:
   struct TConnection {
     int fd = -1;
+    std::string peer;
     std::atomic<bool> done{false};
     std::jthread thread;
   };
 
   void Accept(std::stop_token stop);
+  // Under mutex_: whether one more connection from the peer stays within the limits.
+  bool Admits(const std::string& peer) const;
   void Serve(TConnection& connection, std::string peer, std::stop_token stop);
   // Joins and closes the connections whose threads have ended; with `all`, every one.
   void Reap(bool all);

@@ -21,13 +21,13 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-class TTempPage {
+class TTempFile {
  public:
-  explicit TTempPage(const std::string& text) {
+  explicit TTempFile(const std::string& text) {
     const char* env = std::getenv("TMPDIR");
-    path_ = std::string(env && *env ? env : "/tmp") + "/morvex-php-XXXXXX";
+    path_ = std::string(env && *env ? env : "/tmp") + "/morvex-data-XXXXXX";
     int fd = mkstemp(path_.data());  // mode 0600
-    if (fd < 0) Fail("cannot create a temporary file for PHP");
+    if (fd < 0) Fail("cannot create the data file for PHP");
     size_t done = 0;
     while (done < text.size()) {
       ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -37,15 +37,15 @@ class TTempPage {
         close(fd);
         unlink(path_.c_str());
         errno = saved;
-        Fail("cannot write the temporary file for PHP");
+        Fail("cannot write the data file for PHP");
       }
       done += static_cast<size_t>(n);
     }
     close(fd);
   }
-  ~TTempPage() { unlink(path_.c_str()); }
-  TTempPage(const TTempPage&) = delete;
-  TTempPage& operator=(const TTempPage&) = delete;
+  ~TTempFile() { unlink(path_.c_str()); }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
   const std::string& Path() const { return path_; }
 
  private:
@@ -64,9 +64,9 @@ std::string CgiBody(const std::string& output) {
   return output.substr(lf + 2);
 }
 
-std::string RunPhp(const std::string& interpreter, const std::string& page, std::stop_token stop,
-                   std::chrono::milliseconds timeout) {
-  TTempPage file(page);
+std::string RunPhp(const std::string& interpreter, const std::string& page, const std::string& data,
+                   std::stop_token stop, std::chrono::milliseconds timeout) {
+  TTempFile file(data);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) Fail("cannot create a pipe for PHP");
   posix_spawn_file_actions_t actions;
@@ -75,11 +75,12 @@ std::string RunPhp(const std::string& interpreter, const std::string& page, std:
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv = {const_cast<char*>(interpreter.c_str()),
-                             const_cast<char*>(file.Path().c_str()), nullptr};
+                             const_cast<char*>(page.c_str()), nullptr};
   // The interpreter sees no CGI request variables: it runs the file as a script.
   const char* path = std::getenv("PATH");
   std::string pathVar = std::string("PATH=") + (path ? path : "/usr/bin:/bin");
-  std::vector<char*> env = {pathVar.data(), nullptr};
+  std::string dataVar = "MORVEX_DATA=" + file.Path();
+  std::vector<char*> env = {pathVar.data(), dataVar.data(), nullptr};
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, interpreter.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -19,6 +19,12 @@ class TRemoteState : public TTemplateData {
  public:
   TRemoteState(TSucker& sucker, platform::MainLoop& loop, std::stop_token stop);
 
+  // Every plain value's name.
+  static constexpr const char* kValueNames[] = {
+      "PROJCOUNT", "HTTPCOUNT",      "FTPCOUNT",      "NNTPCOUNT",      "SPEED",
+      "COUNTER",   "HTTP_LIMIT_VAL", "FTP_LIMIT_VAL", "NNTP_LIMIT_VAL", "DOWNLOAD_DIR",
+      "DATETIME",  "MEM_USAGE",      "MEM_FREE"};
+
   std::optional<std::string> Value(const std::string& name) override;
   std::vector<TRowList> Table(const std::string& name, int64_t maxCount) override;
 

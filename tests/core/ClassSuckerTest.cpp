@@ -79,6 +79,7 @@ TEST_F(SuckerTest, EmptyRootGivesEveryDefaultAndSavesEveryKeyInOrder) {
   EXPECT_EQ(o.HttpMinSplit, 200000);
   EXPECT_TRUE(o.DownloadHide);
   EXPECT_FALSE(o.DetailLog);
+  EXPECT_EQ(o.LogMaxSize, 10485760);
   EXPECT_EQ(o.UserAgent, "Morvex");
   EXPECT_EQ(o.MonitorExt, ".zip,.exe,.rar,.ace,.tar");
   EXPECT_EQ(o.DropTop, -1);
@@ -104,7 +105,7 @@ TEST_F(SuckerTest, EmptyRootGivesEveryDefaultAndSavesEveryKeyInOrder) {
   ASSERT_GE(names.size(), tail.size());
   EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()),
             tail);
-  EXPECT_EQ(names.size(), 99u + tail.size());  // 97 scalar keys and the two inner sections
+  EXPECT_EQ(names.size(), 100u + tail.size());  // 98 scalar keys and the two inner sections
 }
 
 TEST_F(SuckerTest, BadBooleanEndsOnlyTheScalarGroup) {
@@ -128,6 +129,7 @@ TEST_F(SuckerTest, BadBooleanEndsOnlyTheScalarGroup) {
   EXPECT_FALSE(o.DownloadHide);
   EXPECT_EQ(o.UserAgent, "");
   EXPECT_FALSE(o.ConfDown);
+  EXPECT_EQ(o.LogMaxSize, 10485760);  // read on its own: the log stays bounded
   // The other groups still load.
   EXPECT_EQ(o.Language, "French");
   EXPECT_EQ(sucker.StatAds, 4);

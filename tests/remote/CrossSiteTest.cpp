@@ -43,4 +43,22 @@ TEST(CrossSiteTest, SecretsCompareWhole) {
   EXPECT_FALSE(TSHttpServer::SameSecret("", "x"));
 }
 
+// After an action the browser goes back to the page it came from, never to another server.
+TEST(CrossSiteTest, RedirectsStayOnThisServer) {
+  const struct {
+    const char* path;
+    const char* location;
+  } cases[] = {
+      {"/", "/"},
+      {"/index.html", "/index.html"},
+      {"/a//b/", "/a//b/"},
+      {"//evil.example/", "/evil.example/"},
+      {"///evil.example/x", "/evil.example/x"},
+      {"/\\evil.example/", "/evil.example/"},
+      {"/\\/\\evil.example", "/evil.example"},
+      {"//", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSHttpServer::LocalLocation(c.path), c.location) << c.path;
+}
+
 }  // namespace

@@ -37,14 +37,19 @@ inline int FreePort() {
   return ntohs(address.sin_port);
 }
 
-// A connected socket to 127.0.0.1:port; -1 when refused.
-inline int Connect(int port) {
+// A connected socket to 127.0.0.1:port from the loopback address `from` (every 127.x.y.z is
+// one on Linux, so each stands for another client); -1 when refused.
+inline int Connect(int port, const char* from = "127.0.0.1") {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &source.sin_addr);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
     return -1;
   }
@@ -75,8 +80,8 @@ inline std::string ReadAll(int fd) {
 }
 
 // Sends the bytes and returns the whole answer; "" when the connection is refused.
-inline std::string Exchange(int port, const std::string& bytes) {
-  int fd = Connect(port);
+inline std::string Exchange(int port, const std::string& bytes, const char* from = "127.0.0.1") {
+  int fd = Connect(port, from);
   if (fd < 0) return {};
   SendAll(fd, bytes);
   std::string reply = ReadAll(fd);
@@ -184,10 +189,13 @@ class RemoteMorvex : public ::testing::Test {
   }
 
   // A request with the right login.
-  std::string Get(const std::string& target, const std::string& extra = "") {
-    return Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                              "\r\nAuthorization: " + Basic("TurnOver", kPassword) + "\r\n" +
-                              extra + "\r\n");
+  std::string Get(const std::string& target, const std::string& extra = "",
+                  const char* from = "127.0.0.1") {
+    return Exchange(port,
+                    "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nAuthorization: " + Basic("TurnOver", kPassword) + "\r\n" + extra +
+                        "\r\n",
+                    from);
   }
   std::string Post(const std::string& target, const std::string& body,
                    const std::string& extra = "") {

@@ -51,7 +51,7 @@ std::pair<std::string, bool> Malformed(std::mt19937& random, int n) {
     case 7:
       return {"GET /%" + bytes(2) + "/../%00 HTTP/1.1\r\n" + auth + "\r\n", false};
     case 8:
-      // Bad Base64: a failed login, answered after a pause; kept rare.
+      // Bad Base64: a failed login, slowing its address down; kept rare.
       if (random() % 20 == 0) {
         return {"GET / HTTP/1.1\r\nAuthorization: Basic " + bytes(random() % 40) + "\r\n\r\n",
                 false};
@@ -96,7 +96,8 @@ TEST_F(RemoteMorvex, TenThousandMalformedRequestsLeaveItAnswering) {
 
   // The refusals the requests were made for were all met.
   for (int status : {400, 401, 404, 414, 431}) EXPECT_GT(statuses[status], 0) << status;
-  EXPECT_EQ(Status(Get("/")), 200) << Log();
+  // From an address that guessed no password: the guesses above slow only their own.
+  EXPECT_EQ(Status(Get("/", "", "127.0.0.9")), 200) << Log();
   // Every connection thread has ended (a thread of the start-up may have ended too).
   EXPECT_TRUE(WaitFor([&] { return ThreadCount(morvex->pid()) <= threadsBefore; }, 30s))
       << ThreadCount(morvex->pid()) << " threads, " << threadsBefore << " before";

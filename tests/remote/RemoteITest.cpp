@@ -3,9 +3,13 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <future>
+#include <map>
+#include <thread>
 
 #include "engine/ClassUtils.h"
 #include "remote/RemoteFixture.h"
+#include "remote/RemoteLimits.h"
 #include "support/Bytes.h"
 #include "support/NginxServer.h"
 
@@ -46,10 +50,10 @@ TEST_F(RemoteMorvex, LoginsAreCheckedAndLoggedWithoutSecrets) {
     bool challenge;
     const char* logged;
   } cases[] = {
-      {"no credentials", "", 401, true, "REMOTE: Connection Attempt on Remote From 127.0.0.1"},
+      {"no credentials", "", 401, true, "REMOTE: Connection Attempt on Remote From 127.0.0.20"},
       {"another scheme", "Authorization: Bearer abc\r\n", 401, true, "Connection Attempt"},
       {"wrong password", "Authorization: " + Basic("TurnOver", "wrong-pw") + "\r\n", 401, false,
-       "REMOTE: Bad Password From 127.0.0.1"},
+       "REMOTE: Bad Password From 127.0.0.22"},
       {"wrong user", "Authorization: " + Basic("turnover", kPassword) + "\r\n", 401, false,
        "Bad Password"},
       {"password case", "Authorization: " + Basic("TurnOver", "s3cret") + "\r\n", 401, false,
@@ -59,9 +63,12 @@ TEST_F(RemoteMorvex, LoginsAreCheckedAndLoggedWithoutSecrets) {
        "Bad Password"},
       {"right", "Authorization: " + Basic("TurnOver", kPassword) + "\r\n", 200, false, nullptr},
   };
+  // Each from an address of its own: failed logins slow down their own address.
+  int from = 20;
   for (const auto& c : cases) {
+    const std::string address = "127.0.0." + std::to_string(from++);
     const std::string reply =
-        Exchange(port, "GET / HTTP/1.1\r\n" + host + c.authorization + "\r\n");
+        Exchange(port, "GET / HTTP/1.1\r\n" + host + c.authorization + "\r\n", address.c_str());
     EXPECT_EQ(Status(reply), c.status) << c.name << "\n" << reply.substr(0, 300);
     EXPECT_EQ(reply.find("WWW-Authenticate: Basic realm=\"Morvex\"") != std::string::npos,
               c.challenge)
@@ -244,21 +251,31 @@ TEST_F(RemoteMorvex, RequestsBeyondTheLimitsAreRefused) {
   EXPECT_EQ(Status(Get("/")), 200);
 }
 
+// Half a request and a wait: true when the server has answered (refused) already.
+bool OpenIdle(int port, const char* from, std::vector<int>& idle) {
+  int fd = Connect(port, from);
+  if (fd < 0) return true;
+  SendAll(fd, "GET / HTTP/1.1\r\n");
+  idle.push_back(fd);
+  pollfd answered{fd, POLLIN, 0};
+  return poll(&answered, 1, 100) > 0;
+}
+
 TEST_F(RemoteMorvex, SlowClientsAndTooManyConnections) {
   ASSERT_TRUE(SetPassword(kPassword));
   Start();
-  // Connections that send half a request and wait, until the server refuses one at once.
+  // One address: refused at once beyond its share of the connections.
   std::vector<int> idle;
-  for (int i = 0; i < 40; ++i) {
-    int fd = Connect(port);
-    ASSERT_GE(fd, 0);
-    SendAll(fd, "GET / HTTP/1.1\r\n");
-    idle.push_back(fd);
-    pollfd answered{fd, POLLIN, 0};
-    if (poll(&answered, 1, 100) > 0) break;
+  for (int i = 0; i < 20 && !OpenIdle(port, "127.0.0.1", idle); ++i) {
   }
-  // Each one still open times out; those beyond the 32 were refused (one more when the
-  // readiness probe's connection had not yet gone).
+  // Four more fill the server: a sixth address is refused at once too.
+  std::vector<int> others;
+  for (const char* from : {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13"}) {
+    for (size_t i = 0; i < remote::kMaxConnectionsPerPeer; ++i) OpenIdle(port, from, others);
+  }
+  EXPECT_EQ(Status(Exchange(port, "GET / HTTP/1.1\r\n\r\n", "127.0.0.14")), 503);
+  // Each one still open times out, its request head unsent; those beyond the share were
+  // refused (one more when the readiness probe's connection had not yet gone).
   int timedOut = 0, refused = 0;
   for (int fd : idle) {
     const int status = Status(ReadAll(fd));
@@ -267,26 +284,116 @@ TEST_F(RemoteMorvex, SlowClientsAndTooManyConnections) {
     refused += status == 503;
     close(fd);
   }
-  EXPECT_GE(timedOut, 31);
-  EXPECT_LE(timedOut, 32);
+  EXPECT_GE(timedOut, static_cast<int>(remote::kMaxConnectionsPerPeer) - 1);
+  EXPECT_LE(timedOut, static_cast<int>(remote::kMaxConnectionsPerPeer));
   EXPECT_GE(refused, 1);
+  for (int fd : others) close(fd);
   EXPECT_TRUE(WaitFor([&] { return Status(Get("/")) == 200; }, 10s));
 }
 
-TEST_F(RemoteMorvex, PhpPagesGoThroughPhpCgi) {
+// Idle connections from one address and password guesses from another hold no one else out,
+// and neither fills the log.
+TEST_F(RemoteMorvex, IdleConnectionsAndGuessesLockNoOneOut) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  std::vector<int> idle;
+  for (int i = 0; i < 100; ++i) {
+    if (int fd = Connect(port, "127.0.0.2"); fd >= 0) idle.push_back(fd);
+  }
+  const std::string guess =
+      "GET / HTTP/1.1\r\nAuthorization: " + Basic("TurnOver", "guess") + "\r\n\r\n";
+  std::vector<int> guesses;
+  std::future<std::string> user;
+  int unchallenged = 0;
+  for (int i = 0; i < 60; ++i) {
+    // Twenty guesses a second, the idle ones coming back, and requests without a login.
+    if (int fd = Connect(port, "127.0.0.3"); fd >= 0) {
+      SendAll(fd, guess);
+      guesses.push_back(fd);
+    }
+    if (int fd = Connect(port, "127.0.0.2"); fd >= 0) idle.push_back(fd);
+    for (int k = 0; k < 5; ++k) {
+      unchallenged += Status(Exchange(port, "GET / HTTP/1.1\r\n\r\n", "127.0.0.5")) == 401;
+    }
+    if (i == 30) {
+      user = std::async(std::launch::async, [&] { return Get("/", "", "127.0.0.4"); });
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  const std::string page = user.get();
+  EXPECT_EQ(Status(page), 200) << page.substr(0, 300);
+  EXPECT_NE(page.find("No download."), std::string::npos);
+  std::map<int, int> answers;
+  for (int fd : guesses) {
+    ++answers[Status(ReadAll(fd))];
+    close(fd);
+  }
+  for (int fd : idle) close(fd);
+  // Few of the guesses were checked at all; the others were refused unchecked (429, or 503 at
+  // the address's share of connections).
+  EXPECT_EQ(guesses.size(), 60u);
+  EXPECT_GE(answers[401], 1);
+  EXPECT_LE(answers[401], 20);
+  EXPECT_GT(unchallenged, 100);
+  // One line per address and kind in the minute, whatever came.
+  Stop();
+  const std::string log = Log().substr(logStart);
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("REMOTE: Bad Password From 127.0.0.3"), 1) << log;
+  EXPECT_EQ(count("REMOTE: Connection Attempt on Remote From 127.0.0.5"), 1) << log;
+  EXPECT_LT(log.size(), 100u * 1024);
+}
+
+TEST_F(RemoteMorvex, RedirectsStayOnThisServer) {
+  ASSERT_TRUE(SetPassword(kPassword));
+  Start();
+  for (const char* path : {"//evil.example/", "/\\evil.example/", "///evil.example/"}) {
+    const std::string reply = Get(std::string(path) + "?action=nosuch");
+    EXPECT_EQ(Status(reply), 302) << path << "\n" << reply;
+    EXPECT_NE(reply.find("\r\nLocation: /evil.example/\r\n"), std::string::npos) << path << "\n"
+                                                                                 << reply;
+  }
+}
+
+// A PHP page reads the values as data: a download named to run code in PHP shows as its name,
+// and tags written into a PHP page are never filled in, so no value becomes PHP source.
+TEST_F(RemoteMorvex, PhpPagesReadTheValuesAsData) {
   ASSERT_EQ(access("/usr/bin/php-cgi", X_OK), 0) << "php-cgi is missing (Debian php-cgi)";
   ASSERT_TRUE(SetPassword(kPassword));
   MakeTheme(home, "Php",
             {{"index.php",
-              "<?php header('X-From-Php: 1'); echo 'count=' . strlen('%%HTTPCOUNT%%')"
-              " . ';' . (1 + 2); ?>"},
-             {"raw.php", "%%HTTPCOUNT%%:<?php echo 7 * 6; ?>"}});
+              "<?php header('X-From-Php: 1');\n"
+              "$m = json_decode(file_get_contents(getenv('MORVEX_DATA')), true);\n"
+              "echo 'count=', $m['HTTPCOUNT'], ';', 1 + 2, \"\\n\";\n"
+              "foreach ($m['DOWNLOADS_TABLE'] as $row) echo \"url=$row[DOWNLOAD_URL]\\n\"; ?>"},
+             {"tags.php", "<?php echo \"[%%DOWNLOADS_TABLE?NORMAL=url.inc%%]\", 7 * 6; ?>"},
+             {"list.html", "%%DOWNLOADS_TABLE?NORMAL=url.inc%%"},
+             {"url.inc", "%%DOWNLOAD_URL%%"}});
   SetOptions({{"RemoteTheme", "Php"}, {"RemotePhp", "/usr/bin/php-cgi"}});
   Start();
-  std::string reply = Get("/");
+  const std::string hostile = "http://127.0.0.1:1/a{${system(chr(105).chr(100))}}.zip";
+  ASSERT_EQ(Status(Get("/?action=add&url=" + UrlEncoded(hostile))), 302);
+  // A template page shows it as text.
+  std::string reply;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return (reply = Get("/list.html")).find("a{${system(chr(105).chr(100))}}.zip") !=
+               std::string::npos;
+      },
+      30s))
+      << reply << Log();
+  // Tags in a PHP page stay as written: the URL never reaches PHP source.
+  reply = Get("/tags.php");
+  EXPECT_EQ(reply.find("uid="), std::string::npos) << reply;
+  EXPECT_EQ(Body(reply), "[%%DOWNLOADS_TABLE?NORMAL=url.inc%%]42") << reply;
+  reply = Get("/");
   EXPECT_EQ(Status(reply), 200) << reply;
-  EXPECT_EQ(Body(reply), "count=1;3") << reply;
-  EXPECT_EQ(Body(Get("/raw.php")), "0:42");
+  EXPECT_EQ(Body(reply), "count=1;3\nurl=" + hostile + "\n") << reply;
+  EXPECT_EQ(reply.find("uid="), std::string::npos);
 }
 
 TEST_F(RemoteMorvex, PowerCommandsHeadlessActAfterTheCountdownAndSayWhyTheyFailed) {
