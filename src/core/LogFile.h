@@ -15,6 +15,3 @@ class TSLogFile {
  private:
   std::string path_;
 };
-
-// The text with the password of every URL in it ("scheme://user:password@host") as "***".
-std::string MaskUrlPasswords(const std::string& text);
