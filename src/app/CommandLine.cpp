@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "net/UrlControls.h"
+
 namespace {
 
 // The value of an option given as "--name VALUE" or "--name=VALUE"; false when `arg` is not it.
@@ -68,6 +70,11 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
     } else {
       line.args.push_back(arg);
     }
+  }
+  // A URL or file name is one line; --send hands over capture texts, which may hold several.
+  for (const std::string& arg : line.args) {
+    const std::string refusal = line.send ? std::string() : ControlCharRefusal(arg);
+    if (!refusal.empty()) throw std::invalid_argument(EncodeControlChars(arg) + ": " + refusal);
   }
   if (!line.once && line.args.size() > 1) {
     throw std::invalid_argument("give one URL or project file at most (or use --once)");

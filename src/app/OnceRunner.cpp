@@ -8,6 +8,7 @@
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
 #include "core/StrUtils.h"
+#include "core/UrlPasswords.h"
 #include "core/XuXml.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDownload.h"
@@ -31,10 +32,11 @@ void TOnceRunner::Track(TSDownload& download) {
   Tracked& t = it->second;
   if (added) order_.push_back(download.Id);
   if (!added && Open(t)) --openCount_;
-  t.url = download.Url;
-  t.name = download.Name.empty() ? download.Url : download.Name;
+  // What is printed never shows a password written into the URL.
+  t.url = MaskUrlPasswords(download.Url);
+  t.name = download.Name.empty() ? t.url : MaskUrlPasswords(download.Name);
   t.size = download.Size;
-  t.error = download.ErrorText;
+  t.error = MaskUrlPasswords(download.ErrorText);
   const uint8_t old = t.status;
   t.status = download.Status;
   t.blockedBy =
@@ -260,7 +262,7 @@ void TOnceRunner::Report() const {
   for (const std::string& url : refused_) {
     std::fprintf(stderr,
                  "morvex: %s: unsupported URL (http://, https://, ftp:// and news:// only)\n",
-                 url.c_str());
+                 MaskUrlPasswords(url).c_str());
   }
   for (const std::string& id : order_) {
     const Tracked& t = tracked_.at(id);

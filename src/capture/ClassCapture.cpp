@@ -13,6 +13,7 @@
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "history/ClassHistoryItem.h"
+#include "net/UrlControls.h"
 #include "platform/DesktopOpen.h"
 #include "platform/MainLoop.h"
 
@@ -90,7 +91,7 @@ void TSCapture::RememberCapture(const std::string& url) {
 }
 
 int TSCapture::HandleCapture(const std::string& text) {
-  sucker_.Log("Intercepted " + text, true);
+  sucker_.Log("Intercepted " + EncodeControlChars(text), true);
   if (text.empty() || RecentlyCaptured(text)) return 2;
 
   int result = 0;
@@ -121,6 +122,13 @@ int TSCapture::HandleCapture(const std::string& text) {
       return 1;
     default:
       result = MonitorRules(text);
+  }
+
+  if (result == 1) {
+    if (const std::string refusal = ControlCharRefusal(Trim(url)); !refusal.empty()) {
+      sucker_.Log("Capture refused " + EncodeControlChars(url) + ": " + refusal);
+      return 2;
+    }
   }
 
   // Already known: the user decides what a second click means.

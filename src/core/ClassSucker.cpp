@@ -21,6 +21,7 @@
 #include "engine/FavoritePasswords.h"
 #include "mail/ClassPopChecker.h"
 #include "net/HttpUrl.h"
+#include "net/UrlControls.h"
 #include "news/ClassNntpBinaries.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopOpen.h"
@@ -877,13 +878,19 @@ void TSucker::LoadDownloads(const TXuXmlElem* elem) {
 
 TSDownload* TSucker::AddDownload(const std::string& url, const std::string& referer,
                                  bool forProject) {
-  Log("Add Download " + url, true);
+  // A line break would forge log lines as well as requests: logged with its bytes escaped.
+  const std::string shown = EncodeControlChars(url);
+  Log("Add Download " + shown, true);
   const std::string trimmed = Trim(url);
+  if (const std::string refusal = ControlCharRefusal(trimmed); !refusal.empty()) {
+    Log("Add Download refused " + shown + ": " + refusal);
+    return nullptr;
+  }
   TSDownload* record = nullptr;
   if (THttpUrl::IsWeb(trimmed)) {
     // A project's record is named by the project: no plain download name is worked out first.
     auto& http = static_cast<TSDHttp&>(WebScheduler.Downloads.AddUrl(trimmed, !forProject));
-    http.Referer = referer;
+    http.Referer = EncodeControlChars(referer);
     record = &http;
   } else if (StartsWithNoCase(trimmed, "ftp://")) {
     record = &FtpScheduler.Downloads.AddUrl(trimmed);
@@ -894,7 +901,7 @@ TSDownload* TSucker::AddDownload(const std::string& url, const std::string& refe
     record->Priority = static_cast<uint16_t>(Options.DownloadPriority);
     if (!forProject) SaveSoon();
   }
-  Log(Msg().LogDownAdd + url);
+  Log(Msg().LogDownAdd + shown);
   return record;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/DateTime.h"
+#include "core/UrlPasswords.h"
 
 void TSLogFile::Append(const std::string& text) const noexcept {
   try {
@@ -40,24 +41,4 @@ int TSLogFile::OpenFor(size_t lineBytes) const {
   ::close(fd);
   ::rename(path_.c_str(), (path_ + ".1").c_str());
   return ::open(path_.c_str(), flags, 0600);
-}
-
-std::string MaskUrlPasswords(const std::string& text) {
-  std::string result;
-  size_t done = 0;
-  for (size_t scheme = text.find("://"); scheme != std::string::npos;
-       scheme = text.find("://", scheme + 3)) {
-    const size_t start = scheme + 3;
-    // The authority ends at the path, the query or a blank.
-    const size_t end = text.find_first_of("/?# \t\r\n", start);
-    const size_t at = text.rfind('@', end == std::string::npos ? text.size() : end);
-    if (at == std::string::npos || at < start) continue;
-    const size_t colon = text.find(':', start);
-    if (colon == std::string::npos || colon > at) continue;
-    result.append(text, done, colon + 1 - done);
-    result += "***";
-    done = at;
-  }
-  result.append(text, done, std::string::npos);
-  return result;
 }

@@ -24,6 +24,3 @@ class TSLogFile {
   std::string path_;
   int64_t maxBytes_ = 0;
 };
-
-// The text with the password of every URL in it ("scheme://user:password@host") as "***".
-std::string MaskUrlPasswords(const std::string& text);

@@ -9,6 +9,7 @@
 #include "core/XuXml.h"
 #include "engine/ClassDFtpThread.h"
 #include "net/FtpListEntry.h"
+#include "net/UrlControls.h"
 #include "platform/QuitSignals.h"
 #include "project/ClassPFtp.h"
 
@@ -186,7 +187,9 @@ bool TSDFtp::AddEntries(const std::vector<TFtpListEntry>& entries) {
   std::vector<TListedEntry> listed;
   for (const TFtpListEntry& entry : entries) {
     if (entry.FileName.empty() || entry.FileName == "." || entry.FileName == "..") continue;
-    std::string url = base + entry.FileName;
+    // A listed name's line break would end the command that asks for it: the name goes on
+    // escaped, and the server is asked for the escaped name.
+    std::string url = base + EncodeControlChars(entry.FileName);
     // A link may lead to a directory; only its name can tell, and a name without a dot is taken
     // for one.
     const bool directory = entry.ItemType == TFtpItemType::Directory ||

@@ -9,6 +9,7 @@
 #include "net/FtpListParser.h"
 #include "net/NetError.h"
 #include "net/NetLimits.h"
+#include "net/OneLine.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ TFtpClient::~TFtpClient() {
 
 void TFtpClient::Send(const std::string& command) {
   ThrowIfAborted();
+  RequireOneCommand(command);
   const std::string line = command + "\r\n";
   std::lock_guard<std::mutex> guard(controlLock_);
   control_.WriteAll(line.data(), line.size(), ReadTimeout);

@@ -7,6 +7,8 @@
 #include "net/HttpUrl.h"
 #include "net/NetError.h"
 #include "net/NetLimits.h"
+#include "net/OneLine.h"
+#include "net/UrlControls.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ struct TBodyTooLong {};
 
 void AddHeader(std::string& request, const char* name, const std::string& value) {
   if (value.empty()) return;
+  RequireOneLine(value, std::string("the ") + name + " header");
   request += name;
   request += ": ";
   request += value;
@@ -65,8 +68,7 @@ std::string THttpClient::Location() const {
   if (status < 300 || status >= 400 || status == 304) return {};
   std::string location = reply_.Header("Location");
   // A line break would carry a header of the server's into the next request.
-  for (char c : location)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return {};
+  if (HasControlChar(location)) return {};
   return location;
 }
 
@@ -170,7 +172,9 @@ std::string THttpClient::Request(bool get, const THttpUrl& target, const std::st
   // A proxy sees plain requests whole; https ones travel inside its tunnel.
   const bool forProxy = !Proxy.host.empty() && target.Scheme == "http";
   std::string request = get ? "GET " : "HEAD ";
-  request += forProxy ? target.Absolute() : target.Target;
+  const std::string requestTarget = forProxy ? target.Absolute() : target.Target;
+  RequireOneLine(requestTarget, "the request line");
+  request += requestTarget;
   request += " HTTP/1.1\r\n";
   AddHeader(request, "Host", target.HostPort());
   AddHeader(request, "Accept", "text/html, */*");
@@ -221,6 +225,7 @@ void THttpClient::Exchange(const THttpUrl& target, const std::string& request, b
 
 void THttpClient::OpenTunnel(const THttpUrl& target, bool proxyAuth) {
   const std::string authority = THttpUrl::JoinHostPort(target.Host, target.Port, 0);
+  RequireOneLine(authority, "the CONNECT request");
   std::string request = "CONNECT " + authority + " HTTP/1.1\r\n";
   AddHeader(request, "Host", authority);
   AddHeader(request, "User-Agent", UserAgent);

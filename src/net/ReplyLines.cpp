@@ -2,11 +2,13 @@
 
 #include "net/HttpReader.h"
 #include "net/NetError.h"
+#include "net/OneLine.h"
 #include "net/TcpSocket.h"
 
 void SendCommandLine(TTcpSocket& socket, const std::string& line, int timeoutMs,
                      const std::atomic<bool>& aborted) {
   if (aborted) throw EConnectionClosed();
+  RequireOneCommand(line);
   const std::string text = line + "\r\n";
   socket.WriteAll(text.data(), text.size(), timeoutMs);
 }

@@ -14,6 +14,7 @@
 #include "core/XuXml.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
+#include "net/UrlControls.h"
 #include "platform/AtomicFile.h"
 #include "platform/MainLoop.h"
 #include "project/ClassHEmail.h"
@@ -43,7 +44,8 @@ TLinkVerdict TPWeb::Judge(TSHLinks& collector, const TLinkSource& page, const st
     return TLinkVerdict::Ignored;
   }
   if (page.LocalName.empty()) return TLinkVerdict::Ignored;
-  const std::string url = TSUtils::CombineUrl(page.BaseUrl, text);
+  // A page's line break or other control byte stays in the URL, escaped: never on the wire.
+  const std::string url = EncodeControlChars(TSUtils::CombineUrl(page.BaseUrl, text));
   if (url.empty()) return TLinkVerdict::Ignored;
 
   const TStartPoint* start = StartPoints.FindById(page.StartPoint);

@@ -3,6 +3,7 @@
 #include "core/DownloadsTemplate.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
+#include "core/UrlPasswords.h"
 #include "platform/AtomicFile.h"
 #include "project/PageExtensions.h"
 
@@ -54,6 +55,7 @@ std::vector<std::string> FinishExport(TExportFormat format, std::vector<std::str
 
 void WriteLines(const std::string& fileName, const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  // Exports are passed on: a password written into a URL stays at home.
+  for (const std::string& line : lines) text += MaskUrlPasswords(line) + "\r\n";
   platform::WriteFileAtomic(fileName, text, false);
 }

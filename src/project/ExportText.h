@@ -18,5 +18,6 @@ std::string TemplatePage(const std::string& title, const std::vector<std::string
 std::vector<std::string> FinishExport(TExportFormat format, std::vector<std::string> rows,
                                       bool templated, const std::string& title,
                                       const std::string& xmlList);
-// Lines each ended by CR LF, written over the file. Throws std::system_error.
+// Lines each ended by CR LF, written over the file, passwords in URLs masked. Throws
+// std::system_error.
 void WriteLines(const std::string& fileName, const std::vector<std::string>& lines);

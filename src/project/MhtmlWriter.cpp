@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/UrlPasswords.h"
 #include "net/Base64.h"
 #include "net/MediaType.h"
 #include "net/QuotedPrintable.h"
@@ -106,7 +107,8 @@ std::string TMhtmlWriter::PartType(const std::string& file) {
 std::string TMhtmlWriter::HeaderLocation(const std::string& url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : url) {
+  // Every part is masked alike, so references between parts still meet.
+  for (unsigned char c : MaskUrlPasswords(url)) {
     if (c > 32 && c < 127 && c != '"' && c != '\\') {
       out += static_cast<char>(c);
     } else {

@@ -3,6 +3,7 @@
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "core/StrUtils.h"
+#include "net/UrlControls.h"
 #include "project/ClassFStartPoint.h"
 #include "project/ClassHEmail.h"
 #include "project/ClassHFiles.h"
@@ -141,14 +142,15 @@ TProblem CheckSingleUrl(std::string& url) {
   const std::string lower = LowerCase(url);
   const bool named =
       lower.find("http://") != std::string::npos || lower.find("ftp://") != std::string::npos;
-  if (!named || url.size() <= 9) return {Msg().NewErrorUrl, kUrlField};
+  if (!named || url.size() <= 9 || HasControlChar(url)) return {Msg().NewErrorUrl, kUrlField};
   return {};
 }
 
 TProblem CheckWebStart(TWebAnswers& answers) {
   std::string url = Trim(answers.Url);
   if (LowerCase(url).starts_with("www.")) url = "http://" + url;
-  if (!url.starts_with("http://") || url.size() <= 7) return {Msg().NewErrorUrl, kUrlField};
+  if (!url.starts_with("http://") || url.size() <= 7 || HasControlChar(url))
+    return {Msg().NewErrorUrl, kUrlField};
   answers.Url = url;
   return {};
 }
@@ -167,7 +169,8 @@ TProblem CheckWebRetrieve(const TWebAnswers& answers) {
 
 TProblem CheckFtpStart(TFtpAnswers& answers) {
   std::string url = Trim(answers.Url);
-  if (url.find('.') == std::string::npos || url.size() <= 7) return {Msg().NewErrorUrl, kUrlField};
+  if (url.find('.') == std::string::npos || url.size() <= 7 || HasControlChar(url))
+    return {Msg().NewErrorUrl, kUrlField};
   if (!url.ends_with('/')) url += '/';
   answers.Url = url;
   if (!answers.SaveFiles && !answers.ListFiles) return {Msg().NewErrorList, kRetrieveField};

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/StrUtils.h"
 #include "core/XuXml.h"
+#include "net/UrlControls.h"
 #include "project/ClassPFtp.h"
 #include "project/ClassPNntp.h"
 #include "project/ClassPWeb.h"
@@ -51,6 +53,13 @@ std::unique_ptr<TSProject> OpenProjectFile(const std::string& path, int id, std:
   if (!project->LoadFromXml(doc.Root())) {
     reason = path + ": " + project->LoadError;
     return nullptr;
+  }
+  for (int i = 0; i < project->StartPoints.Count(); ++i) {
+    const std::string& address = project->StartPoints.Items(i).Address;
+    if (const std::string refusal = ControlCharRefusal(Trim(address)); !refusal.empty()) {
+      reason = path + ": start point " + EncodeControlChars(address) + ": " + refusal;
+      return nullptr;
+    }
   }
   std::string masks = project->MaskErrors();
   if (!masks.empty()) {

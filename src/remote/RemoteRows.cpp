@@ -2,6 +2,7 @@
 
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
+#include "core/UrlPasswords.h"
 
 namespace remote {
 
@@ -69,7 +70,7 @@ std::vector<TRowList> HistoryRows(const TSucker& sucker, int64_t maxCount) {
                     {"HISTORY_DATE", FormatLogTime(item.Date)},
                     {"HISTORY_SIZE", std::to_string(item.Size)},
                     {"HISTORY_PROJECT", item.Project},
-                    {"HISTORY_URL", item.Url}});
+                    {"HISTORY_URL", MaskUrlPasswords(item.Url)}});
   }
   return rows;
 }
@@ -110,14 +111,14 @@ std::vector<TRowList> DownloadRows(const TSucker& sucker) {
     try {
       rows.push_back({{"DOWNLOAD_STATUS", DownloadStatusName(download)},
                       {"DOWNLOAD_ID", download.Id},
-                      {"DOWNLOAD_NAME", download.Name},
+                      {"DOWNLOAD_NAME", MaskUrlPasswords(download.Name)},
                       {"DOWNLOAD_FILENAME", download.Filename},
                       {"DOWNLOAD_SIZE", std::to_string(download.Size)},
                       {"DOWNLOAD_PROGRESS", std::to_string(download.GetPercent())},
                       {"DOWNLOAD_SPEED", std::to_string(download.GetSpeed())},
                       {"DOWNLOAD_LEFT", download.GetTimeLeft()},
                       {"DOWNLOAD_PROJECT", download.Project ? download.Project->Name : ""},
-                      {"DOWNLOAD_URL", download.Url}});
+                      {"DOWNLOAD_URL", MaskUrlPasswords(download.Url)}});
     } catch (const std::exception&) {
       // One record that cannot be shown does not hide the others.
     }

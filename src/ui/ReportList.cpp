@@ -5,6 +5,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "core/UrlPasswords.h"
+
 void SetUpReportList(QTreeWidget& list, const QString& objectName, const QStringList& headers,
                      QAbstractItemDelegate* delegate) {
   list.setObjectName(objectName);
@@ -31,7 +33,9 @@ bool ShowRowHint(QTreeWidget& list, QEvent* event,
                  const std::function<QString(const QTreeWidgetItem& row)>& hint) {
   auto* help = static_cast<QHelpEvent*>(event);
   const QTreeWidgetItem* row = list.itemAt(help->pos());
-  const QString text = row ? hint(*row) : QString();
+  // A row's hint names its URL: never with the password written into it.
+  const QString text =
+      row ? QString::fromStdString(MaskUrlPasswords(hint(*row).toStdString())) : QString();
   if (text.isEmpty()) {
     QToolTip::hideText();
     event->ignore();

@@ -309,6 +309,31 @@ TEST_F(CaptureTest, AUrlThatQueuedNothingIsNotRememberedAsCaptured) {
   EXPECT_TRUE(sucker->LastCapturedUrl.empty());
 }
 
+// A hand-over (a browser's click, --send, the capture host) whose URL holds a control
+// character is refused before any question: nothing is listed, the reason is logged.
+TEST_F(CaptureTest, ControlCharactersInAHandedOverUrlAreRefused) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"click", "http://127.0.0.1:1/a\r\nCookie: b.zip"},
+      {"all links", "#\"http://127.0.0.1:1/p.html\",\"http://127.0.0.1:1/a.zip\nX: y\""},
+      {"escape", "http://127.0.0.1:1/a\x1b[2J.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    EXPECT_EQ(capture.HandleCapture(c.text), 2);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(dialogs.asked.empty());
+  }
+  // The same URL escaped is an ordinary one.
+  Reset();
+  sucker->Options.MonitorPrompt = false;
+  EXPECT_EQ(capture.HandleCapture("http://127.0.0.1:1/a%0D%0Ab.zip"), 1);
+  EXPECT_EQ(Listed(), std::vector<std::string>{"http://127.0.0.1:1/a%0D%0Ab.zip"});
+}
+
 struct PromptCase {
   const char* url;
   bool prompt;

@@ -286,6 +286,33 @@ TEST_F(SuckerTest, LogFollowsUseLogAndDetailLog) {
   EXPECT_EQ(Log().find("read-only"), std::string::npos);
 }
 
+// Every URL that enters (typed, handed over, added remotely, found in a mail, taken from a
+// project's queue) goes through AddDownload: one with a control character lists nothing, and
+// the log line that says so cannot be split by it.
+TEST_F(SuckerTest, AddDownloadRefusesControlCharacters) {
+  Load("<Options/>");
+  const struct {
+    const char* url;
+    const char* logged;
+  } cases[] = {
+      {"http://127.0.0.1:1/x\r\nCookie: a=b",
+       "Add Download refused http://127.0.0.1:1/x%0D%0ACookie: a=b: the URL holds a control "
+       "character (%0D at position 21)"},
+      {"ftp://127.0.0.1:1/a.txt\nDELE b", "ftp://127.0.0.1:1/a.txt%0ADELE b"},
+      {"news://g\rPOST", "news://g%0DPOST"},
+      {"http://127.0.0.1:1/\x7f", "http://127.0.0.1:1/%7F"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sucker.AddDownload(c.url), nullptr) << c.url;
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+  }
+  EXPECT_EQ(sucker.PendingCount(), 0);
+  EXPECT_EQ(Log().find("\nCookie"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("\nDELE"), std::string::npos) << Log();
+  // Blanks and line ends around a URL are no part of it.
+  EXPECT_NE(sucker.AddDownload(" http://127.0.0.1:1/a.zip\r\n"), nullptr);
+}
+
 TEST_F(SuckerTest, LogFromAnotherThreadGoesThroughTheMainLoop) {
   Load("<Options/>");
   std::atomic<bool> done{false};
