@@ -482,7 +482,7 @@ TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {
   std::vector<Shown> shown;
   std::vector<std::string> opened, sounds;
   const std::string save = home.file("save");
-  std::filesystem::create_directories(save + "/127.0.0.1/empty");
+  std::filesystem::create_directories(save + "/127.0.0.1");
   WriteFileText(save + "/127.0.0.1/a.html", "<a href=b.html>b</a>");
   const std::string mpf = home.file("site.mpf");
   const std::string linksFile = home.file("links.csv");
@@ -537,10 +537,12 @@ TEST_F(ProjectTest, WebProjectEndOffersItsBoxesBeforeItsFileIsWritten) {
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(sounds, std::vector<std::string>{"/sounds/done.wav"});
   std::filesystem::remove(mpf);
-  std::filesystem::create_directories(save + "/127.0.0.1/empty");
 
   sucker->Options.WebNoDialog = false;
-  makeProject(true)->SetStatus(psDone);
+  TSProject* project = makeProject(true);
+  // A folder the project made that stayed empty.
+  ASSERT_TRUE(project->MakeDirectory(save + "/127.0.0.1/empty"));
+  project->SetStatus(psDone);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].name, "site");
   EXPECT_EQ(shown[0].captions,
