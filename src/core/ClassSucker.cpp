@@ -120,7 +120,9 @@ bool TSucker::Start() {
   LoadOptions(OptionsPath());
   saveTimer_ = loop_.addTimer(
       std::chrono::seconds(2), [this] { SavePeriodically(); }, true);
-  // The language's texts are in place before any download thread reads them.
+  // The language's texts are in place before any download thread reads them; a controller
+  // started after another (one process, several runs) begins from the built-in English.
+  Msg() = TSMessages();
   Msg().RegisterAll(messages_);
   if (Options.Language != "English") SetLanguage(Options.Language);
   KickSchedulers();

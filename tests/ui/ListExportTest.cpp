@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Messages.h"
 #include "core/XuXml.h"
 #include "support/TempDir.h"
 
@@ -43,6 +44,8 @@ TEST(ListExport, TextFormatsWriteOptionalFieldsOnlyWhenPresent) {
 }
 
 TEST(ListExport, HtmlFillsTheTemplateWithOneBlockPerDownload) {
+  // The built-in template: an earlier test of this process may have loaded another language.
+  Msg() = TSMessages();
   const std::string html = TListExport::Html(kEntries);
   const std::string first =
       "<B>a.zip</B>\r\n"
