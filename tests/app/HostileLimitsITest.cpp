@@ -156,7 +156,12 @@ TEST_F(HostileLimitsTest, LongListingIsTakenAndAQuitSignalEndsTheRun) {
       WaitFor([&] { return Said().find("downloading " + base + "f") != std::string::npos; }, 120s))
       << Said();
   once.signal(SIGINT);
+#if defined(__SANITIZE_THREAD__)
+  // Saving the 99,000 stopped downloads runs many times slower under ThreadSanitizer.
+  EXPECT_EQ(once.wait(300s), 1) << Said();
+#else
   EXPECT_EQ(once.wait(60s), 1) << Said();
+#endif
   EXPECT_LT(once.peakRssKb(), 4 * kMaxRssKb);
 }
 

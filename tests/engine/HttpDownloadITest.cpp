@@ -235,23 +235,28 @@ TEST_F(HttpDownloadTest, CredentialsInTheUrlLogIn) {
 }
 
 TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
-  const std::string data = RandomBytes(1'500'000);
+  // Large enough that a busy machine still stops it long before its end (200 KB/s a part).
+  const std::string data = RandomBytes(6'000'000);
   WriteFileText(server.WwwDir() + "/files/resume.bin", data);
   TSDownload* record = sucker->AddDownload(server.Url("/slow/resume.bin"));
+  const std::string id = record->Id;
   sucker->KickSchedulers();
   auto* http = static_cast<TSDHttp*>(record);
   // Let every part receive something, then stop as a shutdown would.
   ASSERT_TRUE(loop.pumpUntil(
       [&] {
+        // An ended record is freed: never read it then.
+        if (sucker->FindDownload(id) != record) return true;
         if (http->Parts.size() != 3) return false;
         int64_t offset = 0;
         for (const TSPart& part : http->Parts) {
           if (part.Start <= offset + 2048) return false;
-          offset += 500'000;
+          offset += 2'000'000;
         }
         return true;
       },
       30s));
+  ASSERT_EQ(sucker->FindDownload(id), record) << "the download ended before it was stopped";
   // No slot, or a scheduling pass (the meter's tick kicks now and then) could start the
   // stopped download again at once: the scheduler holds its own copy of the option.
   const int32_t slots = sucker->WebScheduler.MaxFiles;
@@ -263,7 +268,7 @@ TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
   EXPECT_GT(stoppedAt, 0);
   // nginx logs a request when it notices the closed connection: let the first run's three
   // requests land before the log is emptied, so what remains is the second run's alone.
-  const std::vector<std::string> partStarts = {"bytes=0-", "bytes=500000-", "bytes=1000000-"};
+  const std::vector<std::string> partStarts = {"bytes=0-", "bytes=2000000-", "bytes=4000000-"};
   ASSERT_TRUE(loop.pumpUntil(
       [&] {
         const std::string log = server.AccessLog();
@@ -278,7 +283,6 @@ TEST_F(HttpDownloadTest, StoppedDownloadResumesFromItsParts) {
 
   sucker->Options.MaxWebSpeed = 0;
   sucker->WebScheduler.MaxFiles = slots;
-  const std::string id = record->Id;
   sucker->KickSchedulers();
   ASSERT_TRUE(loop.pumpUntil([&] { return !sucker->WebScheduler.Downloads.FindById(id); }, 60s));
   EXPECT_TRUE(SameBytes(ReadFileText(LastFile()), data));
