@@ -40,12 +40,13 @@ TGroupSearchResult Search(const std::vector<TGroupListRecord>& records, const TG
       return name.find(word) != std::string::npos;
     });
     if (!named || listed.contains(name)) continue;
+    listed.insert(name);
+    result.Groups.push_back(record);
+    // A full list says so even when no further group would have matched.
     if (result.Groups.size() == kLimit) {
       result.LimitReached = true;
       break;
     }
-    listed.insert(name);
-    result.Groups.push_back(record);
   }
   if (progress) progress(records.size(), records.size());
   return result;

@@ -43,26 +43,31 @@ TEST(GroupSearchTest, WordsFiltersAndDuplicates) {
   }
 }
 
-TEST(GroupSearchTest, StopsAtTheLimitOnlyWhenMoreMatch) {
-  std::vector<TGroupListRecord> list;
-  for (size_t i = 0; i < groupsearch::kLimit; ++i) {
-    list.push_back({1, "comp.group" + std::to_string(i)});
+TEST(GroupSearchTest, StopsAtTheLimitAndSaysSo) {
+  const struct {
+    size_t matching;
+    size_t listed;
+    bool limit;
+  } cases[] = {{groupsearch::kLimit - 1, groupsearch::kLimit - 1, false},
+               {groupsearch::kLimit, groupsearch::kLimit, true},
+               {groupsearch::kLimit + 1, groupsearch::kLimit, true}};
+  for (const auto& c : cases) {
+    std::vector<TGroupListRecord> list;
+    for (size_t i = 0; i < c.matching; ++i) list.push_back({1, "comp.group" + std::to_string(i)});
+    list.push_back({1, "alt.other"});
+    size_t lastDone = 0, calls = 0;
+    const TGroupSearchResult result =
+        groupsearch::Search(list, {{"comp"}, false, false}, [&](size_t done, size_t total) {
+          EXPECT_EQ(total, list.size());
+          EXPECT_GE(done, lastDone);
+          lastDone = done;
+          ++calls;
+        });
+    EXPECT_EQ(result.Groups.size(), c.listed) << c.matching;
+    EXPECT_EQ(result.LimitReached, c.limit) << c.matching;
+    EXPECT_EQ(lastDone, list.size());
+    EXPECT_GE(calls, 2u);
   }
-  TGroupSearchResult result = groupsearch::Search(list, {{"comp"}, false, false});
-  EXPECT_EQ(result.Groups.size(), groupsearch::kLimit);
-  EXPECT_FALSE(result.LimitReached);
-  list.push_back({1, "comp.one.more"});
-  size_t lastDone = 0, calls = 0;
-  result = groupsearch::Search(list, {{"comp"}, false, false}, [&](size_t done, size_t total) {
-    EXPECT_EQ(total, list.size());
-    EXPECT_GE(done, lastDone);
-    lastDone = done;
-    ++calls;
-  });
-  EXPECT_EQ(result.Groups.size(), groupsearch::kLimit);
-  EXPECT_TRUE(result.LimitReached);
-  EXPECT_EQ(lastDone, list.size());
-  EXPECT_GE(calls, 2u);
 }
 
 TEST(GroupSearchTest, ListIsTakenFromTheHomeWhenNotWhereStored) {
