@@ -30,8 +30,8 @@ void TSHEmail::Analyse() {
 
 void TSHEmail::AddFound(const std::string& address, const std::string& page) {
   CurrentPage = page;
-  if (address.find('@') != std::string::npos)
-    Add(address, Download.Url.empty() ? page : Download.Url);
+  // Credited to where it was read, not to whatever download was analysed last.
+  if (address.find('@') != std::string::npos) Add(address, page);
 }
 
 void TSHEmail::Add(const std::string& address, const std::string& page) {

@@ -116,7 +116,8 @@ TEST(HandlersTest, EmailAddresses) {
   EXPECT_EQ(email.Items(0).Value, "John.Doe@mail.example.co.uk");
   EXPECT_EQ(email.Items(0).Page, "http://h/contact.html");
   EXPECT_EQ(email.Items(1).Value, "sales-1@shop.example");
-  email.Download.Url.clear();
+  // An article analysed before: a scan's addresses still belong to the scan's group.
+  email.Download.Url = "news://group/7";
   email.AddFound("poster@news.example", "news://group/1");
   email.AddFound("no address", "news://group/2");
   ASSERT_EQ(email.Count(), 3);
