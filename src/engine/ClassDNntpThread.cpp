@@ -1,6 +1,7 @@
 #include "engine/ClassDNntpThread.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/ClassSucker.h"
 #include "engine/ClassDNntp.h"
@@ -120,25 +121,16 @@ TDownThread::TAttemptEnd TSDNntpThread::Attempt() {
       retriesLeft_ = 0;
       throw EAttemptFailed("bad URL, no group: " + url_);
     }
-    for (;;) {
-      const bool reused = Open();
-      client_->SelectGroup(group_);
-      const TFound found = client_->Group.Count < 1 ? TFound::Nothing
-                           : article_.empty()       ? ScanGroup()
-                                                    : FetchArticle();
-      if (Aborted) return TAttemptEnd::Retry;
-      if (found != TFound::Data && reused) {
-        // A long reader session may keep an old view of its groups (INN's does): only a new
-        // one may say that nothing is there.
-        LogDetail("NNTP Nothing found on a pooled connection: asking on a new one");
-        Drop();
-        continue;
-      }
-      GiveBack();
-      // Nothing new in the group: the next scan comes after the cycle's wait.
-      if (found == TFound::NothingNew) Pause(static_cast<int64_t>(cycleWait_) * 1000);
-      return TAttemptEnd::Complete;
-    }
+    // Each stale pooled connection is freed as it is found: the pool runs out of them.
+    while (!SelectGroup(Open())) Drop();
+    const TFound found = client_->Group.Count < 1 ? TFound::Nothing
+                         : article_.empty()       ? ScanGroup()
+                                                  : FetchArticle();
+    if (Aborted) return TAttemptEnd::Retry;
+    GiveBack();
+    // Nothing new in the group: the next scan comes after the cycle's wait.
+    if (found == TFound::NothingNew) Pause(static_cast<int64_t>(cycleWait_) * 1000);
+    return TAttemptEnd::Complete;
   } catch (const EAttemptFailed& e) {
     LastError = e.what();
   } catch (const std::exception& e) {
@@ -147,14 +139,45 @@ TDownThread::TAttemptEnd TSDNntpThread::Attempt() {
   return TAttemptEnd::Retry;
 }
 
-TSDNntpThread::TFound TSDNntpThread::FetchArticle() {
-  const int64_t number = NntpNumber(article_);
-  if (number <= 0) {
-    retriesLeft_ = 0;
-    throw EAttemptFailed("bad URL, no article number: " + url_);
+bool TSDNntpThread::SelectGroup(bool reused) {
+  if (!reused) {
+    client_->SelectGroup(group_);
+    return true;
   }
-  // Gone from the server: done, and nothing left behind.
-  if (number < client_->Group.Low || !client_->CheckArticle(number)) return TFound::Nothing;
+  try {
+    client_->SelectGroup(group_);
+  } catch (const std::exception& e) {
+    if (Aborted) throw;
+    LogDetail("NNTP Pooled connection failed, taking another: " + ErrorText(e));
+    return false;
+  }
+  const TNntpGroupState& now = client_->Group;
+  const std::optional<TNntpGroupState>& before = client_->GroupBefore;
+  // Its numbers went backwards, or it shows empty a group it never showed: the session may
+  // still hold the view it began with.
+  const bool behind = now.High < KnownArticle() || (before && now.High < before->High) ||
+                      (!before && now.Count < 1);
+  if (!behind) return true;
+  LogDetail("NNTP Pooled connection behind the group, taking another");
+  return false;
+}
+
+int64_t TSDNntpThread::KnownArticle() const {
+  return article_.empty() ? firstWanted_ - 1 : ArticleNumber();
+}
+
+int64_t TSDNntpThread::ArticleNumber() const {
+  int64_t number = 0;
+  const char* end = article_.data() + article_.size();
+  const auto [stop, error] = std::from_chars(article_.data(), end, number);
+  return error == std::errc() && stop == end ? number : -1;
+}
+
+TSDNntpThread::TFound TSDNntpThread::FetchArticle() {
+  const int64_t number = ArticleNumber();
+  // Gone from the server, or never there (numbers begin at 1): done, and nothing left behind.
+  if (number < 1 || number < client_->Group.Low || !client_->CheckArticle(number))
+    return TFound::Nothing;
   try {
     std::string line;
     client_->ListOverview(number, number, [&](std::string_view text) {

@@ -41,6 +41,14 @@ class TSDNntpThread : public TDownThread {
   void GiveBack();
   // Closes the connection at once and lets it go.
   void Drop();
+  // Selects the group; false when a pooled connection shows itself stale: its command failed,
+  // its view of the group ends before an article this job knows of or before what it said the
+  // time before, or it shows empty a group it never showed.
+  bool SelectGroup(bool reused);
+  // The newest article the job knows the group holds; below 1 when none.
+  int64_t KnownArticle() const;
+  // The article part as a number; -1 when it is none.
+  int64_t ArticleNumber() const;
   TFound FetchArticle();
   TFound ScanGroup();
   // Hands the overview lines gathered so far to the job, one batch at a time across all news

@@ -116,6 +116,7 @@ void TNntpClient::Connect() {
   ThrowIfAborted();
   socket_.Close();
   reader_.Reset(kReadBufferSize);
+  selected_.clear();  // a new session
   socket_.Connect(Host, Port, ReadTimeout);
   // An Abort while connecting found no socket to cut: the handshake must not wait for it.
   if (aborted_) socket_.Shutdown();
@@ -150,6 +151,11 @@ void TNntpClient::Quit() {
 void TNntpClient::SelectGroup(const std::string& group) {
   Command("Group " + group, {211});
   Group = TNntpGroupState::Parse(lastText_);
+  const auto before = selected_.find(group);
+  GroupBefore = before == selected_.end() ? std::nullopt : std::optional(before->second);
+  // Only what the next selection is judged by: a session of many groups starts over.
+  if (selected_.size() >= kMaxGroupsKept) selected_.clear();
+  selected_[group] = Group;
 }
 
 bool TNntpClient::CheckArticle(int64_t number) {

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "net/HttpReader.h"
 #include "net/NntpParse.h"
@@ -32,6 +34,10 @@ class TNntpClient : public TPooledConnection {
 
   // Of the group selected last.
   TNntpGroupState Group;
+  // What this connection answered the time before for the group selected last; none the first
+  // time. A reader session may keep the view of a group it had when it began (INN's does for a
+  // group created later): callers judge from this whether a pooled connection is stale.
+  std::optional<TNntpGroupState> GroupBefore;
 
   TNntpClient();
   ~TNntpClient() override;
@@ -89,6 +95,9 @@ class TNntpClient : public TPooledConnection {
   TTcpSocket socket_;
   THttpReader reader_;
   std::atomic<bool> aborted_{false};
+  // The last answer for each group selected, at most kMaxGroupsKept of them.
+  static constexpr size_t kMaxGroupsKept = 1024;
+  std::unordered_map<std::string, TNntpGroupState> selected_;
   int lastCode_ = 0;
   std::string lastText_;
 };

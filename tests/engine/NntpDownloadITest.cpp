@@ -69,9 +69,11 @@ TEST_F(NntpDownloadTest, ArticleBodyLandsInTheSpoolWithNameAndSize) {
 TEST_F(NntpDownloadTest, AMissingArticleEndsDoneWithNoFile) {
   const int64_t number = Inn().Post("test.text", "present", {"x"});
   UseServer(Inn().Port());
-  for (int64_t missing : {number + 500, number + 501}) {
-    EXPECT_EQ(Download(Url("test.text", missing)), dsDone) << error;
-    EXPECT_FALSE(FileExists(SpoolFile("test.text", missing))) << missing;
+  // Past the newest, before the first (a part that is no number reads as -1).
+  for (const std::string& missing : {std::to_string(number + 500), std::to_string(number + 501),
+                                     std::string("abc"), std::string("0"), std::string("-3")}) {
+    EXPECT_EQ(Download("news://test.text/" + missing), dsDone) << missing << ": " << error;
+    EXPECT_FALSE(FileExists(home.path() + "/Spool/0/1/test.text/" + missing)) << missing;
   }
 }
 

@@ -104,6 +104,31 @@ TEST_F(NntpFakeDownloadTest, ThePooledConnectionGoesStraightToTheGroup) {
   EXPECT_EQ(ReadFileText(SpoolFile("alt.two", 3)), "body 3\r\n");
 }
 
+TEST_F(NntpFakeDownloadTest, AStalePooledConnectionIsReplacedAtOnce) {
+  // The first connection's second "Group" gets `stale`; every other one the group as it is.
+  const struct {
+    std::string name;
+    std::string stale;
+  } cases[] = {{"its view of the group ends before the article", "211 2 1 2 alt.one\r\n"},
+               {"the server ends the session", "400 idle for too long\r\n<drop>"}};
+  for (const auto& c : cases) {
+    auto connections = std::make_shared<int>(0);
+    auto groups = std::make_shared<int>(0);
+    const NntpFakeServer::Script articles =
+        Articles([](int article, int) { return "body " + std::to_string(article) + "\r\n.\r\n"; });
+    NntpFakeServer server("200 hi\r\n", [&, connections, groups](const std::string& command) {
+      if (command == "MODE READER") ++*connections;
+      if (command.rfind("Group ", 0) == 0 && *connections == 1 && ++*groups == 2) return c.stale;
+      return articles(command);
+    });
+    UseServer(server.Port(), 1);  // no retry: only the replacement can save the download
+    EXPECT_EQ(Download("news://alt.one/1"), dsDone) << c.name << ": " << error;
+    EXPECT_EQ(Download("news://alt.one/3"), dsDone) << c.name << ": " << error;
+    EXPECT_EQ(server.Accepted(), 2) << c.name;
+    EXPECT_EQ(ReadFileText(SpoolFile("alt.one", 3)), "body 3\r\n") << c.name;
+  }
+}
+
 TEST_F(NntpFakeDownloadTest, AScanWithNothingNewAsksNoOverview) {
   NntpFakeServer server("200 hi\r\n", Articles([](int, int) { return ".\r\n"; }));
   UseServer(server.Port(), 3);

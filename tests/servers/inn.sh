@@ -6,6 +6,7 @@
 # DIR/port: innd, readers need no login. DIR/auth_port: an nnrpd that answers 480 until
 # AUTHINFO USER/PASS with the name and password in DIR/user and DIR/password. DIR/tls_port: the
 # same nnrpd behind implicit TLS, its certificate for 127.0.0.1 signed by DIR/ca.pem.
+# DIR/logins gets a line for each login on those two ports.
 # Groups test.text, test.binaries, test.scan and test.empty exist from the start.
 # innd binds its port as root, then runs as "news".
 set -euo pipefail
@@ -105,10 +106,18 @@ access "local" {
     access: RPA
 }
 CONF
+  # Every login on the login ports adds a line to DIR/logins: tests count connections by it.
+  cat >"$DIR/etc/counted-ckpasswd" <<SCRIPT
+#!/bin/sh
+echo login >>"$DIR/logins"
+exec $BIN/auth/passwd/ckpasswd "\$@"
+SCRIPT
+  chmod 755 "$DIR/etc/counted-ckpasswd"
+  : >"$DIR/logins"
   cat >"$DIR/etc/readers-auth.conf" <<CONF
 auth "passwd" {
     hosts: "127.0.0.1, localhost, ::1"
-    auth: "ckpasswd -f $DIR/etc/passwd.nntp"
+    auth: "$DIR/etc/counted-ckpasswd -f $DIR/etc/passwd.nntp"
 }
 access "authenticated" {
     users: "*"

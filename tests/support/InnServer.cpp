@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,11 @@ int64_t InnServer::Post(const std::string& group, const std::string& subject,
   std::sscanf(selected.c_str(), "211 %lld %lld %lld", &count, &low, &high);
   wire.Send("QUIT\r\n");
   return high;
+}
+
+int InnServer::Logins() const {
+  const std::string text = ReadFileText(dir_ + "/logins");
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 void InnServer::NewGroup(const std::string& group) const {

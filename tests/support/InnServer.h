@@ -31,6 +31,9 @@ class InnServer {
   int64_t Post(const std::string& group, const std::string& subject,
                const std::vector<std::string>& bodyLines, std::string* messageId = nullptr,
                const std::string& from = "Tester <tester@test.invalid>") const;
+  // How many logins AuthPort() and TlsPort() have taken so far: one per connection that
+  // authenticated.
+  int Logins() const;
   // Creates another group.
   void NewGroup(const std::string& group) const;
   // Sends the commands on one plain connection and returns everything the server said,
