@@ -77,7 +77,7 @@ void TBinaryAssembly::HandleBinaries(TSucker& sucker, const std::string& subject
       const std::string dir = DirectoryPart(articleFile);
       std::vector<std::string> files;
       for (const TSpoolRecord* part : parts) files.push_back(dir + std::to_string(part->Article));
-      TSNntpBinaries::Start(sucker, std::move(files), sucker.DownloadDir(), url, nullptr);
+      TSNntpBinaries::Start(sucker, std::move(files), sucker.DownloadDir(), url, nullptr, "");
       MarkUsed(records, parts,
                [&spool](const TSpoolRecord& record) { TSpoolFile::Rewrite(spool, record); });
       if (parts.size() > 2) TSpoolFile::Compact(spool);

@@ -27,22 +27,23 @@ std::string ErrorLine(const std::exception& e) {
 }  // namespace
 
 TSNntpBinaries::TSNntpBinaries(TSucker& sucker, std::vector<std::string> files,
-                               std::string outputDir, std::string sourceUrl,
+                               std::string outputDir, std::string sourceUrl, std::string textName,
                                std::shared_ptr<TExtractionTie> tie)
     : sucker_(sucker),
       files_(std::move(files)),
       outputDir_(std::move(outputDir)),
       sourceUrl_(std::move(sourceUrl)),
+      textName_(std::move(textName)),
       tie_(std::move(tie)) {}
 
 std::shared_ptr<TExtractionTie> TSNntpBinaries::Start(TSucker& sucker,
                                                       std::vector<std::string> files,
                                                       std::string outputDir, std::string sourceUrl,
-                                                      TSProject* project) {
+                                                      TSProject* project, std::string textName) {
   auto tie = std::make_shared<TExtractionTie>();
   tie->Project = project;
-  auto* thread =
-      new TSNntpBinaries(sucker, std::move(files), std::move(outputDir), std::move(sourceUrl), tie);
+  auto* thread = new TSNntpBinaries(sucker, std::move(files), std::move(outputDir),
+                                    std::move(sourceUrl), std::move(textName), tie);
   ++gLive;
   std::thread([thread] {
     thread->Run();
@@ -70,8 +71,7 @@ void TSNntpBinaries::Run() {
       }
       try {
         const std::string body = recordbytes::ReadWhole(path, kMaxArticleBytes);
-        // An article without encoded data stays: it is the only copy of what was fetched.
-        if (machine.Article(body)) ::unlink(path.c_str());
+        if (Take(machine, body, count)) ::unlink(path.c_str());
       } catch (const std::exception& e) {
         machine.DropCurrent("part " + std::to_string(i + 1) + ": " + e.what());
         sucker_.Loop().invoke([&] { sucker_.Log("NNTP Binaries: " + ErrorLine(e)); });
@@ -85,6 +85,23 @@ void TSNntpBinaries::Run() {
   } catch (const std::exception&) {
     // The loop has stopped (shutdown): nothing is left to report to.
   }
+}
+
+bool TSNntpBinaries::Take(TBinaryLineMachine& machine, const std::string& body, int count) {
+  if (machine.Article(body)) return true;
+  if (textName_.empty()) return false;
+  // A part of a binary that held no data of it is text around the binary: nothing to keep.
+  if (count == 1) KeepText(body);
+  return true;
+}
+
+void TSNntpBinaries::KeepText(const std::string& body) {
+  TBinaryResult result;
+  result.Name = TBinaryOutputPath::CleanName(textName_);
+  result.Path = OpenOutput(result.Name);
+  recordbytes::WriteAt(result.Path, 0, body, true);
+  result.Size = static_cast<int64_t>(body.size());
+  Finished(result);
 }
 
 std::string TSNntpBinaries::OpenOutput(const std::string& name) {

@@ -8,6 +8,7 @@
 
 #include "news/BinaryHost.h"
 
+class TBinaryLineMachine;
 class TSucker;
 class TSProject;
 
@@ -27,10 +28,13 @@ struct TExtractionTie {
 class TSNntpBinaries : public TBinaryHost {
  public:
   // Starts at once. project: the news project the articles belong to, or null for standalone
-  // downloads; the project keeps the tie while the extraction runs.
+  // downloads; the project keeps the tie while the extraction runs. textName: the name under
+  // which a lone article holding no encoded file is kept in the output directory before it
+  // leaves the spool like the others; empty keeps such an article in the spool, the only copy
+  // of what a standalone download fetched.
   static std::shared_ptr<TExtractionTie> Start(TSucker& sucker, std::vector<std::string> files,
                                                std::string outputDir, std::string sourceUrl,
-                                               TSProject* project);
+                                               TSProject* project, std::string textName);
   static int LiveCount();
 
   // An article file larger than this is not read: no post comes near it.
@@ -41,8 +45,12 @@ class TSNntpBinaries : public TBinaryHost {
 
  private:
   TSNntpBinaries(TSucker& sucker, std::vector<std::string> files, std::string outputDir,
-                 std::string sourceUrl, std::shared_ptr<TExtractionTie> tie);
+                 std::string sourceUrl, std::string textName, std::shared_ptr<TExtractionTie> tie);
   void Run();
+  // One article's file: decoded, or kept as text; true when it may leave the spool.
+  bool Take(TBinaryLineMachine& machine, const std::string& body, int count);
+  // Writes the article as a text file of its own and records it.
+  void KeepText(const std::string& body);
   // Main thread.
   void Record(const TBinaryResult& result);
 
@@ -50,6 +58,7 @@ class TSNntpBinaries : public TBinaryHost {
   std::vector<std::string> files_;
   std::string outputDir_;
   std::string sourceUrl_;
+  std::string textName_;
   std::shared_ptr<TExtractionTie> tie_;
   std::string lastRecorded_;
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
@@ -89,8 +90,12 @@ std::string TPNntp::SpoolPath() const {
     if (dot != std::string::npos) name.erase(dot);
     name += ".spl";
   }
-  if (name.starts_with('/')) return name;
-  return DirectoryPart(FileName) + name;
+  // The stored path wins when its file is there (a relative one from where the program runs);
+  // otherwise the spool lies beside the project file.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(name, error))
+    return std::filesystem::absolute(name, error).lexically_normal().string();
+  return DirectoryPart(FileName) + FileNamePart(name);
 }
 
 std::string TPNntp::SpoolOwner() const {
@@ -337,7 +342,12 @@ void TPNntp::Extract(const TSDownload& download) {
           std::string dir = SavePath;
           if (!dir.ends_with('/')) dir += '/';
           std::erase_if(extractions_, [](const auto& tie) { return tie->Ended.load(); });
-          extractions_.push_back(TSNntpBinaries::Start(sucker, std::move(files), dir, "", this));
+          // A discussion's article is kept among the project's files, not in the spool.
+          const std::string text =
+              (marker.Name.empty() ? "article " + std::to_string(parts[0]->Article) : marker.Name) +
+              ".txt";
+          extractions_.push_back(
+              TSNntpBinaries::Start(sucker, std::move(files), dir, "", this, text));
           extractions_.back()->OnEnded = [this] { ExtractionEnded(); };
         }
         TBinaryAssembly::MarkUsed(records, parts, [this](const TSpoolRecord& record) {

@@ -38,7 +38,8 @@ class TPNntp : public TSProject {
   // An article a group scan reported: into the spool when it passes the size and date limits.
   void NewMessage(const TSDNntp& scan, double date, int64_t bytes, int64_t article,
                   const std::string& subject);
-  // The spool file: a stored name relative to the project file's directory.
+  // The spool file: the stored path when that file exists, else its name in the project file's
+  // directory.
   std::string SpoolPath() const;
   // The directory of the spool directory that holds this project's articles.
   std::string SpoolOwner() const;

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
@@ -176,24 +177,24 @@ void TfoNntpExplorer::Refresh() {
   client_->User = server_.User;
   client_->Password = server_.Pass;
   client_->Tls = server_.Tls;
-  client_->ReadTimeout = static_cast<int>(std::max<int64_t>(sucker_.Options.NntpTimeOut, 0));
+  client_->ReadTimeout = 0;  // a whole group may take long to list: the user decides
   call_.Run(
       [this, client = client_, group = group_](const TRemoteCall::TPost& post) {
         client->Connect();
         client->SelectGroup(group);
         const TNntpGroupState state = client->Group;
-        const int64_t first = std::max(state.Low, state.High - kMaxMessages + 1);
-        const int64_t count = state.High >= first ? state.High - first + 1 : 0;
-        post([this, count, all = state.Count] {
+        const int64_t count = state.High >= state.Low ? state.High - state.Low + 1 : 0;
+        post([this, count] {
           total_ = count;
-          StatusText->setText(
-              all > count
-                  ? QStringLiteral("Listing the newest %1 of %2 messages").arg(count).arg(all)
-                  : QStringLiteral("Listing %1 messages").arg(count));
+          StatusText->setText(QStringLiteral("Listing %1 messages").arg(count));
         });
         std::vector<TNntpOverview> batch;
+        int64_t listed = 0;
         if (count > 0) {
-          client->ListOverview(first, state.High, [&](std::string_view line) {
+          client->ListOverview(state.Low, state.High, [&](std::string_view line) {
+            // Each number names one message at most: the listing's only size limit.
+            if (++listed > count)
+              throw std::runtime_error("The server listed more messages than the group holds.");
             batch.push_back(TNntpOverview::Parse(line));
             if (batch.size() < TGroupBrowser::kBatch) return;
             post([this, lines = std::move(batch)] { Receive(lines); });

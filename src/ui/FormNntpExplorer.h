@@ -25,13 +25,10 @@ class TSucker;
 
 // "NNTP Explorer": lists the messages of one newsgroup, multi-part posts gathered in one row
 // each, and turns the checked ones into article downloads. The listing runs off the window's
-// thread; the window answers and closes while it goes on, and a failure shows the server's
-// reply.
+// thread for as long as the server takes (the user ends it by closing the window or listing
+// again); the window answers and closes while it goes on, and a failure shows the server's reply.
 class TfoNntpExplorer : public TSFormOf<QMainWindow> {
  public:
-  // A listing takes at most the newest this many messages of a group.
-  static constexpr int64_t kMaxMessages = 200000;
-
   explicit TfoNntpExplorer(TSucker& sucker, QWidget* owner = nullptr);
   ~TfoNntpExplorer() override;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -56,10 +57,13 @@ void PostBinary(const std::string& group, const std::string& subject, const std:
 
 class NewsProjectRunTest : public SuckerFixture {
  protected:
-  void UseServer(const std::string& options = "") {
+  // The server entry is INN's port without login; `login` takes the one that asks for it.
+  void UseServer(const std::string& options = "", bool login = false) {
+    const std::string entry = login ? std::to_string(Inn().AuthPort()) + "\" User=\"" +
+                                          Inn().User() + "\" Pass=\"" + Inn().Password()
+                                    : std::to_string(Inn().Port());
     LoadOptions(
-        " <NntpHosts MaxId=\"1\">\r\n  <Host Id=\"1\" Address=\"127.0.0.1\" Port=\"" +
-        std::to_string(Inn().Port()) +
+        " <NntpHosts MaxId=\"1\">\r\n  <Host Id=\"1\" Address=\"127.0.0.1\" Port=\"" + entry +
         "\"/>\r\n </NntpHosts>\r\n <ErrorWait>0</ErrorWait>\r\n <NntpRetry>3</NntpRetry>\r\n"
         " <NntpCycling>0</NntpCycling>\r\n <DetailLog>-1</DetailLog>\r\n" +
         options);
@@ -109,6 +113,15 @@ class NewsProjectRunTest : public SuckerFixture {
     return doc;
   }
 
+  // How many scans of the group have started.
+  int Scans(const std::string& group) const {
+    const std::string scan = "NNTP Execute: news://" + group + "/";
+    const std::string log = Log();
+    int count = 0;
+    for (size_t at = log.find(scan); at != std::string::npos; at = log.find(scan, at + 1)) ++count;
+    return count;
+  }
+
   std::string spool;
 };
 
@@ -129,6 +142,42 @@ TEST_F(NewsProjectRunTest, PostOfTwoPostersBecomesItsBinaryAndTheirAddresses) {
   // Every article went to extraction, and extraction took each file.
   for (const TSpoolRecord& record : TSpoolFile::Read(spool)) EXPECT_EQ(record.State, ssUsed);
   EXPECT_EQ(doc.Root().Elems().Find("History")->Elems().Count(), 1);
+}
+
+TEST_F(NewsProjectRunTest, ReadArticlesLeaveTheSpool) {
+  const struct {
+    bool saveFiles;
+    std::vector<std::string> saved;
+  } cases[] = {{false, {}}, {true, {"a question.txt", "tool.bin"}}};
+  for (const auto& c : cases) {
+    const std::string group = FreshGroup();
+    Inn().Post(group, "a question", {"How do I build it?", "", "Thanks"});
+    Inn().Post(group, "tool", YencArticle("tool.bin", Data(400, 6), 0, 0, 0, 400));
+    UseServer();
+    const TPNntp& project = NewProject({group}, [&](TPNntp& p) { p.SaveFiles = c.saveFiles; });
+    const std::string articles = sucker->SpoolDir() + project.SpoolOwner();
+    Run();
+    std::vector<std::string> left;
+    if (fs::exists(articles)) {
+      for (const auto& entry : fs::recursive_directory_iterator(articles))
+        if (entry.is_regular_file()) left.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(left.empty()) << c.saveFiles << ": " << left.size() << " " << Log();
+    std::vector<std::string> saved;
+    if (fs::exists(home.file("save"))) {
+      for (const auto& entry : fs::directory_iterator(home.file("save")))
+        saved.push_back(entry.path().filename().string());
+    }
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, c.saved) << c.saveFiles << Log();
+    if (c.saveFiles) {
+      EXPECT_EQ(ReadFileText(home.file("save/a question.txt")),
+                "How do I build it?\r\n\r\nThanks\r\n");
+      fs::remove_all(home.file("save"));
+    }
+    fs::remove(home.file("news.mpf"));
+    fs::remove(spool);
+  }
 }
 
 TEST_F(NewsProjectRunTest, ThreeGroupsThroughTwoSlots) {
@@ -182,28 +231,43 @@ TEST_F(NewsProjectRunTest, BinariesOfOneNameWithOtherCountsStayApart) {
   EXPECT_EQ(ReadFileText(home.file("save/three.bin")), three) << Log();
 }
 
+TEST_F(NewsProjectRunTest, IdleRoundsOfACyclicProjectKeepTheirConnection) {
+  const std::string group = FreshGroup();
+  Inn().Post(group, "only", {"nothing new after this"});
+  UseServer("", true);
+  TPNntp& project = NewProject({group}, [](TPNntp& p) { p.Cyclic = true; });
+  const int logins = Inn().Logins();
+  sucker->KickSchedulers();
+  ASSERT_TRUE(loop.pumpUntil([&] { return Scans(group) >= 5; }, std::chrono::seconds(60))) << Log();
+  project.SetStatus(psCancelled);
+  ASSERT_TRUE(loop.pumpUntil(
+      [] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
+      std::chrono::seconds(30)));
+  // Five rounds, four of them finding nothing: one greeting and login in all.
+  EXPECT_EQ(Inn().Logins() - logins, 1) << Log();
+}
+
 TEST_F(NewsProjectRunTest, CyclicProjectScansAgainWhenItRunsOutOfWork) {
   const std::string group = FreshGroup();
   Inn().Post(group, "first", YencArticle("first.bin", Data(300, 4), 0, 0, 0, 300));
   UseServer();
   TPNntp& project = NewProject({group}, [](TPNntp& p) { p.Cyclic = true; });
-  const std::string scan = "NNTP Execute: news://" + group + "/";
-  const auto scans = [&] {
-    const std::string log = Log();
-    int count = 0;
-    for (size_t at = log.find(scan); at != std::string::npos; at = log.find(scan, at + 1)) ++count;
-    return count;
-  };
   sucker->KickSchedulers();
   // A later post is found by a later round.
   ASSERT_TRUE(loop.pumpUntil([&] { return fs::exists(home.file("save/first.bin")); },
                              std::chrono::seconds(60)))
       << Log();
-  Inn().Post(group, "second", YencArticle("second.bin", Data(300, 5), 0, 0, 0, 300));
+  Inn().Post(group, "second", YencArticle("second.bin", Data(300, 5), 0, 0, 0, 300), nullptr,
+             "Later <later@posters.example>");
   ASSERT_TRUE(loop.pumpUntil([&] { return fs::exists(home.file("save/second.bin")); },
                              std::chrono::seconds(60)))
       << Log();
-  EXPECT_GE(scans(), 2);
+  EXPECT_GE(Scans(group), 2);
+  // Found by the second round's scan, after an article had been read: still the group's.
+  const TSHEmail* emails = project.FindHandler<TSHEmail>();
+  ASSERT_EQ(emails->Count(), 2);
+  for (int i = 0; i < emails->Count(); ++i)
+    EXPECT_EQ(emails->Items(i).Page, "news://" + group + "/") << emails->Items(i).Value;
   EXPECT_NE(project.Status, psDone);
   project.SetStatus(psCancelled);
   ASSERT_TRUE(loop.pumpUntil(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,10 +168,25 @@ TEST_F(NewsProjectTest, OnlyArticlesWithinTheLimitsEnterTheSpool) {
 TEST_F(NewsProjectTest, SpoolNamesAndStorage) {
   TPNntp& project = NewProject({"alt.a"});
   EXPECT_EQ(project.SpoolPath(), home.file("news.spl"));
-  project.LocalSpool = "other.spl";  // beside the project file, wherever the program runs
-  EXPECT_EQ(project.SpoolPath(), home.file("other.spl"));
-  project.LocalSpool = "/var/x.spl";
-  EXPECT_EQ(project.SpoolPath(), "/var/x.spl");
+  // A stored path whose file exists is used as it is (a relative one from where the program
+  // runs); any other gives its name beside the project file.
+  std::filesystem::create_directories(home.file("elsewhere"));
+  WriteFileText(home.file("elsewhere/kept.spl"), "");
+  const std::string relative =
+      std::filesystem::relative(home.file("elsewhere/kept.spl"), std::filesystem::current_path())
+          .string();
+  const struct {
+    std::string stored;
+    std::string path;
+  } cases[] = {{"other.spl", home.file("other.spl")},
+               {home.file("elsewhere/kept.spl"), home.file("elsewhere/kept.spl")},
+               {relative, home.file("elsewhere/kept.spl")},
+               {"/nonexistent/x.spl", home.file("x.spl")},
+               {"missing/y.spl", home.file("y.spl")}};
+  for (const auto& c : cases) {
+    project.LocalSpool = c.stored;
+    EXPECT_EQ(project.SpoolPath(), c.path) << c.stored;
+  }
   project.LocalSpool.clear();
   project.Execute();
   EXPECT_EQ(project.LocalSpool, "news.spl");  // the default name is kept from now on

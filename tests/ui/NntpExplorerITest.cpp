@@ -6,13 +6,16 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ClassDNntp.h"
 #include "history/ClassHistory.h"
+#include "net/NntpFakeServer.h"
 #include "support/Bytes.h"
 #include "support/InnServer.h"
 #include "support/YencEncoder.h"
@@ -227,6 +230,28 @@ TEST_F(NntpExplorerTest, ThreeOfFivePartsBecomeAnIncompleteFile) {
   // The names stay the ones the explorer gave.
   for (int i = 0; i < sucker->NntpScheduler.Downloads.Count(); ++i)
     EXPECT_NE(sucker->NntpScheduler.Downloads.Item(i).Name.find("/3)"), std::string::npos);
+  explorer->close();
+}
+
+// A group far larger than the test's INN can hold, whose overview is slower than NntpTimeOut
+// (no real server is made that slow on demand): every message is asked for and waited for.
+TEST_F(NntpExplorerTest, AWholeGroupIsListedHoweverLongItTakes) {
+  const std::string group = "alt.large";
+  NntpFakeServer server("200 hi\r\n", [&](const std::string& command) -> std::string {
+    if (command == "MODE READER") return "200 reader\r\n";
+    if (command == "Group " + group) return "211 250001 1 250001 " + group + "\r\n";
+    if (command.rfind("XOVER ", 0) != 0) return "500 what?\r\n";
+    std::this_thread::sleep_for(1500ms);
+    return "224 overview\r\n1\tfirst\ta@b.example\t\t<1@b>\t\t40\t2\r\n"
+           "250001\tlast\ta@b.example\t\t<2@b>\t\t40\t2\r\n.\r\n";
+  });
+  Open("<NntpTimeOut>1000</NntpTimeOut>\r\n");
+  TfoNntpExplorer* explorer = Explorer();
+  ASSERT_TRUE(List(*explorer, Server(server.Port()), group));
+  EXPECT_EQ(explorer->LastError(), "");
+  const std::vector<std::string> commands = server.Commands();
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "XOVER 1-250001"), commands.end());
+  EXPECT_EQ(explorer->MessageList->topLevelItemCount(), 2);
   explorer->close();
 }
 
