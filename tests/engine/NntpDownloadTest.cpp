@@ -105,12 +105,18 @@ TEST_F(NntpFakeDownloadTest, ThePooledConnectionGoesStraightToTheGroup) {
 }
 
 TEST_F(NntpFakeDownloadTest, AStalePooledConnectionIsReplacedAtOnce) {
-  // The first connection's second "Group" gets `stale`; every other one the group as it is.
+  // After article 1 of alt.one, the first connection answers the next "Group" with `stale`;
+  // every other answer shows articles 1 to 3 of the group.
   const struct {
     std::string name;
+    std::string next;  // an article download or a group scan
     std::string stale;
-  } cases[] = {{"its view of the group ends before the article", "211 2 1 2 alt.one\r\n"},
-               {"the server ends the session", "400 idle for too long\r\n<drop>"}};
+  } cases[] = {
+      {"its view of the group ends before the article", "news://alt.one/3",
+       "211 2 1 2 alt.one\r\n"},
+      {"the server ends the session", "news://alt.one/3", "400 idle for too long\r\n<drop>"},
+      {"its numbers went backwards", "news://alt.one/", "211 2 1 2 alt.one\r\n"},
+      {"it shows empty a group it never showed", "news://alt.two/", "211 0 1 0 alt.two\r\n"}};
   for (const auto& c : cases) {
     auto connections = std::make_shared<int>(0);
     auto groups = std::make_shared<int>(0);
@@ -119,13 +125,30 @@ TEST_F(NntpFakeDownloadTest, AStalePooledConnectionIsReplacedAtOnce) {
     NntpFakeServer server("200 hi\r\n", [&, connections, groups](const std::string& command) {
       if (command == "MODE READER") ++*connections;
       if (command.rfind("Group ", 0) == 0 && *connections == 1 && ++*groups == 2) return c.stale;
-      return articles(command);
+      if (command != "XOVER 1-3") return articles(command);
+      std::string lines = "224 overview\r\n";
+      for (int n = 1; n <= 3; ++n)
+        lines +=
+            std::to_string(n) + "\tsubject\tme\tdate\t<m" + std::to_string(n) + ">\t\t40\t2\r\n";
+      return lines + ".\r\n";
     });
     UseServer(server.Port(), 1);  // no retry: only the replacement can save the download
     EXPECT_EQ(Download("news://alt.one/1"), dsDone) << c.name << ": " << error;
-    EXPECT_EQ(Download("news://alt.one/3"), dsDone) << c.name << ": " << error;
+    size_t listed = 0;
+    EXPECT_EQ(Download(c.next,
+                       [&](TSDownload& d) {
+                         static_cast<TSDNntp&>(d).OnHeaders =
+                             [&](const std::vector<TNntpOverview>& records) {
+                               listed += records.size();
+                             };
+                       }),
+              dsDone)
+        << c.name << ": " << error;
     EXPECT_EQ(server.Accepted(), 2) << c.name;
-    EXPECT_EQ(ReadFileText(SpoolFile("alt.one", 3)), "body 3\r\n") << c.name;
+    if (c.next.ends_with('/'))
+      EXPECT_EQ(listed, 3u) << c.name;
+    else
+      EXPECT_EQ(ReadFileText(SpoolFile("alt.one", 3)), "body 3\r\n") << c.name;
   }
 }
 
