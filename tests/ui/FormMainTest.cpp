@@ -52,6 +52,16 @@ class FormMainTest : public WindowFixture {
     return entry;
   }
 
+  // The one window of that name the main window opened, shown; null (and a failure) otherwise.
+  template <class TForm>
+  TForm* TheOpen(const char* name) {
+    const QList<QWidget*> opened = window->findChildren<QWidget*>(QString::fromLatin1(name));
+    EXPECT_EQ(opened.size(), 1) << name;
+    auto* form = opened.size() == 1 ? dynamic_cast<TForm*>(opened[0]) : nullptr;
+    EXPECT_TRUE(form && form->isVisible()) << name;
+    return form;
+  }
+
   std::vector<std::string> HistoryFiles() {
     std::vector<std::string> files;
     QTreeWidget& list = window->HistoryList();
@@ -489,11 +499,8 @@ TEST_F(FormMainTest, SearchByKindOpensTheSearchOnItsType) {
   for (const auto& [action, type] : cases) {
     SCOPED_TRACE(type.toStdString());
     action->trigger();
-    const QList<QWidget*> opened = window->findChildren<QWidget*>(QStringLiteral("foSearch"));
-    ASSERT_EQ(opened.size(), 1);
-    auto* search = dynamic_cast<TfoSearch*>(opened[0]);
+    auto* search = TheOpen<TfoSearch>("foSearch");
     ASSERT_NE(search, nullptr);
-    EXPECT_TRUE(search->isVisible());
     EXPECT_EQ(search->AsBox->currentText(), type);
     delete search;
   }
@@ -509,11 +516,8 @@ TEST_F(FormMainTest, NewJobCommandsOpenTheWizardOnTheirJob) {
   for (const auto& [action, page] : cases) {
     SCOPED_TRACE(action->objectName().toStdString());
     action->trigger();
-    const QList<QWidget*> opened = window->findChildren<QWidget*>(QStringLiteral("foNewJob"));
-    ASSERT_EQ(opened.size(), 1);
-    auto* wizard = dynamic_cast<TfoNewJob*>(opened[0]);
+    auto* wizard = TheOpen<TfoNewJob>("foNewJob");
     ASSERT_NE(wizard, nullptr);
-    EXPECT_TRUE(wizard->isVisible());
     EXPECT_EQ(wizard->Page(), page);
     // The choice of job stays one step back.
     wizard->GoBack();
