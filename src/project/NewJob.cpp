@@ -22,6 +22,20 @@ void EraseFirstNoCase(std::string& text, const std::string& part) {
   if (at != std::string::npos) text.erase(at, part.size());
 }
 
+// The schemes a typed or pasted URL may name; "https://" before "http://", which it is not part of.
+bool NamesScheme(const std::string& text) {
+  const std::string lower = LowerCase(text);
+  for (const char* scheme : {"https://", "http://", "ftp://"}) {
+    if (lower.find(scheme) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A web box takes the secure scheme as well as the plain one.
+bool BeginsWithScheme(const std::string& url, const std::string& scheme) {
+  return url.starts_with(scheme) || (scheme == "http://" && url.starts_with("https://"));
+}
+
 void ApplyShared(const TProjectAnswers& answers, bool saveFiles, TSProject& project) {
   project.Name = answers.Name;
   project.SavePath = answers.SavePath;
@@ -92,32 +106,35 @@ std::array<TPriorityChoice, 5> PriorityChoices() {
 }
 
 std::string CompleteUrl(const std::string& text) {
+  if (NamesScheme(text)) return text;
   const std::string lower = LowerCase(text);
-  if (lower.find("http://") != std::string::npos || lower.find("ftp://") != std::string::npos) {
-    return text;
-  }
   if (lower.starts_with("www.")) return "http://" + text;
   if (lower.starts_with("ftp.")) return "ftp://" + text;
   return text;
 }
 
 std::string UrlFromClipboard(const std::string& clipboard) {
-  const std::string text = CompleteUrl(Trim(clipboard));
-  const std::string lower = LowerCase(text);
-  if (lower.find("http://") == std::string::npos && lower.find("ftp://") == std::string::npos) {
-    return "http://";
+  // A clipboard often holds a sentence or several lines of URLs: the first word that is one.
+  const std::string text = Trim(clipboard);
+  for (size_t begin = 0; begin < text.size();) {
+    const size_t end = std::min(text.find_first_of(" \t\r\n\f\v", begin), text.size());
+    const std::string url = CompleteUrl(text.substr(begin, end - begin));
+    if (NamesScheme(url)) return url;
+    begin = end + 1;
   }
-  return text;
+  return "http://";
 }
 
 std::string StartUrlFrom(const std::string& singleUrl, const std::string& scheme) {
-  return singleUrl.starts_with(scheme) ? singleUrl : scheme;
+  return BeginsWithScheme(singleUrl, scheme) ? singleUrl : scheme;
 }
 
 std::string NameFromUrl(const std::string& url, const std::string& scheme) {
-  if (!url.starts_with(scheme)) return {};
+  if (!BeginsWithScheme(url, scheme)) return {};
   std::string name = url;
-  for (const char* part : {"http://", "www.", "ftp://", "ftp."}) EraseFirstNoCase(name, part);
+  for (const char* part : {"https://", "http://", "www.", "ftp://", "ftp."}) {
+    EraseFirstNoCase(name, part);
+  }
   name = name.substr(0, name.find('/'));
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
@@ -139,17 +156,18 @@ std::vector<std::string> TExtensions::Formats() const {
 
 TProblem CheckSingleUrl(std::string& url) {
   url = CompleteUrl(Trim(url));
-  const std::string lower = LowerCase(url);
-  const bool named =
-      lower.find("http://") != std::string::npos || lower.find("ftp://") != std::string::npos;
-  if (!named || url.size() <= 9 || HasControlChar(url)) return {Msg().NewErrorUrl, kUrlField};
+  if (!NamesScheme(url) || url.size() <= 9 || HasControlChar(url)) {
+    return {Msg().NewErrorUrl, kUrlField};
+  }
   return {};
 }
 
 TProblem CheckWebStart(TWebAnswers& answers) {
   std::string url = Trim(answers.Url);
   if (LowerCase(url).starts_with("www.")) url = "http://" + url;
-  if (!url.starts_with("http://") || url.size() <= 7 || HasControlChar(url))
+  // The scheme alone is no start point.
+  const size_t scheme = url.starts_with("https://") ? 8 : 7;
+  if (!BeginsWithScheme(url, "http://") || url.size() <= scheme || HasControlChar(url))
     return {Msg().NewErrorUrl, kUrlField};
   answers.Url = url;
   return {};

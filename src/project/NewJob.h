@@ -29,13 +29,17 @@ struct TPriorityChoice {
 std::array<TPriorityChoice, 5> PriorityChoices();
 constexpr int kNormalPriority = 2;  // the preselected choice
 
-// "www." gets "http://" in front and "ftp." gets "ftp://" unless the text names one of them.
+// "www." gets "http://" in front and "ftp." gets "ftp://" unless the text names "http://",
+// "https://" or "ftp://".
 std::string CompleteUrl(const std::string& text);
-// The single-download box from the clipboard: trimmed, completed, "http://" when it is no URL.
+// The single-download box from the clipboard: its first word that is a URL once completed,
+// "http://" when there is none.
 std::string UrlFromClipboard(const std::string& clipboard);
-// The start box of a web (scheme "http://") or FTP ("ftp://") project from that text.
+// The start box of a web (scheme "http://", which admits "https://") or FTP ("ftp://") project
+// from that text.
 std::string StartUrlFrom(const std::string& singleUrl, const std::string& scheme);
-// The project name a start URL gives; empty when the URL does not begin with the scheme.
+// The project name a start URL gives; empty when the URL does not begin with the scheme (for
+// "http://", or "https://").
 std::string NameFromUrl(const std::string& url, const std::string& scheme);
 
 // A failed check: the message to show and the field to focus.

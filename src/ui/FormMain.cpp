@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -291,11 +292,13 @@ void TfoMain::Connect() {
     if (auto* list = qobject_cast<QTreeWidget*>(CurrentPage())) list->selectAll();
   });
   ConnectCommand(a.QuickDown, [this] { QuickDownload(); });
-  ConnectCommand(a.NewJob, [this] {
-    auto* wizard = new TfoNewJob(sucker_, QGuiApplication::clipboard()->text(), this);
-    wizard->setAttribute(Qt::WA_DeleteOnClose);
-    wizard->show();
-  });
+  ConnectCommand(a.NewJob, [this] { OpenNewJob(); });
+  for (auto [action, job] : {std::pair{a.NewGrab, &TfoNewJob::JobSingle},
+                             std::pair{a.DownloadWebsite, &TfoNewJob::JobWeb},
+                             std::pair{a.DownloadFtp, &TfoNewJob::JobFtp},
+                             std::pair{a.DownloadNntp, &TfoNewJob::JobNews}}) {
+    ConnectCommand(action, [this, job = job] { OpenNewJob(job); });
+  }
   ConnectCommand(a.OpenProject, [this] { OpenProject(); });
   ConnectCommand(a.SaveProjects, [this] { SaveAllProjects(); });
   ConnectCommand(a.BrowseDownload, [this] { OpenDownloadDirectory(); });
@@ -341,6 +344,9 @@ void TfoMain::Connect() {
   toggle(a.MonitorClicks, &TSOptions::MonitorDisabled, true);
   toggle(a.FilterBanners, &TSOptions::Filtering);
   toggle(a.DropTarget, &TSOptions::DropVisible);
+  toggle(a.PopupExplorer, &TSOptions::PopupExplorer);
+  toggle(a.PopupNetscape, &TSOptions::PopupNetscape);
+  toggle(a.PopupOpera, &TSOptions::PopupOpera);
   ConnectCommand(a.PasteUrls, [this] { PasteUrls(); });
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           [this] { Guarded(sucker_, [this] { ClipboardChanged(); }); });
@@ -354,7 +360,14 @@ void TfoMain::Connect() {
   ConnectCommand(a.FtpExplorer, [this] { (new TfoFtpExplorer(sucker_, this))->show(); });
   ConnectCommand(a.HttpExplorer, [this] { (new TfoHttpExplorer(sucker_, this))->show(); });
   ConnectCommand(a.NntpExplorer, [this] { OpenNntpExplorer()->show(); });
-  ConnectCommand(a.Search, [this] { TfoSearch::Open(sucker_, this)->show(); });
+  ConnectCommand(a.Search, [this] { OpenSearch(0); });
+  // In the order of the search's types: File, Picture, MP3/Sound, Video.
+  for (auto [action, type] : {std::pair{a.SearchFile, 0}, std::pair{a.SearchImages, 1},
+                              std::pair{a.SearchMusic, 2}, std::pair{a.SearchVideo, 3}}) {
+    ConnectCommand(action, [this, type = type] { OpenSearch(type); });
+  }
+  // The tray menu offers a way out that does nothing.
+  ConnectCommand(a.ClosePopup, [this] { actions_->Tray->hide(); });
   toggle(a.ShowGrids, &TSOptions::ShowGrids);
   toggle(a.OutlookBar, &TSOptions::ShowBar);
   toggle(a.LargeIcons, &TSOptions::LargeIcons);
@@ -478,6 +491,9 @@ void TfoMain::ApplyOptions() {
   a.MonitorClicks->setChecked(!o.MonitorDisabled);
   a.FilterBanners->setChecked(o.Filtering);
   a.DropTarget->setChecked(o.DropVisible);
+  a.PopupExplorer->setChecked(o.PopupExplorer);
+  a.PopupNetscape->setChecked(o.PopupNetscape);
+  a.PopupOpera->setChecked(o.PopupOpera);
   if (loaded_) ShowDropWindow(o.DropVisible);
   for (TDownloadList* list : {httpList_, ftpList_, nntpList_}) list->SetGrid(o.ShowGrids);
   historyList_->SetGrid(o.ShowGrids);
@@ -844,6 +860,19 @@ TfoNntpExplorer* TfoMain::OpenNntpExplorer() {
   auto* explorer = new TfoNntpExplorer(sucker_, this);
   explorer->ShowNewsList = [this] { ShowPage(nntpList_); };
   return explorer;
+}
+
+void TfoMain::OpenNewJob(QRadioButton* TfoNewJob::*job) {
+  auto* wizard = new TfoNewJob(sucker_, QGuiApplication::clipboard()->text(), this);
+  wizard->setAttribute(Qt::WA_DeleteOnClose);
+  if (job) wizard->BeginJob(wizard->*job);
+  wizard->show();
+}
+
+void TfoMain::OpenSearch(int type) {
+  TfoSearch* search = TfoSearch::Open(sucker_, this);
+  search->AsBox->setCurrentIndex(type);
+  search->show();
 }
 
 void TfoMain::QuickDownload() {

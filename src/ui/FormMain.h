@@ -19,6 +19,7 @@
 #include "ui/VendorPages.h"
 
 class QLabel;
+class QRadioButton;
 class QSplitter;
 class QStackedWidget;
 class QTreeWidget;
@@ -35,6 +36,7 @@ class TSpeedGraphView;
 class TfoDrop;
 class TfoAbout;
 class TfoCategories;
+class TfoNewJob;
 class TfoNntpExplorer;
 class TfoOptions;
 class TfoStatistics;
@@ -99,6 +101,11 @@ class TfoMain : public QMainWindow {
   void ShowProperties();
   // A new "NNTP Explorer" in the window's language, showing its downloads in the news list.
   TfoNntpExplorer* OpenNntpExplorer();
+  // The new-job wizard with the clipboard's URL, on its first page or, given one of its Job
+  // buttons, on that job's path.
+  void OpenNewJob(QRadioButton* TfoNewJob::*job = nullptr);
+  // The file search, its "as" choice on `type` (an index of TSearchEngines::EveryType).
+  void OpenSearch(int type);
   void QuickDownload();
   // Asks how to reopen the project file (nothing when it is open already) and opens it; a file
   // that cannot be opened is reported.

@@ -74,20 +74,28 @@ TMainActions::TMainActions(QMainWindow& w) {
   QuickDown = Make(&w, "actQuickDown", "&Quick Download...", QStyle::SP_ArrowDown);
   BrowseDownload =
       Make(&w, "actBrowseDownload", "Open &Download Directory...", QStyle::SP_DirOpenIcon);
-  MonitorClicks = Check(&w, "actMonitorClicks", "&Monitor Clicks");
-  FilterBanners = Check(&w, "actFilterBanners", "&Filter Banners");
+  MonitorClicks = Check(&w, "actMonitoring", "&Monitor Clicks");
+  FilterBanners = Check(&w, "actFilterBanner", "&Filter Banners");
   DropTarget = Check(&w, "actDropTarget", "&Drop Target");
-  PasteUrls = Make(&w, "actPasteUrls", "&Paste URL(s)", QStyle::SP_DialogOpenButton);
+  PasteUrls = Make(&w, "actCopy", "P&aste URL(s)", QStyle::SP_DialogOpenButton);
   PasteUrls->setShortcut(QKeySequence::Paste);
   DownloadBatch = Make(&w, "actDownloadBatch", "Download &Batch...");
   FtpExplorer = Make(&w, "actFtpExplorer", "F&TP Explorer...");
   HttpExplorer = Make(&w, "actHttpExplorer", "&HTTP Explorer...");
-  NntpExplorer = Make(&w, "actNntpExplorer", "&NNTP Explorer...");
+  NntpExplorer = Make(&w, "actNNTPExplorer", "&NNTP Explorer...");
   Search = Make(&w, "actSearch", "Sea&rch Files...");
+  SearchFile = Make(&w, "actSearchFile", "Search for &Files...");
+  SearchMusic = Make(&w, "actSearchMusic", "Search for &Music...");
+  SearchVideo = Make(&w, "actSearchVideo", "Search for &Videos...");
+  SearchImages = Make(&w, "actSearchImages", "Search for &Images...");
+  PopupExplorer = Check(&w, "actPopupExplorer", "Kill Popups for &Explorer");
+  PopupNetscape = Check(&w, "actPopupNetscape", "Kill Popups for &Netscape");
+  PopupOpera = Check(&w, "actPopupOpera", "Kill Popups for &Opera");
   Reset = Make(&w, "actReset", "&Reset Counter");
   Options = Make(&w, "actOptions", "&Options...", QStyle::SP_FileDialogDetailedView);
   Minimize = Make(&w, "actMinimize", "&Minimize");
   Restore = Make(&w, "actRestore", "&Restore");
+  ClosePopup = Make(&w, "actClosePopup", "&Close this menu");
   FileExit = Make(&w, "actFileExit", "E&xit", QStyle::SP_DialogCloseButton);
 
   HExecute = Make(&w, "actPopupHExecute", "&Execute...", QStyle::SP_FileIcon);
@@ -133,13 +141,22 @@ TMainActions::TMainActions(QMainWindow& w) {
   ExportXml = Make(&w, "actExportXml", "As an &XML File...");
 
   NewJob = Make(&w, "actNewJob", "&New Job...", QStyle::SP_FileDialogNewFolder);
+  NewGrab = Make(&w, "actNewGrab", "Download a Single &File...");
+  DownloadWebsite = Make(&w, "actDownloadWebsite", "Download a &Website...");
+  DownloadFtp = Make(&w, "actDownloadFtp", "Download an F&TP Site...");
+  DownloadNntp = Make(&w, "actDownloadNNTP", "Download from News&groups...");
   OpenProject = Make(&w, "actOpenProject", "&Open Project...");
   SaveProjects = Make(&w, "actSaveProjects", "&Save All Projects");
 
   QMenu* file = TopMenu(w, "mnuFile", "&File");
-  file->addActions({NewJob, QuickDown, PasteUrls, DownloadBatch});
+  file->addAction(NewJob);
+  QMenu* jobs = SubMenu(*file, "mnuNewJobs", "Ne&w");
+  jobs->addActions({NewGrab, DownloadWebsite, DownloadFtp, DownloadNntp});
+  file->addActions({QuickDown, PasteUrls, DownloadBatch});
   file->addSeparator();
   file->addActions({FtpExplorer, HttpExplorer, NntpExplorer, Search});
+  QMenu* searches = SubMenu(*file, "mnuSearchFor", "Search &By Kind");
+  searches->addActions({SearchFile, SearchMusic, SearchVideo, SearchImages});
   file->addSeparator();
   file->addActions({OpenProject, SaveProjects});
   RecentProjects = SubMenu(*file, "mnuRecentProjects", "Recent &Projects");
@@ -164,6 +181,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   downloads->addActions({SpeedHttp, SpeedFtp, SpeedNntp});
   downloads->addSeparator();
   downloads->addActions({MonitorClicks, FilterBanners, DropTarget});
+  QMenu* popups = SubMenu(*downloads, "mnuPopupKiller", "Popup &Killer");
+  popups->addActions({PopupExplorer, PopupNetscape, PopupOpera});
 
   QMenu* history = TopMenu(w, "mnuHistory", "&History");
   history->addActions({HistoryToday, HistoryWeek, HistoryMonth, HistoryAll});
@@ -212,6 +231,8 @@ TMainActions::TMainActions(QMainWindow& w) {
   Tray->addActions({Restore, QuickDown, Minimize});
   Tray->addSeparator();
   Tray->addAction(FileExit);
+  Tray->addSeparator();
+  Tray->addAction(ClosePopup);
 }
 
 QList<QAction*> TMainActions::DownloadListMenu() const {

@@ -27,9 +27,15 @@ struct TMainActions {
   QAction *Properties, *SelectAll, *QuickDown, *BrowseDownload, *Reset, *Options;
   // Capture: the monitoring switches, the drop window, pasting and batches.
   QAction *MonitorClicks, *FilterBanners, *DropTarget, *PasteUrls, *DownloadBatch;
-  // The remote-file windows: the two explorers and the file search.
+  // The remote-file windows: the explorers and the file search, also opened on one kind of
+  // file.
   QAction *FtpExplorer, *HttpExplorer, *NntpExplorer, *Search;
+  QAction *SearchFile, *SearchMusic, *SearchVideo, *SearchImages;
+  // The popup killer's browser switches.
+  QAction *PopupExplorer, *PopupNetscape, *PopupOpera;
   QAction *Minimize, *Restore, *FileExit;
+  // Closes the tray menu without doing anything else.
+  QAction* ClosePopup;
 
   QAction *HExecute, *HBrowse, *HDelete, *ClearHistory, *HCheckUpdate, *HDownloadAgain, *HCopyUrl,
       *HCopyReferer, *HSurfTo, *HSurfToReferer;
@@ -49,8 +55,9 @@ struct TMainActions {
   QMenu *Export, *Recent;
   // Project files: open one (the reopen dialog), write every open one, the recent ones.
   QAction *OpenProject, *SaveProjects;
-  // The new-job wizard: a single download, a web or FTP project.
-  QAction* NewJob;
+  // The new-job wizard, on its first page or on one job's path: a single download, a web, FTP
+  // or news project.
+  QAction *NewJob, *NewGrab, *DownloadWebsite, *DownloadFtp, *DownloadNntp;
   QMenu* RecentProjects;
 
   // The open dialogs, listed when the menu opens.

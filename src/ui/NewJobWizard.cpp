@@ -342,6 +342,11 @@ void TfoNewJob::ShowPage(TPage page) {
   Next->setDefault(page != pgNewsGroups);
 }
 
+void TfoNewJob::BeginJob(QRadioButton* job) {
+  job->setChecked(true);
+  GoNext();
+}
+
 void TfoNewJob::GoBack() {
   if (trail_.empty()) return;
   const TPage previous = trail_.back();

@@ -70,6 +70,8 @@ class TfoNewJob : public TSFormOf<QDialog> {
   TPrompts Prompts;
 
   TPage Page() const;
+  // Chooses the job (one of the Job buttons) and turns to its first page.
+  void BeginJob(QRadioButton* job);
   // Next, or Finish on the last page of a path; Back.
   void GoNext();
   void GoBack();

@@ -22,9 +22,9 @@ class TSucker;
 // "Project Properties": name, files, size, save path and start address; the start point's
 // depth limits and mask, the limits, login and extension lists to change; the history, queue,
 // e-mail addresses and links (a news project's news links), each searchable by a text in the
-// URL and shown up to kMaxRows newest matches. The e-mails and links are exported complete or
-// only those holding the search text. What it shows is taken when it opens; Ok writes the
-// changes into the project, if still open, and saves it; Cancel writes nothing.
+// URL, whatever its letter case, and shown up to kMaxRows newest matches. The e-mails and links are
+// exported complete or only those holding the search text. What it shows is taken when it opens; Ok
+// writes the changes into the project, if still open, and saves it; Cancel writes nothing.
 class TfoProjectProperties : public TSFormOf<QDialog> {
  public:
   static constexpr int kMaxRows = 500;

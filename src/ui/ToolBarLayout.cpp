@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <utility>
+
 const QString TToolBarLayout::kSeparator = QStringLiteral("-");
 
 namespace {
@@ -68,9 +70,19 @@ std::string TToolBarLayout::ToText(const QStringList& layout) {
 }
 
 QStringList TToolBarLayout::FromText(const std::string& text) {
+  // Layouts stored before these commands took their present names.
+  static const std::pair<QString, QString> kRenamed[] = {
+      {QStringLiteral("actMonitorClicks"), QStringLiteral("actMonitoring")},
+      {QStringLiteral("actFilterBanners"), QStringLiteral("actFilterBanner")},
+      {QStringLiteral("actPasteUrls"), QStringLiteral("actCopy")},
+      {QStringLiteral("actNntpExplorer"), QStringLiteral("actNNTPExplorer")}};
   QStringList layout;
-  for (const QString& name : QString::fromStdString(text).split(QLatin1Char(','))) {
-    if (!name.trimmed().isEmpty()) layout.append(name.trimmed());
+  for (const QString& stored : QString::fromStdString(text).split(QLatin1Char(','))) {
+    QString name = stored.trimmed();
+    for (const auto& [before, now] : kRenamed) {
+      if (name == before) name = now;
+    }
+    if (!name.isEmpty()) layout.append(name);
   }
   return layout;
 }

@@ -24,5 +24,6 @@ struct TToolBarLayout {
   static void Apply(QToolBar& bar, const QStringList& layout, const QList<QAction*>& commands);
 
   static std::string ToText(const QStringList& layout);
+  // Names a command bore in layouts stored by earlier versions read as its present one.
   static QStringList FromText(const std::string& text);
 };

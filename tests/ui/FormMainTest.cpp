@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -15,8 +16,10 @@
 #include "history/ClassHistory.h"
 #include "platform/HandOverMessage.h"
 #include "ui/DownloadList.h"
+#include "ui/FormSearch.h"
 #include "ui/HistoryList.h"
 #include "ui/MainActions.h"
+#include "ui/NewJobWizard.h"
 #include "ui/WindowFixture.h"
 
 namespace {
@@ -47,6 +50,16 @@ class FormMainTest : public WindowFixture {
     entry.SetFilename(DownloadDir() + file);
     entry.SetDate(date);
     return entry;
+  }
+
+  // The one window of that name the main window opened, shown; null (and a failure) otherwise.
+  template <class TForm>
+  TForm* TheOpen(const char* name) {
+    const QList<QWidget*> opened = window->findChildren<QWidget*>(QString::fromLatin1(name));
+    EXPECT_EQ(opened.size(), 1) << name;
+    auto* form = opened.size() == 1 ? dynamic_cast<TForm*>(opened[0]) : nullptr;
+    EXPECT_TRUE(form && form->isVisible()) << name;
+    return form;
   }
 
   std::vector<std::string> HistoryFiles() {
@@ -429,6 +442,97 @@ TEST_F(FormMainTest, SwitchesGoThroughTheController) {
   EXPECT_NE(sucker->Options.ShowGrids, grids);
   EXPECT_EQ(a.ShowGrids->isChecked(), sucker->Options.ShowGrids);
   EXPECT_EQ(changed, 4);
+}
+
+// Language files and stored toolbars name the commands: each bears its name.
+TEST_F(FormMainTest, EveryCommandBearsItsName) {
+  const QString names =
+      "actProjects actWeb actNewJob actFile actNewsgroups actHelp actSupport actAbout actNews "
+      "actPopupHExecute actPopupHBrowse actPopupHDelete actOptions actPopupHPriority "
+      "actPopupHPriorityIdle actPopupHPriorityBelowNormal actPopupHPriorityNormal "
+      "actPopupHPriorityAboveNormal actPopupHPriorityTopMost actPopupHProperties actPopupHSurfTo "
+      "actPopupHCopyUrl actDownloadPlay actDownloadPause actDownloadStop actShowGrids actSounds "
+      "actMonitoring actBrowseDownload actFileExit actRestore actFilterBanner actOutlookBar "
+      "actCopy actMinimize actClosePopup actPopupHCheckUpdate actPopupHDownloadAgain "
+      "actVisitSite actOpenProject actSaveProjects actFtpExplorer actHttpExplorer "
+      "actNNTPExplorer actPopupExplorer actPopupNetscape actPopupOpera actImportGetright "
+      "actExportGetright actExportHtml actExportList actExportCsv actExportXml actSelectAll "
+      "actImportList actImportXML actNewGrab actDownloadWebsite actDownloadFtp actDownloadNNTP "
+      "actDownloadBatch actSearch actReset actSearchFile actSearchMusic actSearchVideo "
+      "actSearchImages actDropTarget actSpeedHttp actSpeedFtp actSpeedNntp actHistoryToday "
+      "actHistoryWeek actHistoryMonth actHistoryAll actPopupHSurfToReferer actPopupHCopyReferer "
+      "actHistoryEdit actShowStats actLargeIcons actToolbarCust actEnglish actFrench "
+      "actClearHistory actQuickDown";
+  for (const QString& name : names.split(QLatin1Char(' '))) {
+    EXPECT_NE(window->findChild<QAction*>(name), nullptr) << name.toStdString();
+  }
+}
+
+TEST_F(FormMainTest, PopupKillerSwitchesSetTheirBrowsersOption) {
+  TMainActions& a = window->Actions();
+  struct Case {
+    QAction* action;
+    bool TSOptions::*option;
+  };
+  const Case cases[] = {{a.PopupExplorer, &TSOptions::PopupExplorer},
+                        {a.PopupNetscape, &TSOptions::PopupNetscape},
+                        {a.PopupOpera, &TSOptions::PopupOpera}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action->objectName().toStdString());
+    const bool before = sucker->Options.*c.option;
+    EXPECT_EQ(c.action->isChecked(), before);
+    c.action->trigger();
+    EXPECT_NE(sucker->Options.*c.option, before);
+    EXPECT_EQ(c.action->isChecked(), sucker->Options.*c.option);
+    // The options dialog's change shows on the menu too.
+    sucker->ChangeOptions([&](TSOptions& o) { o.*c.option = before; });
+    EXPECT_EQ(c.action->isChecked(), before);
+  }
+}
+
+TEST_F(FormMainTest, SearchByKindOpensTheSearchOnItsType) {
+  TMainActions& a = window->Actions();
+  const std::pair<QAction*, QString> cases[] = {{a.SearchFile, QStringLiteral("File")},
+                                                {a.SearchMusic, QStringLiteral("MP3/Sound")},
+                                                {a.SearchVideo, QStringLiteral("Video")},
+                                                {a.SearchImages, QStringLiteral("Picture")}};
+  for (const auto& [action, type] : cases) {
+    SCOPED_TRACE(type.toStdString());
+    action->trigger();
+    auto* search = TheOpen<TfoSearch>("foSearch");
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->AsBox->currentText(), type);
+    delete search;
+  }
+}
+
+TEST_F(FormMainTest, NewJobCommandsOpenTheWizardOnTheirJob) {
+  TMainActions& a = window->Actions();
+  const std::pair<QAction*, TfoNewJob::TPage> cases[] = {{a.NewJob, TfoNewJob::pgChoose},
+                                                         {a.NewGrab, TfoNewJob::pgSingle},
+                                                         {a.DownloadWebsite, TfoNewJob::pgWebStart},
+                                                         {a.DownloadFtp, TfoNewJob::pgFtpStart},
+                                                         {a.DownloadNntp, TfoNewJob::pgNewsGroups}};
+  for (const auto& [action, page] : cases) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    action->trigger();
+    auto* wizard = TheOpen<TfoNewJob>("foNewJob");
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->Page(), page);
+    // The choice of job stays one step back.
+    wizard->GoBack();
+    EXPECT_EQ(wizard->Page(), TfoNewJob::pgChoose);
+    delete wizard;
+  }
+}
+
+TEST_F(FormMainTest, CloseThisMenuClosesTheTrayMenu) {
+  TMainActions& a = window->Actions();
+  ASSERT_TRUE(a.Tray->actions().contains(a.ClosePopup));
+  a.Tray->popup(QPoint(10, 10));
+  ASSERT_TRUE(a.Tray->isVisible());
+  a.ClosePopup->trigger();
+  EXPECT_FALSE(a.Tray->isVisible());
 }
 
 TEST_F(FormMainTest, LanguagesReplaceTheCaptionsAndComeBack) {

@@ -48,7 +48,7 @@ class MainToolBarTest : public WindowFixture {
   }
 };
 
-const QStringList kBuiltIn = {"actQuickDown",     "actPasteUrls",    "-", "actDownloadPlay",
+const QStringList kBuiltIn = {"actQuickDown",     "actCopy",         "-", "actDownloadPlay",
                               "actDownloadPause", "actDownloadStop", "-", "actPopupHProperties",
                               "actBrowseDownload"};
 
@@ -136,6 +136,14 @@ TEST_F(MainToolBarTest, TheLayoutIsKeptInTheRegistryFileAndComesBack) {
   dialog->accept();
   EXPECT_EQ(Shown(), kBuiltIn);
   EXPECT_EQ(TToolBarLayout::FromText(StoredToolbar()), kBuiltIn);
+}
+
+TEST_F(MainToolBarTest, ALayoutStoredUnderTheFormerNamesOfCommandsStillShowsThem) {
+  WriteRegistry(
+      " <Toolbar>actPasteUrls,actMonitorClicks,-,actFilterBanners,actNntpExplorer</Toolbar>\r\n");
+  Open();
+  EXPECT_EQ(Shown(),
+            QStringList({"actCopy", "actMonitoring", "-", "actFilterBanner", "actNNTPExplorer"}));
 }
 
 TEST_F(MainToolBarTest, WithoutAStoredLayoutTheBuiltInOneShows) {

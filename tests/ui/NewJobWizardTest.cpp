@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/Messages.h"
+#include "engine/ClassDownload.h"
 #include "project/ClassFStartPoint.h"
 #include "project/ClassHFiles.h"
 #include "project/ClassHLinks.h"
@@ -36,6 +37,16 @@ TEST_F(NewJobWizardTest, UrlBoxesStartFromTheClipboard) {
        QStringLiteral("http://"), QStringLiteral("ftp://ftp.gnu.org/pub"), QString()},
       {QStringLiteral("some words"), QStringLiteral("http://"), QStringLiteral("http://"),
        QStringLiteral("ftp://"), QString()},
+      {QStringLiteral("https://www.example.com/a"), QStringLiteral("https://www.example.com/a"),
+       QStringLiteral("https://www.example.com/a"), QStringLiteral("ftp://"),
+       QStringLiteral("example")},
+      // Several URLs: the first one, not the whole text.
+      {QStringLiteral("http://www.example.com/a http://www.other.org/b"),
+       QStringLiteral("http://www.example.com/a"), QStringLiteral("http://www.example.com/a"),
+       QStringLiteral("ftp://"), QStringLiteral("example")},
+      {QStringLiteral("\n see\twww.example.com/a\nftp.gnu.org/pub\n"),
+       QStringLiteral("http://www.example.com/a"), QStringLiteral("http://www.example.com/a"),
+       QStringLiteral("ftp://"), QStringLiteral("example")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard.toStdString());
@@ -65,6 +76,9 @@ TEST_F(NewJobWizardTest, EachCheckSaysWhyAndFocusesItsField) {
        [](TfoNewJob& w) { return w.SingleUrl; }},
       {"web URL of the scheme alone", TfoNewJob::pgWebStart,
        [](TfoNewJob& w) { w.WebUrl->setText(QStringLiteral("http://")); }, Msg().NewErrorUrl,
+       [](TfoNewJob& w) { return w.WebUrl; }},
+      {"web URL of the secure scheme alone", TfoNewJob::pgWebStart,
+       [](TfoNewJob& w) { w.WebUrl->setText(QStringLiteral("https://")); }, Msg().NewErrorUrl,
        [](TfoNewJob& w) { return w.WebUrl; }},
       {"FTP host without a dot", TfoNewJob::pgFtpStart,
        [](TfoNewJob& w) { w.FtpUrl->setText(QStringLiteral("ftp://host")); }, Msg().NewErrorUrl,
@@ -107,6 +121,39 @@ TEST_F(NewJobWizardTest, EachCheckSaysWhyAndFocusesItsField) {
     EXPECT_NE(warned[0].find(c.message), std::string::npos) << warned[0];
     EXPECT_EQ(wizard->focusWidget(), c.field(*wizard));
   }
+}
+
+TEST_F(NewJobWizardTest, SecureUrlsAreTakenForASingleDownloadAndAWebSite) {
+  Open();
+  struct Case {
+    const char* name;
+    QRadioButton* TfoNewJob::*job;
+    QLineEdit* TfoNewJob::*box;
+    TfoNewJob::TPage next;
+  };
+  const Case cases[] = {
+      {"single download", &TfoNewJob::JobSingle, &TfoNewJob::SingleUrl, TfoNewJob::pgSingle},
+      {"web site", &TfoNewJob::JobWeb, &TfoNewJob::WebUrl, TfoNewJob::pgWebRetrieve},
+  };
+  const QString url = QStringLiteral("https://127.0.0.1:1/dir/file.zip");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    warned.clear();
+    auto wizard = Wizard();
+    ((*wizard).*c.job)->setChecked(true);
+    wizard->GoNext();
+    ((*wizard).*c.box)->setText(url);
+    wizard->GoNext();
+    EXPECT_TRUE(warned.empty()) << warned[0];
+    EXPECT_EQ(wizard->Page(), c.next);
+    EXPECT_EQ(((*wizard).*c.box)->text(), url);
+  }
+  // The single download was added as typed.
+  TSDownload* added = nullptr;
+  sucker->ForEachDownload([&](TSDownload& d) {
+    if (d.Url == url.toStdString()) added = &d;
+  });
+  EXPECT_NE(added, nullptr);
 }
 
 TEST_F(NewJobWizardTest, WebProjectWithTheDefaults) {

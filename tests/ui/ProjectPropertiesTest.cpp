@@ -51,6 +51,8 @@ TEST_F(ProjectPropertiesTest, HistoryAndQueueShowTheNewestMatchesUpToTheLimit) {
   };
   const Case cases[] = {
       {QStringLiteral("item-59"), 11, ""},  // 59 and 590 to 599
+      {QStringLiteral("ITEM-59"), 11, ""},  // letter case does not count
+      {QStringLiteral("Item-599"), 1, ""},
       {QStringLiteral("nothing"), 0, Msg().PropLimitNoItem},
       {QString(), TfoProjectProperties::kMaxRows, Msg().PropLimitItems},
   };
