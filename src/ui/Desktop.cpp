@@ -36,10 +36,11 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args, bool op
   TfoMain window(sucker);
   TSRegistration registration = TSRegistration::ForThisProgram(sucker);
   Guarded(sucker, [&] { registration.Start(); });
-  sucker.Outputs.ShowNotice = [](const std::string& title, const std::string& text,
-                                 const std::string& action, std::function<void()> act) {
+  sucker.Outputs.ShowNotice = [&sucker](const std::string& title, const std::string& text,
+                                        const std::string& action, std::function<void()> act) {
     (new TfoNotice(QString::fromStdString(title), QString::fromStdString(text),
-                   QString::fromStdString(action), std::move(act)))
+                   QString::fromStdString(action),
+                   [&sucker, act = std::move(act)] { Guarded(sucker, act); }))
         ->show();
   };
   TQtPowerConfirm powerConfirm;

@@ -183,6 +183,7 @@ TEST_F(RegistrationTest, SwitchingOffRemovesOnlyOurFiles) {
   ASSERT_TRUE(fs::exists(Chromium()));
   // Another program's manifest of the same name, one of another host, and other defaults.
   const std::string foreign = R"({"name":"morvex.capture","path":"/opt/other/host"})";
+  fs::create_directories(fs::path(Chrome()).parent_path());
   WriteFileText(Chrome(), foreign);
   WriteFileText(Config("chromium/NativeMessagingHosts/other.json"), "{}");
   WriteFileText(Config("mimeapps.list"),
