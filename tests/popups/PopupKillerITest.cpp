@@ -64,6 +64,16 @@ class PopupKillerITest : public SuckerFixture {
         std::chrono::seconds(30));
   }
 
+  // A few of the killer's passes, the windows' messages handled meanwhile.
+  void Idle() {
+    loop.pumpUntil(
+        [&] {
+          windows.Poll();
+          return false;
+        },
+        std::chrono::milliseconds(1500));
+  }
+
   XvfbServer xvfb;
   TestWindows windows;
 };
@@ -190,12 +200,7 @@ TEST_F(PopupKillerITest, OffByDefaultSoAnAppWindowStays) {
   sucker->StartWatchers();
   EXPECT_FALSE(sucker->PopupKiller->Running());
   windows.Create("app", Window("Chromium", "Chat", 100, 100, 500, 160));
-  loop.pumpUntil(
-      [&] {
-        windows.Poll();
-        return false;
-      },
-      std::chrono::milliseconds(1500));
+  Idle();
   EXPECT_EQ(windows.Asked("app"), 0);
 }
 
@@ -233,12 +238,7 @@ TEST_F(PopupKillerITest, EveryCloseOffersToStopTheRuleThatClosed) {
   notices[1].second();
   EXPECT_EQ(sucker->PopupTitles.Elems().Count(), 0);
   windows.Create("casino again", Window("Chromium", "Big Casino", 0, 0, 900, 700));
-  loop.pumpUntil(
-      [&] {
-        windows.Poll();
-        return false;
-      },
-      std::chrono::milliseconds(1500));
+  Idle();
   EXPECT_EQ(windows.AskedNames(), (std::set<std::string>{"small", "casino"}));
   const std::string log = Log();
   EXPECT_NE(log.find("POPUP: Closed Chromium \"Ad\" (size and place)"), std::string::npos) << log;
