@@ -39,6 +39,8 @@ class RegistrationTest : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", xvfb.RuntimeDir().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     fs::create_directories(bin);
+    // The desktop's download folder, which Morvex downloads into, is there already.
+    fs::create_directories(user + "/Downloads");
     for (const char* browser : {"chromium", "firefox"}) {
       WriteFileText(bin + "/" + browser, "#!/bin/sh\n");
       fs::permissions(bin + "/" + browser, fs::perms::owner_all);

@@ -180,8 +180,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 156);
-  ASSERT_EQ(kKeys.size(), 156u);
+  ASSERT_EQ(table.Count(), 159);
+  ASSERT_EQ(kKeys.size(), 159u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
