@@ -15,7 +15,10 @@ namespace {
 
 class FirstRunTest : public WindowFixture {
  protected:
+  // A new controller and window each time, in the language asked.
   void OpenIn(const std::string& language, const std::string& options = "") {
+    window.reset();
+    sucker.reset();
     Open("<Language>" + language + "</Language>\r\n<MaxWebFiles>0</MaxWebFiles>\r\n" + options);
   }
 };
@@ -70,8 +73,6 @@ TEST_F(FirstRunTest, TheFirstStartShowsTheWindowLaterOnesFollowTheOption) {
   window->Open();
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->isMinimized());
-  window.reset();
-  sucker.reset();
   OpenIn("English", minimized);
   ASSERT_FALSE(sucker->FirstLaunch());
   window->Open();
