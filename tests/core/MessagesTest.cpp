@@ -192,8 +192,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 156u) << "two keys share one text";
-  EXPECT_THROW(table.Key(156), std::out_of_range);
+  EXPECT_EQ(variables.size(), 159u) << "two keys share one text";
+  EXPECT_THROW(table.Key(159), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);
