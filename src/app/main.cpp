@@ -13,7 +13,6 @@
 #include "capture/ClassCapture.h"
 #include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
-#include "capture/Registration.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "engine/NzbImport.h"
@@ -178,9 +177,8 @@ int main(int argc, char** argv) {
   TSCapture capture(sucker, dialogs);
   THeadlessHost host(sucker, capture);
   host.Start();
-  // One-off runs leave the user's desktop and browsers as they are.
+  // Without a window nobody is asked, so the desktop and the browsers stay as they are.
   if (line.options) std::fprintf(stderr, "morvex: no display: the options dialog cannot open\n");
-  if (!line.once && line.project.empty()) TSRegistration::ForThisProgram(sucker).Apply();
   sucker.SignalLoaded();
 
   if (!line.project.empty()) {

@@ -213,7 +213,7 @@ int TSCapture::MonitorRules(const std::string& url) {
   if (url == sucker_.LastCapturedUrl) return 0;
   if (!IsWebOrFtp(url, true) || options.MonitorDisabled) return 0;
   const std::string extension = TMonitoredExtensions::ExtensionOf(url);
-  if (!TMonitoredExtensions(options.MonitorExt).Matches(extension)) return 0;
+  if (!TMonitoredExtensions(options.MonitorExt).MatchesUrl(url)) return 0;
   if (extension == ".EXE" && url.find('?') != std::string::npos) return 0;
   for (const std::string& ignored : ReadCommaText(options.MonitorIgnore)) {
     if (TSUtils::MatchMask(ignored, url)) return 0;

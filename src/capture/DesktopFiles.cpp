@@ -1,5 +1,8 @@
 #include "capture/DesktopFiles.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,7 +21,19 @@ TDesktopFiles TDesktopFiles::FromEnvironment() {
   files.UserHome = home ? home : "";
   files.ConfigHome = Absolute("XDG_CONFIG_HOME", files.UserHome + "/.config");
   files.DataHome = Absolute("XDG_DATA_HOME", files.UserHome + "/.local/share");
+  const char* path = std::getenv("PATH");
+  files.Path = path ? path : "";
   return files;
+}
+
+bool TDesktopFiles::OnPath(const std::string& program) const {
+  for (size_t start = 0; start <= Path.size();) {
+    const size_t end = std::min(Path.find(':', start), Path.size());
+    const std::string dir = Path.substr(start, end - start);
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 std::string TDesktopFiles::JsonQuoted(const std::string& text) {

@@ -8,8 +8,12 @@ struct TDesktopFiles {
   std::string ConfigHome;  // $XDG_CONFIG_HOME, else ~/.config
   std::string DataHome;    // $XDG_DATA_HOME, else ~/.local/share
   std::string UserHome;    // $HOME
+  std::string Path;        // $PATH: where installed programs are found
 
   static TDesktopFiles FromEnvironment();
+
+  // An executable of that name is in a folder of Path.
+  bool OnPath(const std::string& program) const;
 
   // A JSON string, quotes included.
   static std::string JsonQuoted(const std::string& text);

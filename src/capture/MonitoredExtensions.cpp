@@ -1,5 +1,7 @@
 #include "capture/MonitoredExtensions.h"
 
+#include <algorithm>
+
 #include "core/CommaText.h"
 #include "core/StrUtils.h"
 #include "engine/ClassUtils.h"
@@ -30,6 +32,20 @@ bool TMonitoredExtensions::PatternMatches(const std::string& pattern,
     ++t;
   }
   return i == p.size() && t == text.size();
+}
+
+bool TMonitoredExtensions::MatchesUrl(const std::string& url) const {
+  const std::string name = TSUtils::UrlFileName(url);
+  for (const std::string& pattern : patterns_) {
+    // The name from the dot that gives it as many dots as the pattern has.
+    const auto dots = std::count(pattern.begin(), pattern.end(), '.');
+    size_t start = name.size();
+    for (auto left = dots; left > 0 && start != std::string::npos; --left)
+      start = start == 0 ? std::string::npos : name.rfind('.', start - 1);
+    if (dots > 0 && start != std::string::npos && PatternMatches(pattern, name.substr(start)))
+      return true;
+  }
+  return false;
 }
 
 bool TMonitoredExtensions::Matches(const std::string& extension) const {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/ClassSucker.h"
+#include "core/RegistryFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopOpen.h"
 #include "platform/ExceptionText.h"
@@ -16,6 +17,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// "0" when the user chose not to open project and NZB files with Morvex.
+constexpr const char* kOpenFilesKey = "OpenFiles";
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,12 +47,89 @@ TSRegistration TSRegistration::ForThisProgram(TSucker& sucker) {
                         TDesktopFiles::FromEnvironment());
 }
 
+void TSRegistration::Start() {
+  if (AtDefaultHome() && !Unanswered()) {
+    Apply();
+    return;
+  }
+  const TSOptions& o = sucker_.Options;
+  explorer_ = o.MonitorExplorer;
+  netscape_ = o.MonitorNetscape;
+  launch_ = o.LaunchWindows;
+}
+
+bool TSRegistration::Unanswered() const {
+  return TRegistryFile(TRegistryFile::InHome(sucker_.Home()))
+             .Read(TRegistryFile::kDesktopAnswered, "1") == "0";
+}
+
+void TSRegistration::Answer(const TDesktopChoices& choices) {
+  const TRegistryFile registry(TRegistryFile::InHome(sucker_.Home()));
+  registry.Write(kOpenFilesKey, choices.OpenFiles ? "1" : "0");
+  registry.Write(TRegistryFile::kDesktopAnswered, "1");
+  auto any = [this](bool firefox) {
+    for (const TBrowser& browser : Browsers(firefox))
+      if (Installed(browser)) return true;
+    return false;
+  };
+  const bool chromium = choices.Browsers && any(false);
+  const bool firefox = choices.Browsers && any(true);
+  sucker_.ChangeOptions([&](TSOptions& o) {
+    o.MonitorExplorer = chromium;
+    o.MonitorNetscape = firefox;
+    o.LaunchWindows = choices.StartAtLogin;
+  });
+  Apply();
+}
+
+bool TSRegistration::OpenFiles() const {
+  return TRegistryFile(TRegistryFile::InHome(sucker_.Home())).Read(kOpenFilesKey, "1") != "0";
+}
+
+std::vector<TSRegistration::TBrowser> TSRegistration::Browsers(bool firefox) const {
+  const std::string manifest = std::string("/") + kHostName + ".json";
+  if (firefox)
+    return {{"Firefox",
+             {"firefox", "firefox-esr"},
+             files_.UserHome + "/.mozilla",
+             files_.UserHome + "/.mozilla/native-messaging-hosts" + manifest}};
+  return {{"Chromium",
+           {"chromium", "chromium-browser"},
+           files_.ConfigHome + "/chromium",
+           files_.ConfigHome + "/chromium/NativeMessagingHosts" + manifest},
+          {"Google Chrome",
+           {"google-chrome", "google-chrome-stable"},
+           files_.ConfigHome + "/google-chrome",
+           files_.ConfigHome + "/google-chrome/NativeMessagingHosts" + manifest}};
+}
+
+bool TSRegistration::Installed(const TBrowser& browser) const {
+  std::error_code error;
+  if (fs::is_directory(browser.SettingsDir, error)) return true;
+  for (const std::string& program : browser.Programs)
+    if (files_.OnPath(program)) return true;
+  return false;
+}
+
+std::vector<std::string> TSRegistration::InstalledBrowsers() const {
+  std::vector<std::string> names;
+  for (const bool firefox : {false, true})
+    for (const TBrowser& browser : Browsers(firefox))
+      if (Installed(browser)) names.push_back(browser.Name);
+  return names;
+}
+
+bool TSRegistration::AtDefaultHome() const {
+  return fs::path(sucker_.Home()).lexically_normal() ==
+         fs::path(files_.DataHome + "/morvex").lexically_normal();
+}
+
 void TSRegistration::Apply() {
   const TSOptions& o = sucker_.Options;
   SetMonitorExplorer(explorer_ = o.MonitorExplorer);
   SetMonitorNetscape(netscape_ = o.MonitorNetscape);
   SetLaunchWindows(launch_ = o.LaunchWindows);
-  AssociateProjects();
+  SetOpenFiles(OpenFiles());
 }
 
 void TSRegistration::Follow() {
@@ -93,34 +174,28 @@ std::string TSRegistration::Manifest(bool firefox) const {
          "}\n";
 }
 
-void TSRegistration::SetMonitorExplorer(bool on) {
-  const std::string name = std::string("/NativeMessagingHosts/") + kHostName + ".json";
-  for (const char* browser : {"/chromium", "/google-chrome"}) {
-    const std::string path = files_.ConfigHome + browser + name;
+void TSRegistration::SetManifests(bool firefox, bool on) {
+  for (const TBrowser& browser : Browsers(firefox)) {
+    // Removed rather than emptied: an empty manifest would be broken JSON to the browser.
     if (!on) {
-      RemoveIfOurs(path, TDesktopFiles::JsonQuoted(LauncherPath()));
-    } else if (EnsureServer()) {
-      Write(path, Manifest(false));
+      RemoveIfOurs(browser.Manifest, TDesktopFiles::JsonQuoted(LauncherPath()));
+    } else if (Installed(browser) && EnsureServer()) {
+      Write(browser.Manifest, Manifest(firefox));
     }
   }
 }
 
+void TSRegistration::SetMonitorExplorer(bool on) {
+  SetManifests(false, on);
+}
+
 void TSRegistration::SetMonitorNetscape(bool on) {
-  const std::string path =
-      files_.UserHome + "/.mozilla/native-messaging-hosts/" + kHostName + ".json";
-  // Removed rather than emptied: an empty manifest would be broken JSON to Firefox.
-  if (!on) {
-    RemoveIfOurs(path, TDesktopFiles::JsonQuoted(LauncherPath()));
-  } else if (EnsureServer()) {
-    Write(path, Manifest(true));
-  }
+  SetManifests(true, on);
 }
 
 std::string TSRegistration::ExecLine(const std::string& extra) const {
   std::string line = "Exec=" + TDesktopFiles::ExecQuoted(program_);
-  const std::string defaultHome = files_.DataHome + "/morvex";
-  if (fs::path(sucker_.Home()).lexically_normal() != fs::path(defaultHome).lexically_normal())
-    line += " --home " + TDesktopFiles::ExecQuoted(sucker_.Home());
+  if (!AtDefaultHome()) line += " --home " + TDesktopFiles::ExecQuoted(sucker_.Home());
   return line + extra;
 }
 
@@ -130,7 +205,7 @@ std::string TSRegistration::DesktopEntry(bool autostart) const {
       "Comment=Download files over HTTP, FTP and NNTP\nIcon=morvex\nTerminal=false\n"
       "Categories=Network;FileTransfer;\n";
   if (autostart) return entry + ExecLine("") + "\n";
-  return entry + ExecLine(" %f") + "\nMimeType=" + kProjectMimeType + ";\n";
+  return entry + ExecLine(" %f") + "\nMimeType=" + kProjectMimeType + ";" + kNzbMimeType + ";\n";
 }
 
 void TSRegistration::SetLaunchWindows(bool on) {
@@ -142,10 +217,17 @@ void TSRegistration::SetLaunchWindows(bool on) {
   }
 }
 
-void TSRegistration::AssociateProjects() {
+void TSRegistration::SetOpenFiles(bool on) {
+  const std::string entry = files_.DataHome + "/applications/morvex.desktop";
+  const std::string types = files_.DataHome + "/mime/packages/morvex.xml";
+  if (!on) {
+    RemoveIfOurs(entry, ExecLine(" %f") + "\n");
+    RemoveIfOurs(types, kProjectMimeType);
+    return;
+  }
   const bool written =
-      Write(files_.DataHome + "/applications/morvex.desktop", DesktopEntry(false)) &&
-      Write(files_.DataHome + "/mime/packages/morvex.xml",
+      Write(entry, DesktopEntry(false)) &&
+      Write(types,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
             "  <mime-type type=\"" +
@@ -156,37 +238,41 @@ void TSRegistration::AssociateProjects() {
   Write(files_.DataHome + "/icons/hicolor/scalable/apps/morvex.svg", kIcon);
   if (!platform::RunDetached({"update-mime-database", files_.DataHome + "/mime"}))
     sucker_.Log("Registration: update-mime-database could not be started");
-  SetDefaultForProjects();
+  SetDefaults();
 }
 
-void TSRegistration::SetDefaultForProjects() {
+void TSRegistration::SetDefaults() {
   const std::string path = files_.ConfigHome + "/mimeapps.list";
-  const std::string key = std::string(kProjectMimeType) + "=";
-  const std::string wanted = key + "morvex.desktop;";
-  std::istringstream in(Contents(path));
-  std::string out;
-  std::string line;
-  bool inDefaults = false;
-  bool done = false;
-  bool sawDefaults = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '[') {
-      // Ours goes at the end of the section, before the next one starts.
-      if (inDefaults && !done) {
-        out += wanted + "\n";
+  std::string text = Contents(path);
+  for (const char* type : {kProjectMimeType, kNzbMimeType}) {
+    const std::string key = std::string(type) + "=";
+    const std::string wanted = key + "morvex.desktop;";
+    std::istringstream in(text);
+    std::string out;
+    std::string line;
+    bool inDefaults = false;
+    bool done = false;
+    bool sawDefaults = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line[0] == '[') {
+        // Ours goes at the end of the section, before the next one starts.
+        if (inDefaults && !done) {
+          out += wanted + "\n";
+          done = true;
+        }
+        inDefaults = line == "[Default Applications]";
+        sawDefaults = sawDefaults || inDefaults;
+      } else if (inDefaults && line.rfind(key, 0) == 0) {
+        if (!done) out += wanted + "\n";
         done = true;
+        continue;
       }
-      inDefaults = line == "[Default Applications]";
-      sawDefaults = sawDefaults || inDefaults;
-    } else if (inDefaults && line.rfind(key, 0) == 0) {
-      if (!done) out += wanted + "\n";
-      done = true;
-      continue;
+      out += line + "\n";
     }
-    out += line + "\n";
+    if (!done) out += (sawDefaults ? "" : "[Default Applications]\n") + wanted + "\n";
+    text = out;
   }
-  if (!done) out += (sawDefaults ? "" : "[Default Applications]\n") + wanted + "\n";
-  if (out != Contents(path)) Write(path, out);
+  if (text != Contents(path)) Write(path, text);
 }
 
 bool TSRegistration::Write(const std::string& path, const std::string& content, mode_t mode) {

@@ -386,6 +386,7 @@ void TSucker::ReadFirstLaunch() {
   const TRegistryFile registry(TRegistryFile::InHome(home_));
   if (registry.Has("FirstLaunch")) return;
   registry.Write("FirstLaunch", "0");
+  registry.Write(TRegistryFile::kDesktopAnswered, "0");
   firstLaunch_ = true;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(var);

@@ -57,6 +57,9 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("HintFailed", &HintFailed);
   table.Register("HintFirstTitle", &HintFirstTitle);
   table.Register("HintFirstText", &HintFirstText);
+  table.Register("PopupClosedTitle", &PopupClosedTitle);
+  table.Register("PopupClosedText", &PopupClosedText);
+  table.Register("PopupStopClosing", &PopupStopClosing);
   table.Register("ProgressMHTML", &ProgressMHTML);
   table.Register("PrjFinishTitle", &PrjFinishTitle);
   table.Register("PrjFinishText", &PrjFinishText);

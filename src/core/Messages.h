@@ -83,6 +83,9 @@ struct TSMessages {
   std::string HintFirstTitle = "First Launch";
   std::string HintFirstText =
       "This is your first launch of Morvex. To open it, double click on this icon";
+  std::string PopupClosedTitle = "Window closed";
+  std::string PopupClosedText = "Morvex closed \"%title%\": it looked like an advertising popup.";
+  std::string PopupStopClosing = "Stop closing such windows";
   std::string ProgressMHTML = "Creating MHTML file";
   std::string PrjFinishTitle = "Project terminated";
   std::string PrjFinishText = "The project %name% has been completly processed";

@@ -9,6 +9,9 @@ class TRegistryFile {
   explicit TRegistryFile(std::string path);
   // The file in a Morvex home.
   static std::string InHome(const std::string& home) { return home + "/registry.xml"; }
+  // "0" from a new home's first load until its first window's questions are answered ("1"); a
+  // home older than the questions has no value and counts as answered.
+  static constexpr const char* kDesktopAnswered = "DesktopAnswered";
 
   bool Has(const std::string& name) const;
   // The value stored under the name, or def.

@@ -31,6 +31,10 @@ struct TSuckerHooks {
 struct TSuckerOutputs {
   std::function<void(const std::string& title, const std::string& text, int ms)> ShowBalloon;
   std::function<void(const std::string& title, const std::string& text)> ShowHintWindow;
+  // A notice that offers one action (a button captioned `action`, running `act`).
+  std::function<void(const std::string& title, const std::string& text, const std::string& action,
+                     std::function<void()> act)>
+      ShowNotice;
   std::function<void(const std::string& path)> PlaySoundFile;
   std::function<void(bool on)> SetTrayIcon;
   std::function<void()> Minimize;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "core/ClassSucker.h"
+#include "core/Messages.h"
 #include "core/StrUtils.h"
+#include "core/TextVars.h"
 #include "platform/DisplayProbe.h"
 
 namespace {
@@ -61,14 +63,36 @@ void TSPopup::Apply() {
     return;
   }
   thread_ = std::make_unique<TSPopupThread>(
-      flags, Patterns(), [this](const TPopupWindow& window) { Closed(window); },
+      flags, Patterns(),
+      [this](const TPopupWindow& window, const TPopupRule& rule) { Closed(window, rule); },
       [this](const std::string& reason) {
         sucker_.Log("POPUP: The popup killer stopped: " + reason);
       });
 }
 
-void TSPopup::Closed(const TPopupWindow& window) {
-  sucker_.Log("POPUP: Closed " + window.Class + " \"" + window.Title + "\"");
+void TSPopup::Closed(const TPopupWindow& window, const TPopupRule& rule) {
+  sucker_.Log("POPUP: Closed " + window.Class + " \"" + window.Title + "\" (" + RuleName(rule) +
+              ")");
   sucker_.PlaySound("PopupKilled");
   ++sucker_.StatPopups;
+  if (sucker_.Outputs.ShowNotice)
+    sucker_.Outputs.ShowNotice(Msg().PopupClosedTitle,
+                               ReplaceVar(Msg().PopupClosedText, "%title%", window.Title),
+                               Msg().PopupStopClosing, [this, rule] { StopClosing(rule); });
+}
+
+std::string TSPopup::RuleName(const TPopupRule& rule) {
+  return rule.Heuristic ? "size and place" : "title " + rule.Pattern;
+}
+
+void TSPopup::StopClosing(const TPopupRule& rule) {
+  sucker_.Log("POPUP: No longer closing windows by " + RuleName(rule));
+  if (rule.Heuristic) {
+    sucker_.ChangeOptions([](TSOptions& options) { options.PopupHeuristic = false; });
+    return;
+  }
+  TXuXmlElems& items = sucker_.PopupTitles.Elems();
+  for (int i = items.Count() - 1; i >= 0; --i)
+    if (LowerCase(items.Item(i).Props().ReadString("Value", "")) == rule.Pattern) items.Delete(i);
+  sucker_.ChangeOptions([](TSOptions&) {});
 }

@@ -30,9 +30,13 @@ class TSPopup {
   static std::string Unavailable();
   // The lower-cased title patterns of PopupTitles.
   std::vector<std::string> Patterns() const;
+  // "Stop closing such windows": the heuristic goes off, or the title pattern leaves the list.
+  void StopClosing(const TPopupRule& rule);
 
  private:
-  void Closed(const TPopupWindow& window);
+  // Counted, logged, and told with the offer to stop.
+  void Closed(const TPopupWindow& window, const TPopupRule& rule);
+  static std::string RuleName(const TPopupRule& rule);
 
   TSucker& sucker_;
   bool saidOff_ = false;

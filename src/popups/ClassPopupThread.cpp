@@ -1,5 +1,6 @@
 #include "popups/ClassPopupThread.h"
 
+#include <optional>
 #include <set>
 
 #include "platform/MainLoop.h"
@@ -40,27 +41,38 @@ void TSPopupThread::Run(std::stop_token stop) {
         flags = flags_;
       }
       const auto now = std::chrono::steady_clock::now();
+      const std::vector<TPopupWindow> windows = desktop.List([&](const std::string& windowClass) {
+        return popuprules::WatchedBrowser(windowClass, flags);
+      });
       std::set<uint64_t> present;
-      for (const TPopupWindow& window : desktop.List([&](const std::string& windowClass) {
-             return popuprules::WatchedBrowser(windowClass, flags);
-           })) {
+      for (const TPopupWindow& window : windows) {
         present.insert(window.Id);
-        bool popup = false;
+        if (!seen_.count(window.Id)) desktop.Watch(window.Id);
+      }
+      for (const uint64_t focused : desktop.TakeFocused())
+        if (present.count(focused)) touched_.insert(focused);
+      for (const TPopupWindow& window : windows) {
+        // Judged from its second pass on, once the focus its manager gives it has been seen.
+        if (seen_.insert(window.Id).second || touched_.count(window.Id)) continue;
+        std::optional<TPopupRule> rule;
         {
           std::lock_guard guard(lock_);
-          popup = popuprules::IsPopup(window, flags, desktop.ScreenWidth(), desktop.ScreenHeight(),
-                                      patterns_);
+          rule = popuprules::MatchingRule(window, flags, desktop.ScreenWidth(),
+                                          desktop.ScreenHeight(), patterns_);
         }
-        if (!popup) continue;
+        if (!rule) continue;
         const auto asked = asked_.find(window.Id);
         if (asked != asked_.end() && now - asked->second < kAskAgain) continue;
         if (!desktop.Close(window.Id)) continue;
         const bool first = asked == asked_.end();
         asked_[window.Id] = now;
-        if (first) platform::MainLoop::current()->invoke([&] { onClosed_(window); }, stop);
+        if (first) platform::MainLoop::current()->invoke([&] { onClosed_(window, *rule); }, stop);
       }
       // Identifiers are reused once their windows are gone.
-      std::erase_if(asked_, [&](const auto& entry) { return !present.count(entry.first); });
+      const auto gone = [&](uint64_t id) { return !present.count(id); };
+      std::erase_if(asked_, [&](const auto& entry) { return gone(entry.first); });
+      std::erase_if(seen_, gone);
+      std::erase_if(touched_, gone);
       std::unique_lock guard(lock_);
       wake_.wait_for(guard, stop, kPass, [] { return false; });
     }

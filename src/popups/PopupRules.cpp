@@ -45,18 +45,16 @@ bool LooksLikePopup(const TPopupWindow& window, int screenWidth, int screenHeigh
          (h >= 200 && h <= 250 && w >= 200 && w <= 250);
 }
 
-bool TitleMatches(const std::string& title, const std::vector<std::string>& patterns) {
-  const std::string lower = LowerCase(title);
-  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
-    return !pattern.empty() && TSUtils::MatchMask(pattern, lower);
-  });
-}
-
-bool IsPopup(const TPopupWindow& window, const TPopupFlags& flags, int screenWidth,
-             int screenHeight, const std::vector<std::string>& patterns) {
-  if (!window.AcceptsDelete || !Candidate(window, flags)) return false;
-  if (flags.Heuristic && LooksLikePopup(window, screenWidth, screenHeight)) return true;
-  return TitleMatches(window.Title, patterns);
+std::optional<TPopupRule> MatchingRule(const TPopupWindow& window, const TPopupFlags& flags,
+                                       int screenWidth, int screenHeight,
+                                       const std::vector<std::string>& patterns) {
+  if (!window.AcceptsDelete || !Candidate(window, flags)) return std::nullopt;
+  if (flags.Heuristic && LooksLikePopup(window, screenWidth, screenHeight))
+    return TPopupRule{true, {}};
+  const std::string title = LowerCase(window.Title);
+  for (const std::string& pattern : patterns)
+    if (!pattern.empty() && TSUtils::MatchMask(pattern, title)) return TPopupRule{false, pattern};
+  return std::nullopt;
 }
 
 }  // namespace popuprules

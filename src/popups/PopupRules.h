@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,10 @@ bool Candidate(const TPopupWindow& window, const TPopupFlags& flags);
 // By size and place: shown, not minimised, and beyond the screen's right or bottom edge, or
 // 350-550 wide and 50-200 high, or 200-250 square-ish.
 bool LooksLikePopup(const TPopupWindow& window, int screenWidth, int screenHeight);
-// The lower-cased title matches one of the lower-cased patterns ("*" wildcards).
-bool TitleMatches(const std::string& title, const std::vector<std::string>& patterns);
-// All of it: a candidate that the heuristic (when on) or a title pattern names, and that can be
-// asked to close.
-bool IsPopup(const TPopupWindow& window, const TPopupFlags& flags, int screenWidth,
-             int screenHeight, const std::vector<std::string>& patterns);
+// All of it: the rule that makes a candidate that can be asked to close a popup, the heuristic
+// (when on) before the first matching title pattern; none when it is not one.
+std::optional<TPopupRule> MatchingRule(const TPopupWindow& window, const TPopupFlags& flags,
+                                       int screenWidth, int screenHeight,
+                                       const std::vector<std::string>& patterns);
 
 }  // namespace popuprules

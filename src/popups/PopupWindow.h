@@ -23,6 +23,14 @@ struct TPopupWindow {
   bool AcceptsDelete = false;  // WM_PROTOCOLS lists WM_DELETE_WINDOW
 };
 
+// Why a window is taken for a popup: its size and place, or the title pattern it matched.
+struct TPopupRule {
+  bool Heuristic = false;
+  std::string Pattern;  // lower-cased; empty for the heuristic
+
+  bool operator==(const TPopupRule&) const = default;
+};
+
 // Which browsers are watched, and whether their windows are also judged by size and place.
 struct TPopupFlags {
   bool Explorer = false;  // the Chromium family

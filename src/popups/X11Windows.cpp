@@ -240,3 +240,36 @@ bool TX11Windows::Close(uint64_t id) {
   ThrowIfLost();
   return sent;
 }
+
+void TX11Windows::Watch(uint64_t id) {
+  XSelectInput(display_, id, FocusChangeMask);
+}
+
+std::set<uint64_t> TX11Windows::TakeFocused() {
+  std::set<uint64_t> focused;
+  // Bounded: a storm of events is taken at the next pass.
+  for (int i = 0; i < 4096 && XPending(display_) > 0; ++i) {
+    XEvent event{};
+    XNextEvent(display_, &event);
+    if (event.type == FocusIn && event.xfocus.detail != NotifyPointer)
+      focused.insert(event.xfocus.window);
+  }
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  const Window root = DefaultRootWindow(display_);
+  for (int depth = 0; depth < 16 && focus != None && focus != PointerRoot && focus != root;
+       ++depth) {
+    focused.insert(focus);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, focus, &rootReturn, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  for (const unsigned long active : Longs(display_, root, Intern("_NET_ACTIVE_WINDOW"), XA_WINDOW))
+    if (active != None) focused.insert(active);
+  ThrowIfLost();
+  return focused;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ class TX11Windows {
   // Asks the window to close as its close button would (WM_DELETE_WINDOW); false when it is
   // gone or does not take that message. Never destroys it nor ends its program.
   bool Close(uint64_t id);
+  // From now on the window's focus changes reach TakeFocused (it or a window inside it).
+  void Watch(uint64_t id);
+  // The watched windows that took the focus since the last call, and the windows that hold it
+  // now (the focused window and its ancestors, the manager's active window). Focus that merely
+  // follows the pointer is not counted.
+  std::set<uint64_t> TakeFocused();
 
  private:
   unsigned long Intern(const char* name);

@@ -10,8 +10,10 @@
 #include "core/ClassSucker.h"
 #include "platform/QuitSignals.h"
 #include "remote/RemoteAdmin.h"
+#include "ui/FirstRunDialog.h"
 #include "ui/FormMain.h"
 #include "ui/Guard.h"
+#include "ui/NoticeWindow.h"
 #include "ui/QtMainLoop.h"
 #include "ui/QtPowerConfirm.h"
 
@@ -33,7 +35,14 @@ platform::MainLoop& TDesktop::Loop() {
 int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args, bool options) {
   TfoMain window(sucker);
   TSRegistration registration = TSRegistration::ForThisProgram(sucker);
-  Guarded(sucker, [&] { registration.Apply(); });
+  Guarded(sucker, [&] { registration.Start(); });
+  sucker.Outputs.ShowNotice = [&sucker](const std::string& title, const std::string& text,
+                                        const std::string& action, std::function<void()> act) {
+    (new TfoNotice(QString::fromStdString(title), QString::fromStdString(text),
+                   QString::fromStdString(action),
+                   [&sucker, act = std::move(act)] { Guarded(sucker, act); }))
+        ->show();
+  };
   TQtPowerConfirm powerConfirm;
   TRemoteAdmin remote(sucker, powerConfirm);
   Guarded(sucker, [&] { remote.Apply(); });
@@ -71,6 +80,8 @@ int TDesktop::Run(TSucker& sucker, const std::vector<std::string>& args, bool op
   };
   platform::QuitSignals quit(*loop_, [&window] { window.Exit(); });
   window.Open();
+  if (registration.AtDefaultHome() && registration.Unanswered())
+    AskFirstRun(window, sucker, registration);
   if (options) window.ShowOptions();
   loop_->run();
   return 0;

@@ -537,17 +537,16 @@ void TfoMain::Open() {
   loaded_ = true;
   UpdateTitle();
   const TSOptions& o = sucker_.Options;
-  if (o.StartMinimized && o.MinimizeTray && tray_) {
+  // A new user sees the window first: hidden in a tray (that many desktops lack) it is lost.
+  const bool minimized = o.StartMinimized && !sucker_.FirstLaunch();
+  if (minimized && o.MinimizeTray && tray_) {
     sucker_.SetMinimized(true);
-  } else if (o.StartMinimized) {
+  } else if (minimized) {
     showMinimized();
   } else {
     show();
   }
   ShowDropWindow(o.DropVisible);
-  if (sucker_.FirstLaunch()) {
-    sucker_.Balloon(Msg().HintFirstTitle, Msg().HintFirstText, 5000);
-  }
 }
 
 // ---------------------------------------------------------------- hooks

@@ -78,7 +78,8 @@ class TfoMain : public QMainWindow {
   const QString& TrayHint() const { return trayHint_; }
 
   // The program has loaded: the title takes the build text, and the window shows itself as
-  // StartMinimized and MinimizeTray ask (hidden in the tray, minimised or normal).
+  // StartMinimized and MinimizeTray ask (hidden in the tray, minimised or normal); a home's
+  // first start always shows it.
   void Open();
 
   // The capture rules, asking through the window's dialogs.

@@ -4,6 +4,7 @@
 
 #include "capture/FilterPattern.h"
 #include "capture/MonitoredExtensions.h"
+#include "core/OptionKeys.h"
 
 namespace {
 
@@ -43,6 +44,17 @@ TEST(MonitoredExtensions, TheExtensionIsTheUrlFileNamesInUpperCase) {
   EXPECT_TRUE(list.MatchesUrl("http://h/a.r07"));
   EXPECT_TRUE(list.MatchesUrl("ftp://h/a.TAR"));
   EXPECT_FALSE(list.MatchesUrl("http://h/a.rar"));
+}
+
+TEST(MonitoredExtensions, TheDefaultTakesLinuxArchivesImagesPackagesAndVideos) {
+  const TMonitoredExtensions list(kDefaultMonitorExt);
+  for (const char* name :
+       {"a.tar.gz", "a.tgz", "a.tar.xz", "a.xz",  "a.bz2",      "a.zst",     "a.7z",
+        "a.deb",    "a.rpm", "a.iso",    "a.img", "a.AppImage", "a.flatpak", "a.run",
+        "a.bin",    "a.nzb", "a.mp4",    "a.MKV", "a.zip",      "a.tar"})
+    EXPECT_TRUE(list.MatchesUrl(std::string("http://h/d/") + name + "?x=1")) << name;
+  for (const char* name : {"a.gz", "tar.gz", "a.html", "a", "a.tar.gz.sig", "a.targz"})
+    EXPECT_FALSE(list.MatchesUrl(std::string("http://h/d/") + name)) << name;
 }
 
 TEST(FilterPattern, ProposalsTurnNumberedPathsIntoOneWildcard) {

@@ -81,7 +81,9 @@ TEST_F(SuckerTest, EmptyRootGivesEveryDefaultAndSavesEveryKeyInOrder) {
   EXPECT_FALSE(o.DetailLog);
   EXPECT_EQ(o.LogMaxSize, 10485760);
   EXPECT_EQ(o.UserAgent, "Morvex");
-  EXPECT_EQ(o.MonitorExt, ".zip,.exe,.rar,.ace,.tar");
+  EXPECT_EQ(o.MonitorExt,
+            ".zip,.exe,.rar,.ace,.tar,.tar.gz,.tgz,.tar.xz,.xz,.bz2,.zst,.7z,.deb,.rpm,.iso,.img,"
+            ".AppImage,.flatpak,.run,.bin,.nzb,.mp4,.mkv");
   EXPECT_EQ(o.DropTop, -1);
   EXPECT_EQ(o.RemotePassword, "TurnOver");
   EXPECT_EQ(o.Language, "English");
@@ -106,6 +108,25 @@ TEST_F(SuckerTest, EmptyRootGivesEveryDefaultAndSavesEveryKeyInOrder) {
   EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()),
             tail);
   EXPECT_EQ(names.size(), 100u + tail.size());  // 98 scalar keys and the two inner sections
+}
+
+// What acts on the desktop without asking is off in a new file; a file that says otherwise keeps
+// its word.
+TEST_F(SuckerTest, DesktopActionsOffByDefaultAndKeptFromAFile) {
+  Load("<Options/>");
+  const TSOptions& o = sucker.Options;
+  EXPECT_FALSE(o.PopupExplorer);
+  EXPECT_FALSE(o.PopupNetscape);
+  EXPECT_FALSE(o.PopupOpera);
+  EXPECT_FALSE(o.LaunchWindows);
+  EXPECT_FALSE(o.DropVisible);
+  Load(
+      "<Options><MonitorExt>.zip</MonitorExt><LaunchWindows>-1</LaunchWindows>"
+      "<PopupExplorer>-1</PopupExplorer><DropVisible>-1</DropVisible></Options>");
+  EXPECT_EQ(o.MonitorExt, ".zip");
+  EXPECT_TRUE(o.PopupExplorer);
+  EXPECT_TRUE(o.LaunchWindows);
+  EXPECT_TRUE(o.DropVisible);
 }
 
 TEST_F(SuckerTest, BadBooleanEndsOnlyTheScalarGroup) {

@@ -68,6 +68,9 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "HintFailed",
                                         "HintFirstTitle",
                                         "HintFirstText",
+                                        "PopupClosedTitle",
+                                        "PopupClosedText",
+                                        "PopupStopClosing",
                                         "ProgressMHTML",
                                         "PrjFinishTitle",
                                         "PrjFinishText",
@@ -177,8 +180,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 156);
-  ASSERT_EQ(kKeys.size(), 156u);
+  ASSERT_EQ(table.Count(), 159);
+  ASSERT_EQ(kKeys.size(), 159u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -189,8 +192,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 156u) << "two keys share one text";
-  EXPECT_THROW(table.Key(156), std::out_of_range);
+  EXPECT_EQ(variables.size(), 159u) << "two keys share one text";
+  EXPECT_THROW(table.Key(159), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/Registration.h"
 #include "support/Bytes.h"
 #include "support/Chromium.h"
 #include "support/NginxServer.h"
@@ -35,6 +36,7 @@ class ChromiumTest : public ::testing::Test {
                       "/</DownloadDir>\r\n <MonitorPrompt>0</MonitorPrompt>\r\n"
                       " <MonitorExt>.zip</MonitorExt>\r\n <LaunchWindows>0</LaunchWindows>\r\n"
                       " <Filters>\r\n  <Item Value=\"*/ads/*\"/>\r\n </Filters>\r\n</Options>\r\n");
+    Register();
     for (const char* name : {"f.zip", "plain.bin", "l1.txt", "l2.txt"}) {
       WriteFileText(Served(name),
                     RandomBytes(3'000'000, static_cast<unsigned>(std::hash<std::string>{}(name))));
@@ -52,6 +54,24 @@ class ChromiumTest : public ::testing::Test {
                   "<a href=\"l1.txt\">l1</a> <a href=\"l2.txt\">l2</a>\n"
                   "<img id=\"ad\" src=\"ads/banner.gif\"><img id=\"img\" src=\"img/plain.gif\">\n"
                   "</body></html>\n");
+  }
+
+  // What a window start of a registered home writes for Chromium: a headless Morvex writes
+  // nothing outside its home.
+  void Register() const {
+    const std::string launcher = home + "/morvex-capture-host";
+    WriteFileText(launcher, "#!/bin/sh\nexec '" + std::string(MORVEX_CAPTURE_BINARY) +
+                                "' --home '" + home + "' --morvex '" + MORVEX_BINARY +
+                                "' \"$@\"\n");
+    fs::permissions(launcher, fs::perms::owner_all);
+    fs::create_directories(dir.path() + "/.config/chromium/NativeMessagingHosts");
+    WriteFileText(dir.path() + "/.config/chromium/NativeMessagingHosts/" +
+                      TSRegistration::kHostName + ".json",
+                  std::string("{\"name\": \"") + TSRegistration::kHostName + "\", \"path\": \"" +
+                      launcher +
+                      "\", \"type\": \"stdio\", \"allowed_origins\": "
+                      "[\"chrome-extension://" +
+                      TSRegistration::kChromiumExtensionId + "/\"]}\n");
   }
 
   std::string Served(const std::string& name) const { return server.WwwDir() + "/files/" + name; }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "popups/ClassPopup.h"
 #include "popups/RuleTitles.h"
@@ -58,6 +62,16 @@ class PopupKillerITest : public SuckerFixture {
           return condition();
         },
         std::chrono::seconds(30));
+  }
+
+  // A few of the killer's passes, the windows' messages handled meanwhile.
+  void Idle() {
+    loop.pumpUntil(
+        [&] {
+          windows.Poll();
+          return false;
+        },
+        std::chrono::milliseconds(1500));
   }
 
   XvfbServer xvfb;
@@ -144,11 +158,12 @@ TEST_F(PopupKillerITest, UnderAWindowManager) {
       << "openbox did not start (Debian package openbox): "
       << ReadFileText(home.file("openbox.log"));
   // The frame counts: 480 x 130 inside is still small outside; the minimised one is closed for
-  // its title only.
-  windows.Create("framed", Window("Chromium", "Ad", 100, 100, 480, 130));
-  windows.Create("big", Window("Chromium", "News", 0, 0, 900, 700));
-  windows.Create("small but minimised", Window("Chromium", "News", 300, 300, 500, 150));
-  windows.Create("minimised casino", Window("Chromium", "casino", 0, 0, 900, 700));
+  // its title only. None takes the focus: a focused window is the user's.
+  const auto unfocused = [](Spec& s) { s.TakesFocus = false; };
+  windows.Create("framed", Window("Chromium", "Ad", 100, 100, 480, 130, unfocused));
+  windows.Create("big", Window("Chromium", "News", 0, 0, 900, 700, unfocused));
+  windows.Create("small but minimised", Window("Chromium", "News", 300, 300, 500, 150, unfocused));
+  windows.Create("minimised casino", Window("Chromium", "casino", 0, 0, 900, 700, unfocused));
   ASSERT_TRUE(Await([&] {
     for (const char* name : {"framed", "big", "small but minimised", "minimised casino"})
       if (!windows.Managed(name)) return false;
@@ -160,7 +175,7 @@ TEST_F(PopupKillerITest, UnderAWindowManager) {
   Start("<PopupExplorer>-1</PopupExplorer><PopupHeuristic>-1</PopupHeuristic>");
   ASSERT_TRUE(Await([&] { return windows.Asked("minimised casino") > 0; }));
   ASSERT_TRUE(Await([&] { return windows.Asked("framed") > 0; }));
-  windows.Create("sentinel", Window("Chromium", "casino", 0, 0, 900, 700));
+  windows.Create("sentinel", Window("Chromium", "casino", 0, 0, 900, 700, unfocused));
   ASSERT_TRUE(Await([&] {
     if (windows.Asked("sentinel") > 0) return true;
     windows.Managed("sentinel");
@@ -168,6 +183,67 @@ TEST_F(PopupKillerITest, UnderAWindowManager) {
   }));
   EXPECT_EQ(windows.Asked("big"), 0);
   EXPECT_EQ(windows.Asked("small but minimised"), 0);
+  // The manager focuses a window that takes the focus when it appears: the user's app window.
+  windows.Create("app", Window("Chromium", "Chat", 100, 100, 500, 160));
+  windows.Create("last", Window("Chromium", "casino", 0, 0, 900, 700, unfocused));
+  ASSERT_TRUE(Await([&] {
+    if (windows.Asked("last") > 0) return true;
+    windows.Managed("last");
+    windows.Managed("app");
+    return false;
+  }));
+  EXPECT_EQ(windows.Asked("app"), 0);
+}
+
+TEST_F(PopupKillerITest, OffByDefaultSoAnAppWindowStays) {
+  LoadOptions("");
+  sucker->StartWatchers();
+  EXPECT_FALSE(sucker->PopupKiller->Running());
+  windows.Create("app", Window("Chromium", "Chat", 100, 100, 500, 160));
+  Idle();
+  EXPECT_EQ(windows.Asked("app"), 0);
+}
+
+TEST_F(PopupKillerITest, NeverClosesAWindowTheUserWorkedWith) {
+  Start("<PopupExplorer>-1</PopupExplorer><PopupHeuristic>-1</PopupHeuristic>");
+  windows.Create("worked with", Window("Chromium", "Chat", 100, 100, 500, 160));
+  windows.Focus("worked with");
+  windows.Create("untouched", Window("Chromium", "Ad", 100, 300, 500, 160));
+  ASSERT_TRUE(Await([&] { return windows.Asked("untouched") > 0; }));
+  // The focus gone to another program: what the user did still counts.
+  windows.Create("terminal", Window("XTerm", "shell", 0, 0, 900, 700));
+  windows.Focus("terminal");
+  windows.Create("sentinel", Window("Chromium", "casino", 0, 0, 900, 700));
+  ASSERT_TRUE(Await([&] { return windows.Asked("sentinel") > 0; }));
+  EXPECT_EQ(windows.Asked("worked with"), 0);
+}
+
+TEST_F(PopupKillerITest, EveryCloseOffersToStopTheRuleThatClosed) {
+  std::vector<std::pair<std::string, std::function<void()>>> notices;
+  sucker->Outputs.ShowNotice = [&](const std::string& title, const std::string& text,
+                                   const std::string& action, std::function<void()> act) {
+    EXPECT_EQ(title, "Window closed");
+    EXPECT_EQ(action, "Stop closing such windows");
+    notices.emplace_back(text, std::move(act));
+  };
+  Start("<PopupExplorer>-1</PopupExplorer><PopupHeuristic>-1</PopupHeuristic>");
+  windows.Create("small", Window("Chromium", "Ad", 100, 100, 500, 150));
+  ASSERT_TRUE(Await([&] { return notices.size() == 1; }));
+  EXPECT_EQ(notices[0].first, "Morvex closed \"Ad\": it looked like an advertising popup.");
+  notices[0].second();
+  EXPECT_FALSE(sucker->Options.PopupHeuristic);
+  windows.Create("small again", Window("Chromium", "Ad", 100, 300, 500, 150));
+  windows.Create("casino", Window("Chromium", "Big Casino", 0, 0, 900, 700));
+  ASSERT_TRUE(Await([&] { return notices.size() == 2; }));
+  notices[1].second();
+  EXPECT_EQ(sucker->PopupTitles.Elems().Count(), 0);
+  windows.Create("casino again", Window("Chromium", "Big Casino", 0, 0, 900, 700));
+  Idle();
+  EXPECT_EQ(windows.AskedNames(), (std::set<std::string>{"small", "casino"}));
+  const std::string log = Log();
+  EXPECT_NE(log.find("POPUP: Closed Chromium \"Ad\" (size and place)"), std::string::npos) << log;
+  EXPECT_NE(log.find("POPUP: No longer closing windows by size and place"), std::string::npos);
+  EXPECT_NE(log.find("POPUP: No longer closing windows by title *casino*"), std::string::npos);
 }
 
 }  // namespace

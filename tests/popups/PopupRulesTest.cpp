@@ -92,7 +92,22 @@ TEST(PopupRules, WhichWindowsAreClosed) {
        all, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(popuprules::IsPopup(c.window, c.flags, 1280, 800, patterns), c.closed) << c.name;
+    EXPECT_EQ(popuprules::MatchingRule(c.window, c.flags, 1280, 800, patterns).has_value(),
+              c.closed)
+        << c.name;
+}
+
+// The rule named is the one "Stop closing such windows" switches off.
+TEST(PopupRules, TheRuleThatMatchedIsNamed) {
+  TPopupFlags flags;
+  flags.Explorer = flags.Heuristic = true;
+  const std::vector<std::string> patterns = {"*poker*", "*casino*"};
+  EXPECT_EQ(popuprules::MatchingRule(Window("Chromium", "Casino", 0, 0, 500, 150), flags, 1280, 800,
+                                     patterns),
+            (TPopupRule{true, ""}));
+  EXPECT_EQ(popuprules::MatchingRule(Window("Chromium", "Casino", 0, 0, 900, 700), flags, 1280, 800,
+                                     patterns),
+            (TPopupRule{false, "*casino*"}));
 }
 
 TEST(PopupRules, OnlyTheirFlagWatchesTheBrowsers) {

@@ -41,6 +41,7 @@ class Session {
 class PopupSession : public SuckerFixture {};
 
 TEST_F(PopupSession, OffWithoutX11SaidOnce) {
+  LoadOptions("<PopupExplorer>-1</PopupExplorer>");
   const struct {
     const char* display;
     const char* wayland;

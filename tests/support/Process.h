@@ -31,5 +31,8 @@ class ChildProcess {
   bool reaped_ = false;
 };
 
+// What a shell command printed.
+std::string ShellOutput(const std::string& command);
+
 // Polls cond every 20 ms until it holds or the timeout passes.
 bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout);

@@ -52,6 +52,10 @@ void TestWindows::Create(const std::string& name, const Spec& spec) {
     XChangeProperty(display_, window, XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
   }
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = spec.TakesFocus;
+  XSetWMHints(display_, window, &hints);
   XMapWindow(display_, window);
   XSync(display_, False);
   windows_[name] = window;
@@ -74,6 +78,11 @@ bool TestWindows::Minimise(const std::string& name) {
   if (!iconic) XIconifyWindow(display_, window, DefaultScreen(display_));
   XSync(display_, False);
   return iconic;
+}
+
+void TestWindows::Focus(const std::string& name) {
+  XSetInputFocus(display_, windows_.at(name), RevertToPointerRoot, CurrentTime);
+  XSync(display_, False);
 }
 
 void TestWindows::Poll() {

@@ -23,6 +23,7 @@ class TestWindows {
     std::string Type;            // "_NET_WM_WINDOW_TYPE_DIALOG" ...; empty: none
     bool AcceptsDelete = true;   // lists WM_DELETE_WINDOW in WM_PROTOCOLS
     bool CloseWhenAsked = true;  // destroys itself on WM_DELETE_WINDOW, as browsers do
+    bool TakesFocus = true;      // WM_HINTS input: a window manager focuses it when it appears
   };
 
   // Connects to `display` (":N").
@@ -35,6 +36,8 @@ class TestWindows {
   void Create(const std::string& name, const Spec& spec);
   // Asks the window manager to minimise the window; true once it is (else asks again).
   bool Minimise(const std::string& name);
+  // Gives the window the keyboard focus, as a click or the window manager would.
+  void Focus(const std::string& name);
   // Handles what arrived: WM_DELETE_WINDOW messages are counted (and obeyed by the windows
   // made to close).
   void Poll();

@@ -15,17 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What a shell command printed.
-std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
-  }
-  return text;
-}
-
 // morvex on Xvfb beside trayer, a system tray of the X11 kind, clicked as a user would.
 class TrayITest : public ::testing::Test {
  protected:
@@ -37,7 +26,7 @@ class TrayITest : public ::testing::Test {
         std::vector<std::string>{"--edge", "bottom", "--align", "right", "--width", "10",
                                  "--height", "24"},
         dir.file("trayer.out"));
-    ASSERT_TRUE(WaitFor([] { return !Output("xdotool search --class trayer").empty(); }, 10s))
+    ASSERT_TRUE(WaitFor([] { return !ShellOutput("xdotool search --class trayer").empty(); }, 10s))
         << ReadFileText(dir.file("trayer.out"));
   }
   void TearDown() override {
@@ -61,16 +50,16 @@ class TrayITest : public ::testing::Test {
 
   // The icon: Morvex's small window shown by the tray; empty when there is none.
   static std::string Icon() {
-    std::istringstream windows(Output("xdotool search --onlyvisible --class morvex"));
+    std::istringstream windows(ShellOutput("xdotool search --onlyvisible --class morvex"));
     std::string id;
     while (windows >> id) {
-      const std::string geometry = Output("xdotool getwindowgeometry --shell " + id);
+      const std::string geometry = ShellOutput("xdotool getwindowgeometry --shell " + id);
       if (geometry.find("WIDTH=22\n") != std::string::npos) return id;
     }
     return {};
   }
   static bool MainShown() {
-    return !Output("xdotool search --onlyvisible --name '^Morvex \\('").empty();
+    return !ShellOutput("xdotool search --onlyvisible --name '^Morvex \\('").empty();
   }
   static void Click(const std::string& window) {
     std::system(("eval $(xdotool getwindowgeometry --shell " + window +
