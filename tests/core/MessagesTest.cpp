@@ -114,6 +114,7 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "LogDownAdd",
                                         "LogDownEnd",
                                         "LogDownFailed",
+                                        "LogDownCancel",
                                         "LogStart",
                                         "LogStop",
                                         "LogCmd",
@@ -177,8 +178,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 156);
-  ASSERT_EQ(kKeys.size(), 156u);
+  ASSERT_EQ(table.Count(), 157);
+  ASSERT_EQ(kKeys.size(), 157u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -189,8 +190,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 156u) << "two keys share one text";
-  EXPECT_THROW(table.Key(156), std::out_of_range);
+  EXPECT_EQ(variables.size(), 157u) << "two keys share one text";
+  EXPECT_THROW(table.Key(157), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);
