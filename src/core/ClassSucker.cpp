@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -620,8 +621,13 @@ int TSucker::ActiveCount() const {
 }
 
 int TSucker::PendingCount() const {
-  int count = Projects.Count();
-  ForEachDownload([&](TSDownload&) { ++count; });
+  // A project counts the files it still has to fetch; its records are among them already.
+  int count = 0;
+  for (int i = 0; i < Projects.Count(); ++i) {
+    const TSProject& project = Projects.Items(i);
+    count += std::max(project.TotalFiles - project.CurrentFiles, 0);
+  }
+  ForEachDownload([&](TSDownload& download) { count += download.Project == nullptr; });
   return count;
 }
 
@@ -744,6 +750,11 @@ void TSucker::Log(const std::string& text, bool detail) {
 bool TSucker::Logs(bool detail) const {
   if (!Options.UseLog && optionsLoaded_) return false;
   return !detail || Options.DetailLog;
+}
+
+void TSucker::LogDownload(const std::string& message, const TSDownload& download) {
+  if (download.Project && Options.HistoryNoProject) return;
+  Log(message + download.Url);
 }
 
 void TSucker::Hint(const std::string& text) {
@@ -911,7 +922,6 @@ TSDownload* TSucker::AddDownload(const std::string& url, const std::string& refe
 void TSucker::DownloadFinished(TSDownload& download) {
   const uint8_t status = download.Status;
   if (status == dsDone) Hint(ReplaceVar(Msg().HintEnd, "%url%", download.Name));
-  const std::string url = download.Url;
   if (status != dsFailed) {
     // The record may still be on the call stack: release it when idle.
     TCatSucker& scheduler = download.Scheduler();
@@ -921,10 +931,13 @@ void TSucker::DownloadFinished(TSDownload& download) {
     }
   }
   if (status == dsDone) PlaySound("DownComplete");
-  if (Options.MinimizeDone && PendingCount() == 0 && Outputs.Minimize) Outputs.Minimize();
-  Log(Msg().LogDownEnd + url);
+  MinimizeWhenDone();
   // Every status change saves the lists already (SaveSoon), more often than one finished
   // download in ten.
+}
+
+void TSucker::MinimizeWhenDone() {
+  if (Options.MinimizeDone && PendingCount() == 0 && Outputs.Minimize) Outputs.Minimize();
 }
 
 void TSucker::PauseDownloads(const std::vector<TSDownload*>& downloads) {

@@ -117,8 +117,11 @@ class TSucker {
   // A project's record (`forProject`) is saved with the project, not in the lists.
   TSDownload* AddDownload(const std::string& url, const std::string& referer = "",
                           bool forProject = false);
-  // A record reached done, cancelled or failed.
+  // A record of no project reached done, cancelled or failed.
   void DownloadFinished(TSDownload& download);
+  // After any download ended: minimises the window when MinimizeDone is on and nothing is
+  // left to fetch.
+  void MinimizeWhenDone();
   void AddToHistory(TSDownload& download);
   // Moves a finished file to another file system without stalling the transfers: copied on a
   // worker, then, on the main thread, named, recorded in its history entry (found by `from`;
@@ -143,6 +146,9 @@ class TSucker {
   void Log(const std::string& text, bool detail = false);
   // Whether Log writes such a line at all (main thread).
   bool Logs(bool detail) const;
+  // A download's start or end line, `message` and its URL; none for a project's download
+  // while HistoryNoProject is on.
+  void LogDownload(const std::string& message, const TSDownload& download);
   void Hint(const std::string& text);
   void Balloon(const std::string& title, const std::string& text, int ms);
   void NotifyUser(const std::string& title, const std::string& text);

@@ -106,6 +106,7 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("LogDownAdd", &LogDownAdd);
   table.Register("LogDownEnd", &LogDownEnd);
   table.Register("LogDownFailed", &LogDownFailed);
+  table.Register("LogDownCancel", &LogDownCancel);
   table.Register("LogStart", &LogStart);
   table.Register("LogStop", &LogStop);
   table.Register("LogCmd", &LogCmd);

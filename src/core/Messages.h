@@ -140,6 +140,7 @@ struct TSMessages {
   std::string LogDownAdd = "DOWNLOAD: Adding ";
   std::string LogDownEnd = "DOWNLOAD: Finished ";
   std::string LogDownFailed = "DOWNLOAD: Failed ";
+  std::string LogDownCancel = "DOWNLOAD: Cancelled ";
   std::string LogStart = "Application Launched";
   std::string LogStop = "Application Closed";
   std::string LogCmd = "REMOTE: Command Mail Received From ";

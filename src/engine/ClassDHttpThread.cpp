@@ -63,10 +63,12 @@ void TSDHttpThread::CutConnection() {
 }
 
 void TSDHttpThread::Connect() {
-  std::unique_ptr<THttpClient> client = SocketSpool().TakeWeb(0, url_);
+  TSDHttp* record = RecordAs<TSDHttp>();
+  // Kept-alive connections stay with their project: another project's downloads or plain ones
+  // never take them.
+  std::unique_ptr<THttpClient> client = SocketSpool().TakeWeb(record ? record->ProjectId : 0, url_);
   client->RecvBufferSize = bufferSize_;
   TSucker& sucker = *Sucker();
-  TSDHttp* record = RecordAs<TSDHttp>();
   if (record) {
     try {
       // A web project's downloads use its proxy entry, no proxy when it names none.

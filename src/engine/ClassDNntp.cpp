@@ -77,7 +77,7 @@ void TSDNntp::Start() {
   }
   if (IsGroupScan()) {
     // No file: the records go to the project.
-    sucker.Log(Msg().LogDownload + Url);
+    sucker.LogDownload(Msg().LogDownload, *this);
     SetProgress(0);
   } else {
     TSDownload::Start();
@@ -105,7 +105,7 @@ void TSDNntp::Start() {
 
 void TSDNntp::StartNzb() {
   TSucker& sucker = *Sucker();
-  sucker.Log(Msg().LogDownload + Url);
+  sucker.LogDownload(Msg().LogDownload, *this);
   ErrorText.clear();
   SetStatus(dsActive);
   if (Status != dsActive) return;

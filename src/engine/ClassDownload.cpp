@@ -23,6 +23,17 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The word of a download's one end line: a cancelled or failed download never says finished.
+const std::string& EndMessage(uint8_t status) {
+  if (status == dsFailed) return Msg().LogDownFailed;
+  if (status == dsCancelled) return Msg().LogDownCancel;
+  return Msg().LogDownEnd;
+}
+
+}  // namespace
+
 std::string CopyName(const std::string& dir, int n, const std::string& name) {
   return dir + FormatD(Msg().CopyOf, n) + name;
 }
@@ -266,7 +277,7 @@ void TSDownload::SetRemoteDate(double date) {
 
 void TSDownload::Start() {
   TSucker& sucker = *Sucker();
-  sucker.Log(Msg().LogDownload + Url);
+  sucker.LogDownload(Msg().LogDownload, *this);
   if (!Resumable) SetProgress(0);
   Filename = Trim(Filename);
   if (Filename.empty()) Filename = UrlToFile(Url);
@@ -475,17 +486,22 @@ void TSDownload::SetStatus(uint8_t status) {
         }
       }
       if (status == dsFailed) {
-        sucker.Log(Msg().LogDownFailed + Url);
         sucker.Hint(ReplaceVar(Msg().HintFailed, "%url%", Url));
         if (!Project || !sucker.Options.ProjectSound) sucker.PlaySound("DownFailed");
       }
       const bool ended = status == dsDone || status == dsCancelled || status == dsFailed;
       if (ended && Size == 0) SetSize(Progress);
+      // A failed record the user removes has told its end already.
+      const bool endedBefore = old == dsDone || old == dsCancelled || old == dsFailed;
+      if (ended && !endedBefore) sucker.LogDownload(EndMessage(status), *this);
       if (Project) {
         // The project takes an ended record back: the notice goes first, while it is listed.
         sucker.DownloadChanged(*this);
         Project->DownloadStatusChanged(*this, old);
-        if (ended) sucker.KickSchedulers();
+        if (ended) {
+          sucker.MinimizeWhenDone();
+          sucker.KickSchedulers();
+        }
       } else {
         if (ended) EndStatus();
         sucker.DownloadChanged(*this);

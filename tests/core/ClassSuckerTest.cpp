@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "core/XuXml.h"
+#include "engine/ClassDownload.h"
 #include "engine/FavoritePasswords.h"
 #include "platform/PlainMainLoop.h"
+#include "project/ClassPWeb.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -449,6 +451,64 @@ TEST_F(SuckerTest, ShutdownSavesTheOptionsAndLogsTheEnd) {
   sucker.Hooks.OnHint = [&](const std::string&) { ++hints; };
   sucker.Hint("late");
   EXPECT_EQ(hints, 0);
+}
+
+// "Files: N", the tray hint and MinimizeDone: what is still to fetch. A project counts the files
+// it has yet to fetch (its running records among them), a plain download counts once.
+TEST_F(SuckerTest, PendingCountIsWhatProjectsAndPlainDownloadsStillFetch) {
+  Load("<Options/>");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> projects;  // TotalFiles, CurrentFiles
+    int projectRecords;                                 // listed for the first project
+    int plain;
+    int expected;
+  };
+  const Case cases[] = {
+      {"plain downloads only", {}, 0, 3, 3},
+      {"a project's running files are among its files to fetch", {{10, 3}}, 2, 1, 8},
+      {"a project with more files done than counted", {{2, 5}}, 0, 0, 0},
+      {"two projects, one with nothing left", {{4, 1}, {6, 6}}, 0, 2, 5},
+  };
+  int url = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseHome;
+    platform::PlainMainLoop caseLoop;
+    TSucker counted(caseHome.path(), caseLoop, nullptr);
+    counted.SetBulkChange(true);  // nothing starts
+    for (const auto& [total, current] : c.projects) {
+      auto project = std::make_unique<TPWeb>(counted.NextId());
+      project->TotalFiles = total;
+      project->CurrentFiles = current;
+      counted.AddProject(std::move(project));
+    }
+    for (int i = 0; i < c.projectRecords; ++i) {
+      const std::string address = "http://127.0.0.1:1/p" + std::to_string(++url);
+      counted.AddDownload(address, "", true)->SetProject(&counted.Projects.Items(0));
+    }
+    for (int i = 0; i < c.plain; ++i) {
+      ASSERT_NE(counted.AddDownload("http://127.0.0.1:1/d" + std::to_string(++url)), nullptr);
+    }
+    EXPECT_EQ(counted.PendingCount(), c.expected);
+  }
+}
+
+// A plain download that ends minimises the window only once no project has files left.
+TEST_F(SuckerTest, MinimizeDoneWaitsForTheFilesOfProjects) {
+  Load("<Options>\r\n <MinimizeDone>-1</MinimizeDone>\r\n</Options>\r\n");
+  int minimized = 0;
+  sucker.Outputs.Minimize = [&] { ++minimized; };
+  sucker.SetBulkChange(true);
+  auto owned = std::make_unique<TPWeb>(sucker.NextId());
+  owned->TotalFiles = 3;
+  owned->CurrentFiles = 1;
+  TSProject& project = sucker.AddProject(std::move(owned));
+  sucker.AddDownload("http://127.0.0.1:1/first")->SetStatus(dsCancelled);
+  EXPECT_EQ(minimized, 0);
+  project.CurrentFiles = 3;
+  sucker.AddDownload("http://127.0.0.1:1/second")->SetStatus(dsCancelled);
+  EXPECT_EQ(minimized, 1);
 }
 
 }  // namespace
