@@ -12,6 +12,7 @@
 #include "project/ClassHFiles.h"
 #include "project/ClassHLinks.h"
 #include "project/ClassPFtp.h"
+#include "project/ClassPNntp.h"
 #include "project/ClassPWeb.h"
 #include "project/ClassProject.h"
 #include "project/FtpFileList.h"
@@ -38,16 +39,19 @@ int TProjectRunner::Run() {
     return 1;
   }
   std::string reason;
-  const bool opened = ReopenProject(line_.project, choice, reason, [this](TSProject& project) {
-    // Run from its file, not one of the user's open projects.
-    project.Listed = false;
-    projectId_ = project.Id;
-    auto release = project.OnFinished;
-    project.OnFinished = [this, release](TSProject& ended) {
-      Finished(ended);
-      release(ended);
-    };
-  });
+  const bool opened = ReopenProject(
+      line_.project, choice, reason,
+      [this](TSProject& project) {
+        // Run from its file, not one of the user's open projects.
+        project.Listed = false;
+        projectId_ = project.Id;
+        auto release = project.OnFinished;
+        project.OnFinished = [this, release](TSProject& ended) {
+          Finished(ended);
+          release(ended);
+        };
+      },
+      [this](const TSProject& project) { return LimitRefusal(project); });
   if (!opened) {
     std::fprintf(stderr, "morvex: %s\n", reason.c_str());
     sucker_.Shutdown();
@@ -58,6 +62,8 @@ int TProjectRunner::Run() {
       std::chrono::milliseconds(500), [this] { Tick(); }, true);
   loop.run();
   Draw(true);
+  for (const std::string& skipped : skipped_) std::printf("morvex: %s\n", skipped.c_str());
+  std::fflush(stdout);
   for (const std::string& failure : failures_)
     std::fprintf(stderr, "morvex: %s\n", failure.c_str());
   for (const std::string& error : exportErrors_)
@@ -66,8 +72,23 @@ int TProjectRunner::Run() {
   return done_ && failures_.empty() && exportErrors_.empty() ? 0 : 1;
 }
 
+std::string TProjectRunner::LimitRefusal(const TSProject& project) const {
+  // Nothing would ever start, and the run would wait for ever.
+  const bool news = dynamic_cast<const TPNntp*>(&project) != nullptr;
+  const bool ftp = dynamic_cast<const TPFtp*>(&project) != nullptr;
+  const TCatSucker& scheduler = news  ? sucker_.NntpScheduler
+                                : ftp ? sucker_.FtpScheduler
+                                      : sucker_.WebScheduler;
+  if (scheduler.MaxFiles > 0) return {};
+  const char* option = news ? "MaxNntpFiles" : ftp ? "MaxFtpFiles" : "MaxWebFiles";
+  return std::string(option) + " is " + std::to_string(scheduler.MaxFiles) +
+         " in the options, so none of the project's downloads may run";
+}
+
 void TProjectRunner::Finished(TSProject& project) {
   done_ = project.Status == psDone;
+  skipped_ = project.Skipped;
+  failures_.insert(failures_.end(), project.Refusals.begin(), project.Refusals.end());
   Draw(false);
   if (done_) Export(project);
   sucker_.Loop().post([this] {

@@ -21,6 +21,8 @@ class TProjectRunner {
   void Stop();
 
  private:
+  // Why the project cannot run at all under the options; empty when it can.
+  std::string LimitRefusal(const TSProject& project) const;
   void Finished(TSProject& project);
   void Export(TSProject& project);
   void Tick();
@@ -34,5 +36,6 @@ class TProjectRunner {
   bool stopped_ = false;
   int lastDrawnFiles_ = -1;
   std::vector<std::string> failures_;
+  std::vector<std::string> skipped_;
   std::vector<std::string> exportErrors_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/StrUtils.h"
 #include "core/XuXml.h"
+#include "net/HttpUrl.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -65,28 +66,41 @@ void CutBefore(std::string& text, char c) {
   if (pos != npos) text.erase(pos);
 }
 
-// The base of a link always ends as a directory ("/"), or as given when it has no path.
+// The base of a link always ends as a directory ("/"): a last segment with a dot (or a query)
+// is a file, one without is taken as a directory.
 std::string LinkBase(std::string base) {
   if (base.empty() || base.back() == '/') return base;
   CutBefore(base, '?');
   CutBefore(base, ';');
-  size_t slash = base.rfind('/');
-  if (slash == npos || slash + 1 < 8) {
+  // A base that is only a scheme and host gets its root, whatever dots the host holds.
+  const size_t scheme = base.find("://");
+  const size_t slash = base.rfind('/');
+  if (scheme != npos && base.find('/', scheme + 3) == npos) {
+    base += '/';
+  } else if (slash == npos || slash + 1 < 8) {
     base += '/';
   } else if (base.find_first_of(".:;?", slash) != npos) {
     base.erase(slash + 1);
-  } else {
+  } else if (base.back() != '/') {  // a query cut after a "/" leaves the directory as it is
     base += '/';
   }
   return base;
 }
 
-// Never goes up into the scheme and host part (positions 1 to 10).
-std::string ParentDirectory(const std::string& base) {
-  for (int i = static_cast<int>(base.size()) - 2; i >= 10; --i) {
-    if (base[i] == '/') return base.substr(0, i + 1);
-  }
-  return base;
+// "scheme://authority" of an absolute URL; empty when it has none.
+std::string OriginOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == npos) return {};
+  return url.substr(0, std::min(url.find_first_of("/?#", scheme + 3), url.size()));
+}
+
+// The dot segments of the path of an absolute URL resolved; its query and fragment untouched.
+std::string WithoutDotSegments(const std::string& url) {
+  const std::string origin = OriginOf(url);
+  if (origin.empty() || url.size() == origin.size() || url[origin.size()] != '/') return url;
+  const size_t pathEnd = std::min(url.find_first_of("?#", origin.size()), url.size());
+  return origin + THttpUrl::RemoveDotSegments(url.substr(origin.size(), pathEnd - origin.size())) +
+         url.substr(pathEnd);
 }
 
 // Unsafe on Linux (separator, NUL, controls) or refused by the file systems of USB sticks and
@@ -132,37 +146,27 @@ std::string CurrentProxy(const TXuXmlElem& proxies, const std::string& group) {
 }  // namespace
 
 std::string TSUtils::CombineUrl(const std::string& base, const std::string& link) {
-  std::string dir = LinkBase(base);
-  std::string rest = link;
-  for (;;) {
-    if (rest.starts_with("./")) {
-      rest.erase(0, 2);
-    } else if (rest.starts_with("../")) {
-      rest.erase(0, 3);
-      dir = ParentDirectory(dir);
-    } else {
-      break;
-    }
-  }
-
   std::string result;
-  size_t colon = rest.find(':');
-  if (rest.starts_with('/')) {
-    dir += '/';
-    size_t slash = npos;
-    for (int n = 0; n < 3; ++n) {
-      slash = dir.find('/', slash == npos ? 0 : slash + 1);
-      if (slash == npos) return {};
-    }
-    result = dir.substr(0, slash + 1) + rest.substr(1);
-  } else if (colon != npos && colon < 10) {
-    result = rest;
-  } else if (rest.size() >= 4 && SameAt(rest, 0, "www.", true)) {
-    result = "http://" + rest;
+  if (link.starts_with("//")) {
+    // A network-path reference names a host of its own, in the base's scheme; a script's bare
+    // "//" names none.
+    const size_t scheme = base.find("://");
+    if (std::min(link.find_first_of("/?#", 2), link.size()) == 2) return {};
+    result = (scheme == npos ? std::string("http") : base.substr(0, scheme)) + ":" + link;
+  } else if (link.starts_with('/')) {
+    const std::string origin = OriginOf(base);
+    if (origin.empty()) return {};
+    result = origin + link;
+  } else if (const size_t colon = link.find(':'); colon != npos && colon < 10) {
+    result = link;
+  } else if (link.size() >= 4 && SameAt(link, 0, "www.", true)) {
+    result = "http://" + link;
   } else {
-    result = dir + rest;
+    result = LinkBase(base) + link;
   }
-  return ReplaceAll(ReplaceAll(result, "/./", "/"), "/../", "/");
+  // Merged as RFC 3986 (5.2) merges: "." and ".." resolved in the path alone, never above its
+  // root.
+  return WithoutDotSegments(result);
 }
 
 std::string TSUtils::UrlWithoutQuery(const std::string& url) {

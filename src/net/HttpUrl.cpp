@@ -39,35 +39,13 @@ bool StartsWithPort(const std::string& url) {
   return end > colon + 1 && url.find_first_not_of("0123456789", colon + 1) >= end;
 }
 
-std::string RemoveDotSegments(const std::string& path) {
-  std::vector<std::string> kept;
-  size_t start = 1;  // paths here always begin with "/"
-  bool trailingSlash = false;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string segment = path.substr(start, end - start);
-    trailingSlash = segment == "." || segment == "..";
-    if (segment == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (segment != ".") {
-      kept.push_back(segment);
-    }
-    start = end + 1;
-  }
-  std::string result;
-  for (const std::string& segment : kept) result += "/" + segment;
-  if (trailingSlash || result.empty()) result += "/";
-  return result;
-}
-
 }  // namespace
 
 THttpUrl THttpUrl::Parse(const std::string& url) {
   THttpUrl result;
   std::string rest = url;
   // Every scheme counts, with or without "//" ("mailto:a@b"), so the client can refuse it.
-  if (HasScheme(url) && !StartsWithPort(url)) {
+  if (NamesScheme(url)) {
     size_t colon = url.find(':');
     result.Scheme = LowerCase(url.substr(0, colon));
     rest = url.substr(colon + 1);
@@ -106,6 +84,32 @@ THttpUrl THttpUrl::Parse(const std::string& url) {
   // A blank would end the request target early.
   for (char c : target) result.Target += c == ' ' ? std::string("%20") : std::string(1, c);
   return result;
+}
+
+std::string THttpUrl::RemoveDotSegments(const std::string& path) {
+  std::vector<std::string> kept;
+  size_t start = 1;  // paths here always begin with "/"
+  bool trailingSlash = false;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string segment = path.substr(start, end - start);
+    trailingSlash = segment == "." || segment == "..";
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (segment != ".") {
+      kept.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string& segment : kept) result += "/" + segment;
+  if (trailingSlash || result.empty()) result += "/";
+  return result;
+}
+
+bool THttpUrl::NamesScheme(const std::string& text) {
+  return HasScheme(text) && !StartsWithPort(text);
 }
 
 bool THttpUrl::IsWeb(const std::string& url) {

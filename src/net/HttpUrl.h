@@ -18,6 +18,11 @@ struct THttpUrl {
   static bool IsWeb(const std::string& url);
   // A reference (a Location) made absolute against the URL it came with (RFC 3986, 5.2).
   static std::string Resolve(const std::string& base, const std::string& reference);
+  // Whether the text begins with a scheme ("mailto:", "file:"); "host:8080/" names a port.
+  static bool NamesScheme(const std::string& text);
+  // "." and ".." segments of a path that begins with "/" applied and removed (RFC 3986, 5.2.4);
+  // ".." never climbs above the root.
+  static std::string RemoveDotSegments(const std::string& path);
   // "host", or "host:port" when the port is not the default one.
   static std::string JoinHostPort(const std::string& host, int port, int defaultPort = 80);
   // 443 for https, 21 for ftp, 80 for the rest.

@@ -10,6 +10,7 @@ class TFStartPoint : public TStartPoint {
 
  protected:
   const char* TypeName() const override { return "Ftp"; }
+  const char* DefaultScheme() const override { return "ftp://"; }
   bool ReadFields(const TXuXmlElem& elem) override;
   void WriteFields(TXuXmlElem& elem) const override;
 };

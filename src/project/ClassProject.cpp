@@ -6,6 +6,7 @@
 
 #include "core/ClassSucker.h"
 #include "core/StrUtils.h"
+#include "core/UrlPasswords.h"
 #include "core/XuXml.h"
 #include "history/DateText.h"
 #include "platform/AtomicFile.h"
@@ -105,12 +106,25 @@ bool TSProject::PrepareQueue() {
   for (int i = 0; i < StartPoints.Count(); ++i) {
     TStartPoint& point = StartPoints.Items(i);
     if (point.Status != kStartPointNew) continue;
+    point.CompleteAddress();
+    bool collected = false;
+    bool queued = false;
     for (const auto& handler : Handlers) {
       auto* links = dynamic_cast<TSHLinks*>(handler.get());
-      if (!links || !links->Add(point.Address)) continue;
+      if (!links) continue;
+      collected = true;
+      if (!links->Add(point.Address)) continue;
       TSQueueItem& item = Queue.Add(point.Address);
       item.StartPoint = point.Id;
       ++TotalFiles;
+      queued = true;
+    }
+    if (!queued) {
+      const std::string reason = collected ? "already collected by this project, not fetched again"
+                                           : "the project collects no links to start from";
+      const std::string shown = MaskUrlPasswords(point.Address);
+      Sucker()->Log("Project " + Name + ": start point " + shown + ": " + reason);
+      Skipped.push_back(shown + ": " + reason);
     }
     point.Status = kStartPointProcessed;
   }

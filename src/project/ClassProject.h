@@ -74,6 +74,12 @@ class TSProject : public TSObject {
   bool Listed = true;
   // While set, changes raise no notice; set for good once the project is done or cancelled.
   bool Busy = false;
+  // What this run could not start, each as "address: reason" (the first kMaxRefusalsKept; the
+  // log has them all); each counts as a failed file.
+  static constexpr size_t kMaxRefusalsKept = 100;
+  std::vector<std::string> Refusals;
+  // New start points that gave nothing to fetch, each as "address: reason".
+  std::vector<std::string> Skipped;
   // When the running project's file was last written.
   std::chrono::steady_clock::time_point LastSaved = std::chrono::steady_clock::now();
 
@@ -120,7 +126,7 @@ class TSProject : public TSObject {
 
   // --- the cycle (ClassProjectCycle.cpp), on the main thread
   // One scheduling pass: the queue side, then downloads for as many items as the schedulers
-  // and MaxFiles allow.
+  // and MaxFiles allow. A project left with nothing it can start and no download ends here.
   virtual void Execute();
   // available / active / paused run and hold the project's downloads; done and cancelled write
   // the file, let the downloads go and hand the project back to the controller.
@@ -194,6 +200,11 @@ class TSProject : public TSObject {
 
  private:
   void StartDownload(const TSQueueItem& item);
+  // Queued addresses no download can fetch (not web or FTP) leave the queue refused.
+  void RefuseUnstartable();
+  void Refuse(const std::string& url, const std::string& reason);
+  // Goes on while files and bytes are left under the limits and work is left; else done.
+  void EndUnlessWorkLeft();
   // Queue items of `schemes` become downloads, at most `budget` of them; how many did.
   int StartFromQueue(std::initializer_list<const char*> schemes, int budget);
   void CancelDownloads();

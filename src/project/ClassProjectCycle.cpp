@@ -7,9 +7,11 @@
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
+#include "core/UrlPasswords.h"
 #include "engine/ClassDFtp.h"
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
+#include "net/UrlControls.h"
 #include "platform/NoFollowPath.h"
 #include "project/ClassProject.h"
 #include "project/UrlKey.h"
@@ -60,6 +62,7 @@ void TSProject::Execute() {
   TSucker& sucker = *Sucker();
   sucker.Log("Project Execute: " + Name, true);
   if (!PrepareQueue()) return;
+  RefuseUnstartable();
   int pending = 0;
   for (const TSDownload* record : LiveDownloads()) {
     pending += record->Status == dsWaiting || record->Status == dsActive ? 1 : 0;
@@ -70,6 +73,21 @@ void TSProject::Execute() {
       StartFromQueue({"http", "https"}, StartBudget(sucker.WebScheduler.FreeSlots(Id), pending));
   StartFromQueue({"ftp"}, StartBudget(sucker.FtpScheduler.FreeSlots(Id), pending));
   sucker.Log("Project Execute end: " + Name, true);
+  // No download of it is left to end it: a pass that queued nothing startable ends it here.
+  if (LiveDownloads().empty()) EndUnlessWorkLeft();
+}
+
+void TSProject::RefuseUnstartable() {
+  while (std::unique_ptr<TSQueueItem> item = Queue.TakeOther({"http", "https", "ftp"})) {
+    Refuse(item->Url(), "not a web or FTP address");
+  }
+}
+
+void TSProject::Refuse(const std::string& url, const std::string& reason) {
+  const std::string shown = MaskUrlPasswords(EncodeControlChars(url));
+  Sucker()->Log("Project " + Name + ": " + shown + " not fetched: " + reason);
+  if (Refusals.size() < kMaxRefusalsKept) Refusals.push_back(shown + ": " + reason);
+  ++CurrentFiles;
 }
 
 int TSProject::StartFromQueue(std::initializer_list<const char*> schemes, int budget) {
@@ -89,7 +107,11 @@ int TSProject::StartFromQueue(std::initializer_list<const char*> schemes, int bu
 void TSProject::StartDownload(const TSQueueItem& item) {
   TSucker& sucker = *Sucker();
   TSDownload* record = sucker.AddDownload(item.Url(), item.Referer, true);
-  if (!record) return;
+  if (!record) {
+    const std::string why = ControlCharRefusal(Trim(item.Url()));
+    Refuse(item.Url(), why.empty() ? "not accepted as a download" : why);
+    return;
+  }
   record->BeginUpdate();
   record->SetPriority(static_cast<uint16_t>(Priority > 0 ? Priority : prNormal));
   record->SetProject(this);
@@ -214,6 +236,10 @@ void TSProject::DownloadEnded(TSDownload& download) {
     owned->Project = nullptr;
     sucker.AddToDeleteSpool(std::move(owned));
   }
+  EndUnlessWorkLeft();
+}
+
+void TSProject::EndUnlessWorkLeft() {
   bool filesLeft = MaxFiles == 0 || CurrentFiles < MaxFiles;
   bool bytesLeft = MaxSize == 0 || CurrentSize < MaxSize;
   if (filesLeft && bytesLeft && HasWorkLeft()) {

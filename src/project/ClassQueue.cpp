@@ -1,5 +1,6 @@
 #include "project/ClassQueue.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/XuXml.h"
@@ -54,6 +55,14 @@ std::unique_ptr<TSQueueItem> TSQueue::Take(const std::string& scheme, bool binar
     cursor_ = items_.size();
   }
   return TakeFirst(scheme);
+}
+
+std::unique_ptr<TSQueueItem> TSQueue::TakeOther(std::initializer_list<const char*> schemes) {
+  for (const auto& [scheme, keys] : schemes_) {
+    const bool listed = std::find(schemes.begin(), schemes.end(), scheme) != schemes.end();
+    if (!listed && !keys.all.empty()) return Remove(*keys.all.begin());
+  }
+  return nullptr;
 }
 
 void TSQueue::Clear() {

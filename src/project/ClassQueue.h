@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,6 +25,9 @@ class TSQueue {
   TSQueueItem& Add(const std::string& url);
   // The next item of that scheme, removed from the queue; nullptr when there is none.
   std::unique_ptr<TSQueueItem> Take(const std::string& scheme, bool binaryFirst);
+  // The first item of a scheme not among `schemes`, removed from the queue; nullptr when there
+  // is none.
+  std::unique_ptr<TSQueueItem> TakeOther(std::initializer_list<const char*> schemes);
   void Clear();
   int Count() const { return static_cast<int>(items_.size()); }
   const TSQueueItem& Items(int index) const;  // throws std::out_of_range

@@ -1,6 +1,8 @@
 #include "project/ClassStartPoint.h"
 
+#include "core/StrUtils.h"
 #include "core/XuXml.h"
+#include "net/HttpUrl.h"
 #include "project/StoredNumber.h"
 
 bool TStartPoint::LoadFromXml(const TXuXmlElem& elem) {
@@ -25,6 +27,13 @@ TXuXmlElem& TStartPoint::ToXml(TXuXmlElems& parent) const {
   elem.Elems().AddValue("Id", Id);
   WriteFields(elem);
   return elem;
+}
+
+void TStartPoint::CompleteAddress() {
+  const std::string address = Trim(Address);
+  if (*DefaultScheme() && !address.empty() && !THttpUrl::NamesScheme(address)) {
+    Address = DefaultScheme() + address;
+  }
 }
 
 bool TStartPoint::Accepts(const std::string&) const {

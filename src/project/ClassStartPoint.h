@@ -26,9 +26,13 @@ class TStartPoint {
   bool LoadFromXml(const TXuXmlElem& elem);
   TXuXmlElem& ToXml(TXuXmlElems& parent) const;
   virtual bool Accepts(const std::string& url) const;
+  // An address typed without a scheme ("127.0.0.1:8080/") is read in the kind's own.
+  void CompleteAddress();
 
  protected:
   virtual const char* TypeName() const = 0;
+  // "http://" or "ftp://"; empty: the address is taken as written.
+  virtual const char* DefaultScheme() const { return ""; }
   virtual bool ReadFields(const TXuXmlElem& elem) = 0;
   virtual void WriteFields(TXuXmlElem& elem) const = 0;
   // A missing child reads as -1 ("none", "no limit"), as does a text that is no 32-bit number.

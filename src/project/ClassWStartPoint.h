@@ -40,6 +40,7 @@ class TWStartPoint : public TStartPoint {
 
  protected:
   const char* TypeName() const override { return "Http"; }
+  const char* DefaultScheme() const override { return "http://"; }
   bool ReadFields(const TXuXmlElem& elem) override;
   void WriteFields(TXuXmlElem& elem) const override;
 

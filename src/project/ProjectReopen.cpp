@@ -12,7 +12,8 @@ bool IsProjectFileName(const std::string& text) {
 }
 
 bool ReopenProject(const std::string& file, const TReopenChoice& choice, std::string& reason,
-                   const std::function<void(TSProject&)>& prepare) {
+                   const std::function<void(TSProject&)>& prepare,
+                   const std::function<std::string(const TSProject&)>& refuse) {
   reason.clear();
   // Saved to where it was found, whatever the working directory later.
   std::error_code ec;
@@ -23,6 +24,11 @@ bool ReopenProject(const std::string& file, const TReopenChoice& choice, std::st
   std::unique_ptr<TSProject> opened = OpenProjectFile(path, sucker.NextId(), reason);
   if (!opened) {
     sucker.Log("Project not opened: " + reason);
+    return false;
+  }
+  if (refuse) reason = refuse(*opened);
+  if (!reason.empty()) {
+    sucker.Log("Project not started: " + reason);
     return false;
   }
   opened->RestartMode = choice.Mode;

@@ -19,6 +19,8 @@ bool IsProjectFileName(const std::string& text);
 
 // Opens the file as a project of the controller, unless it is open already (false, `reason`
 // empty), and applies the choice. `prepare` sees the project once listed, before it may end.
-// False with a one-line reason when the file cannot be opened.
+// False with a one-line reason when the file cannot be opened, or when `refuse` gives one for
+// the project read (it is then neither listed nor written).
 bool ReopenProject(const std::string& path, const TReopenChoice& choice, std::string& reason,
-                   const std::function<void(TSProject&)>& prepare = nullptr);
+                   const std::function<void(TSProject&)>& prepare = nullptr,
+                   const std::function<std::string(const TSProject&)>& refuse = nullptr);

@@ -160,6 +160,84 @@ TEST_F(ProjectCommandTest, GeneratedSiteBrowsesOfflineAndExportsAsMhtml) {
   EXPECT_FALSE(fs::exists(dir.file("no such dir")));
 }
 
+TEST_F(ProjectCommandTest, DocsSiteAtTheRootIsAskedForWithoutDoubledSlashes) {
+  for (const auto& [name, text] : DocsSiteFiles()) {
+    fs::create_directories(fs::path(server.WwwDir() + "/" + name).parent_path());
+    WriteFileText(server.WwwDir() + "/" + name, text);
+  }
+  WriteFileText(mpf, WebProjectFile(server.Url("/"), save));
+  EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
+  const std::string log = server.AccessLog();
+  EXPECT_EQ(log.find("\"GET //"), std::string::npos) << log;
+  // Each page once, under one URL.
+  for (const auto& [name, text] : DocsSiteFiles()) {
+    if (name == "index.html") continue;
+    EXPECT_EQ(Occurrences(log, "\"GET /" + name + " "), 1) << name << "\n" << log;
+    EXPECT_TRUE(
+        fs::is_regular_file(save + "/127.0.0.1_" + std::to_string(server.Port()) + "/" + name))
+        << name;
+  }
+  EXPECT_EQ(Occurrences(log, "\"GET / "), 1) << log;
+}
+
+TEST_F(ProjectCommandTest, ProjectsWithNothingToStartEndAtOnceWithTheirReason) {
+  const std::string start = Start();
+  std::string known = WebProjectFile(start, save);
+  known.replace(known.find("<Links/>"), 8, "<Links><Link Value=\"" + start + "\"/></Links>");
+  std::string processed = WebProjectFile(start, save);
+  processed.replace(processed.find("<Status>1</Status>\r\n   <Id>"), 18, "<Status>5</Status>");
+  struct Case {
+    std::string name;
+    std::string file;
+    std::vector<std::string> options;
+    int status;
+    std::string said;  // on stdout or stderr
+    int gets;
+  };
+  const Case cases[] = {
+      // Read as http://, like an address typed into a browser.
+      {"no scheme", WebProjectFile(start.substr(7), save), {}, 0, "", 10},
+      {"file",
+       WebProjectFile("file:///etc/hostname", save),
+       {},
+       1,
+       "file:///etc/hostname: not a web or FTP address",
+       0},
+      {"collected before", known, {}, 0, start + ": already collected by this project", 0},
+      {"no failed file to retry", processed, {"--retry"}, 0, "", 0},
+      {"empty history to update", processed, {"--update"}, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(save);
+    WriteFileText(mpf, c.file);
+    server.ClearAccessLog();
+    std::vector<std::string> args = {"--project", mpf};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(Run(args), c.status) << c.name << ": " << ReadFileText(output);
+    EXPECT_NE(ReadFileText(output).find(c.said), std::string::npos)
+        << c.name << ": " << ReadFileText(output);
+    EXPECT_EQ(Gets(), c.gets) << c.name << ": " << server.AccessLog();
+    TXuXml doc;
+    doc.LoadFromFile(mpf);
+    EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5") << c.name;
+    if (c.gets > 0) {
+      EXPECT_EQ(ReadFileText(Saved("b.html")), "<html>end</html>") << c.name;
+    }
+  }
+}
+
+TEST_F(ProjectCommandTest, NoWebDownloadAllowedRefusesToStart) {
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n<MaxWebFiles>0</MaxWebFiles>\r\n</Options>\r\n");
+  const std::string text = WebProjectFile(Start(), save);
+  WriteFileText(mpf, text);
+  EXPECT_EQ(Run({"--project", mpf}), 1);
+  EXPECT_NE(ReadFileText(output).find("MaxWebFiles is 0"), std::string::npos)
+      << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(mpf), text);
+  EXPECT_EQ(Gets(), 0);
+}
+
 TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {
   WriteFileText(mpf, WebProjectFile(Start(), save, " <MaxFiles>3</MaxFiles>\r\n"));
   EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);

@@ -36,11 +36,13 @@ TEST(TSUtilsTest, CombineUrl) {
       // The last segment is a file as soon as it holds a dot, even inside the query.
       {"http://host/dir/page.html?a=b/c.d", "x.html", "http://host/dir/x.html"},
       {"http://host/dir/page;jsessionid=1", "x.html", "http://host/dir/page/x.html"},
-      {"http://host/dir/?q", "x", "http://host/dir//x"},
+      // A query cut after a "/" leaves that directory: no second slash.
+      {"http://host/dir/?q", "x", "http://host/dir/x"},
+      {"http://host/?q", "a/b.html", "http://host/a/b.html"},
       // A base ending in "/" is taken as it stands, query included.
       {"http://host/d/?q=/x/", "a", "http://host/d/?q=/x/a"},
-      // https:// puts a slash at position 8, so a dotted host is taken for a file name.
-      {"https://www.x.com", "a.html", "https://a.html"},
+      // A base that is only a host gets its root, however many dots the host holds.
+      {"https://www.x.com", "a.html", "https://www.x.com/a.html"},
       // Root-relative links keep only scheme and host.
       {"http://host/dir/page.html", "/root.html", "http://host/root.html"},
       {"http://host/a/b/", "/", "http://host/"},
@@ -50,6 +52,12 @@ TEST(TSUtilsTest, CombineUrl) {
       {"http://host/dir/", "mailto:x", "mailto:x"},
       {"http://host/dir/", "ftp://h/f", "ftp://h/f"},
       {"http://host/dir/", "ftp://h/./f", "ftp://h/f"},
+      // Network-path references keep the base's scheme and name their own host; a bare "//"
+      // (a script's protocol glue) names none.
+      {"http://host/dir/", "//other/x.js", "http://other/x.js"},
+      {"https://host/dir/", "//other", "https://other"},
+      {"http://host/_static/", "//", ""},
+      {"http://host/", "///x", ""},
       {"http://host/", "page.php?t=12:30", "http://host/page.php?t=12:30"},
       {"http://host/dir/", "WWW.example.com/a", "http://WWW.example.com/a"},
       {"http://host/dir/", "www.example.com", "http://www.example.com"},
@@ -59,12 +67,19 @@ TEST(TSUtilsTest, CombineUrl) {
       {"http://host/a/b/c.html", ".././../x", "http://host/x"},
       {"http://host/a.html", "../../x", "http://host/x"},
       {"http://a.b/c/", "../x", "http://a.b/x"},
-      // Climbing stops at position 10, whatever the host length.
-      {"http://ab/c/", "../x", "http://ab/c/x"},
-      // Dot segments inside the link are plain replacements, one pass each.
-      {"http://host/", "dir/./x/../y.html", "http://host/dir/x/y.html"},
-      {"http://host/dir/", "a/../../b", "http://host/dir/a/../b"},
-      {"http://host/", "a/././b", "http://host/a/./b"},
+      // Dot segments anywhere in the path are resolved (RFC 3986, 5.2.4), whatever the host
+      // length, and never climb above the root.
+      {"http://ab/c/", "../x", "http://ab/x"},
+      {"http://host/", "dir/./x/../y.html", "http://host/dir/y.html"},
+      {"http://host/dir/", "a/../../b", "http://host/b"},
+      {"http://host/", "a/././b", "http://host/a/b"},
+      {"http://host/", "../../distutils/", "http://host/distutils/"},
+      {"http://host/a/", "/b/../c/./d.html", "http://host/c/d.html"},
+      {"http://host/a/", "x/..", "http://host/a/"},
+      // Only the path: a query keeps its dots and slashes.
+      {"http://host/a/", "../s.php?p=../x/./y", "http://host/s.php?p=../x/./y"},
+      // Doubled slashes the page wrote are its own.
+      {"http://host/", "a//b.html", "http://host/a//b.html"},
       {"", "a.html", "a.html"},
   };
   for (const auto& c : cases) {

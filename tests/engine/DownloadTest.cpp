@@ -316,6 +316,9 @@ TEST_F(DownloadTest, BaseAndServerUrls) {
       {"http://h/dir/sub", 0, "http://h/dir/sub/", "http://h/"},
       {"http://h/dir/file.zip", 10, "http://h/dir/", "http://h/"},
       {"http://h", 10, "http://h/", "http://h/"},
+      // A dotted host after "https://" is no file name.
+      {"https://www.x.com", 10, "https://www.x.com/", "https://www.x.com/"},
+      {"https://www.x.com", 0, "https://www.x.com/", "https://www.x.com/"},
   };
   TSDownload* record = sucker->AddDownload("http://127.0.0.1:1/q");
   for (const Case& c : cases) {

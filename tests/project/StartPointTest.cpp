@@ -36,6 +36,37 @@ TEST(StartPointTest, BaseUrl) {
   }
 }
 
+TEST(StartPointTest, AddressWithoutSchemeIsReadInTheKindsOwn) {
+  struct Case {
+    char kind;  // W, F or N
+    std::string address;
+    std::string completed;
+  };
+  const Case cases[] = {
+      {'W', "127.0.0.1:8080/", "http://127.0.0.1:8080/"},
+      {'W', "localhost:8080", "http://localhost:8080"},
+      {'W', " www.example.com/docs ", "http://www.example.com/docs"},
+      {'W', "https://example.com/", "https://example.com/"},
+      {'W', "HTTP://example.com/", "HTTP://example.com/"},
+      {'W', "file:///etc/hostname", "file:///etc/hostname"},
+      {'W', "mailto:a@b.example", "mailto:a@b.example"},
+      {'W', "", ""},
+      {'F', "ftp.example.com/pub/", "ftp://ftp.example.com/pub/"},
+      {'F', "127.0.0.1:2121/", "ftp://127.0.0.1:2121/"},
+      {'F', "ftp://h/", "ftp://h/"},
+      {'N', "alt.test", "alt.test"},
+  };
+  for (const Case& c : cases) {
+    TStartPoints points = NumberedPoints();
+    TStartPoint& point = c.kind == 'W'   ? static_cast<TStartPoint&>(points.AddWeb())
+                         : c.kind == 'F' ? static_cast<TStartPoint&>(points.AddFtp())
+                                         : static_cast<TStartPoint&>(points.AddNntp());
+    point.Address = c.address;
+    point.CompleteAddress();
+    EXPECT_EQ(point.Address, c.completed) << c.kind << " '" << c.address << "'";
+  }
+}
+
 TEST(StartPointTest, NextLevelsTellsInsideFromOutside) {
   struct Case {
     std::string start;

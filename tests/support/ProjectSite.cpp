@@ -28,6 +28,39 @@ const std::vector<std::pair<std::string, std::string>>& ProjectSiteFiles() {
   return files;
 }
 
+const std::vector<std::pair<std::string, std::string>>& DocsSiteFiles() {
+  static const std::string head =
+      "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"ROOT_static/basic.css\" />"
+      "<script data-url_root=\"ROOT\" src=\"ROOT_static/jquery.js\"></script>"
+      "<link rel=\"index\" title=\"Index\" href=\"ROOTgenindex.html\" /></head>";
+  auto page = [](const std::string& root, const std::string& body) {
+    std::string text = "<html>" + head + "<body>" + body + "</body></html>";
+    for (size_t at = text.find("ROOT"); at != std::string::npos; at = text.find("ROOT", at)) {
+      text.replace(at, 4, root);
+    }
+    return text;
+  };
+  static const std::vector<std::pair<std::string, std::string>> files = {
+      {"index.html", page("",
+                          "<a href=\"#\">top</a> <a href=\"distutils/index.html\">d</a> "
+                          "<a href=\"whatsnew/changelog.html#x\">w</a>")},
+      {"genindex.html", page("", "<a href=\"./distutils/introduction.html\">i</a>")},
+      {"distutils/index.html",
+       page("../", "<a href=\"introduction.html\">i</a> <a href=\"../index.html\">up</a>")},
+      {"distutils/introduction.html",
+       page("../", "<a href=\"./\">here</a> <a href=\"../../whatsnew/changelog.html\">w</a>")},
+      {"whatsnew/changelog.html",
+       page("../", "<a href=\"../\">home</a> <a href=\"./../distutils/./index.html\">d</a>")},
+      {"_static/basic.css", "div.body { background: url(file.png) }"},
+      {"_static/file.png", "png"},
+      {"_static/jquery.js",
+       "var rprotocol = /^\\/\\//;\n"
+       "s.url = ((url || location.href) + \"\").replace(rprotocol, location.protocol + \"//\");\n"
+       "switch (event.key) { case \"/\": focusSearchBar(); }\n"},
+  };
+  return files;
+}
+
 void WriteProjectSite(const std::string& dir) {
   std::filesystem::create_directories(dir);
   for (const auto& [name, text] : ProjectSiteFiles()) WriteFileText(dir + "/" + name, text);

@@ -10,6 +10,10 @@
 const std::vector<std::pair<std::string, std::string>>& ProjectSiteFiles();
 // Writes the site into `dir` (created when missing).
 void WriteProjectSite(const std::string& dir);
+// A documentation site as Sphinx builds it, to be served at the server's root: relative links
+// only ("../", "./", a directory's index), pages in two folders and a jQuery-like script whose
+// strings hold "/" and a bare "//". Returns each file's path under the root and its text.
+const std::vector<std::pair<std::string, std::string>>& DocsSiteFiles();
 // A larger site under `dir` for crawls, served at `prefix` (a server path such as "/files/gen")
 // from `origin` ("http://host:port"): sections of pages linking each other by relative, root
 // and absolute links with fragments, a query and a parent-directory step; srcset, style
