@@ -234,6 +234,9 @@ void TSDHttp::RedirectLocal(const std::string& location) {
 }
 
 void TSDHttp::ApplySuggestedName(const std::string& name) {
+  // A project's file keeps the name of its URL: the saved pages link to that name, in this run
+  // and in every update.
+  if (Project) return;
   // Also when a copy name of the suggestion was chosen for this record in an earlier run.
   if (name.empty() || nameSuggested_ || IsNameOrCopyOf(FileNamePart(Filename), name)) return;
   const std::string dir = DirectoryPart(Filename);

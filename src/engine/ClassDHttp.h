@@ -63,7 +63,7 @@ class TSDHttp : public TSDownload {
   bool RedirectedInProject(const std::string& location);
   void Terminate(uint8_t status);
   // Gives the file the name the server suggested, in the same directory, never replacing a
-  // file that is already there.
+  // file that is already there; a project's file keeps its name.
   void ApplySuggestedName(const std::string& name);
 
   // Redirects of every part in one run; more than the HTTP client follows itself is a loop.

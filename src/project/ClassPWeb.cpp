@@ -265,9 +265,13 @@ void TPWeb::ExportMhtml(const std::string& fileName,
   std::unordered_set<std::string> seen;
   for (int i = 0; i < History.Count(); ++i) {
     const TSHistoryItem& entry = History.Items(i);
+    // Whatever the last run did with a file (an update found it unchanged or could not reach
+    // it), the copy holds it as long as it is there; only what a limit refused is no part of
+    // it. Two URLs of one file ("/" and "/index.html") make one part.
     struct stat st {};
-    if (entry.Status != dsDone || entry.Filename.empty() || !seen.insert(entry.Url).second ||
-        lstat(entry.Filename.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (entry.Filename.empty() || (entry.Status == dsCancelled && !HoldsCopy(entry)) ||
+        lstat(entry.Filename.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !seen.insert(entry.Filename).second) {
       continue;
     }
     parts.push_back({PartLocation(entry.Url, entry.Filename), entry.Filename});

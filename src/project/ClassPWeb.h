@@ -53,7 +53,7 @@ class TPWeb : public TSProject {
   // a redirect to the same URL with "/" added leaves no file (the directory takes its place).
   bool TakeRedirect(TSDownload& download, const std::string& location) override;
 
-  // The saved copy as one MHTML file: every done file of the history that is still there, once
+  // The saved copy as one MHTML file: every file of the history that is still there, once
   // each, the first one shown. Throws std::runtime_error with the reason, leaving no file.
   void ExportMhtml(const std::string& fileName,
                    const std::function<void(size_t done, size_t total)>& progress = nullptr) const;

@@ -1,5 +1,7 @@
 #include "project/ClassProject.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -87,8 +89,10 @@ bool TSProject::PrepareQueue() {
     CurrentFiles = 0;
     int queued = 0;
     for (const auto& entry : History.Entries()) {
-      bool wanted = RestartMode == TRestartMode::SearchUpdates ? entry->Status != dsCancelled
-                                                               : entry->Status == dsFailed;
+      const bool copy = HoldsCopy(*entry);
+      bool wanted = RestartMode == TRestartMode::SearchUpdates
+                        ? entry->Status != dsCancelled || copy
+                        : entry->Status == dsFailed;
       if (!wanted) continue;
       TSQueueItem& item = Queue.Add(entry->Url);
       item.StartPoint = start;
@@ -97,7 +101,7 @@ bool TSProject::PrepareQueue() {
       item.Referer = entry->Referer;
       // Only a file that came is compared with the server's: a failed one has no copy, and
       // dated it would only come once changed after the failure.
-      item.MinDate = entry->Status == dsDone ? entry->Date : 0;
+      item.MinDate = entry->Status == dsDone || copy ? entry->Date : 0;
       ++queued;
     }
     TotalFiles = queued;
@@ -129,6 +133,15 @@ bool TSProject::PrepareQueue() {
     point.Status = kStartPointProcessed;
   }
   return true;
+}
+
+bool TSProject::HoldsCopy(const TSHistoryItem& entry) const {
+  if (entry.Status == dsDone) return true;
+  // Earlier versions stored a file an update found unchanged as cancelled; a file refused by a
+  // limit is gone or was renamed.
+  struct stat st {};
+  return entry.Status == dsCancelled && entry.Filename == LocalNameFor(entry.Url) &&
+         lstat(entry.Filename.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string TSProject::DirKey(std::string path) {

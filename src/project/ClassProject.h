@@ -113,10 +113,14 @@ class TSProject : public TSObject {
   // and running ones (`pending`) and the finished ones never pass MaxFiles.
   int StartBudget(int freeSlots, int pending) const;
   // The first part of a scheduling pass: false when the project may not start anything (neither
-  // available nor active). Otherwise a restart rebuilds the queue from the history (every entry
-  // not cancelled, dated, for updates; only the failed ones for a retry) and each new start
-  // point is queued once, through the link collector, and marked processed.
+  // available nor active). Otherwise a restart rebuilds the queue from the history (for updates
+  // every entry not cancelled or holding a copy, each copy dated; only the failed ones for a
+  // retry) and each new start point is queued once, through the link collector, and marked
+  // processed.
   bool PrepareQueue();
+  // Whether the copy holds the entry's file as fetched: a done entry, or one an update found
+  // unchanged.
+  bool HoldsCopy(const TSHistoryItem& entry) const;
   // Removes every directory under `directory` (itself included) that holds no file and that this
   // project created (MakeDirectory); errors are ignored, as a directory a user still has open
   // may not go.

@@ -220,15 +220,23 @@ TSHistoryItem& TSProject::HistoryEntryFor(const std::string& url) {
 void TSProject::DownloadEnded(TSDownload& download) {
   TSucker& sucker = *Sucker();
   sucker.Log("Project Download Terminate: " + download.Url, true);
-  if (download.Status == dsDone || download.Status == dsFailed) ++CurrentFiles;
-  if (download.Status == dsCancelled) --TotalFiles;
+  // An update that left the copy as it was (the server had nothing newer): the file is still
+  // done, and the next update compares against the same copy.
+  const bool copyKept = download.Status == dsCancelled && !download.MayTouchFile();
+  if (download.Status == dsDone || download.Status == dsFailed || copyKept) ++CurrentFiles;
+  if (download.Status == dsCancelled && !copyKept) --TotalFiles;
   if (RunningCount() == 0) speed_.Stop();
   if (download.Status == dsDone) AnalyseDownload(download);
   // A news project's history holds the files its extractions wrote, not its articles.
   if (!IsNews()) {
     TSHistoryItem& entry = HistoryEntryFor(download.Url);
-    entry.FillFromDownload(download);
-    entry.SetProject(Name);
+    if (copyKept) {
+      // Earlier versions stored such a file as cancelled.
+      entry.Status = dsDone;
+    } else {
+      entry.FillFromDownload(download);
+      entry.SetProject(Name);
+    }
   }
   // The record may still be on the call stack: it is released when the loop is idle.
   if (std::unique_ptr<TSDownload> owned = download.Scheduler().RemoveById(download.Id)) {

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 
+#include "core/StrUtils.h"
 #include "core/UrlPasswords.h"
 #include "net/Base64.h"
 #include "net/MediaType.h"
@@ -25,6 +27,31 @@ constexpr size_t kBase64Line = 76;
 bool IsTextPart(const std::string& extension) {
   return extension == ".css" || extension == ".js" || extension == ".vbs" ||
          IsPageExtension(extension);
+}
+
+// How a page begins (the HTML sniffing rule of the WHATWG MIME Sniffing standard): blanks,
+// then one of these, then a blank or ">".
+bool StartsAsPage(const std::string& file) {
+  static constexpr std::string_view kOpenings[] = {
+      "<!doctype html", "<html", "<head",  "<script", "<iframe", "<h1",   "<div", "<font",
+      "<table",         "<a",    "<style", "<title",  "<b",      "<body", "<br",  "<p",
+      "<!--",
+  };
+  std::ifstream in(file, std::ios::binary);
+  std::string head(512, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  size_t at = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  at = head.find_first_not_of(" \t\n\f\r", at);
+  if (at == std::string::npos) return false;
+  const std::string_view rest = std::string_view(head).substr(at);
+  for (const std::string_view word : kOpenings) {
+    if (rest.size() > word.size() && StartsWithNoCase(rest, word) &&
+        (rest[word.size()] == ' ' || rest[word.size()] == '>')) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string Boundary() {
@@ -79,8 +106,8 @@ void WritePart(platform::AtomicFileWriter& out, const std::string& boundary,
                const TMhtmlPart& part) {
   const std::string type = TMhtmlWriter::PartType(part.File);
   std::string text;
-  const bool quoted =
-      IsTextPart(LowerExtension(part.File)) && ReadWholeFile(part.File, kMaxTextPart, text);
+  const bool quoted = (IsTextPart(LowerExtension(part.File)) || type == "text/html") &&
+                      ReadWholeFile(part.File, kMaxTextPart, text);
   out.Write("--" + boundary + "\r\nContent-Type: " + type +
             "\r\nContent-Transfer-Encoding: " + (quoted ? "quoted-printable" : "base64") +
             "\r\nContent-Location: " + TMhtmlWriter::HeaderLocation(part.Location) + "\r\n\r\n");
@@ -101,7 +128,11 @@ std::string TMhtmlWriter::PartType(const std::string& file) {
   if (extension == ".vbs") return "text/vbscript";
   if (extension == ".xml" || extension == ".xsl") return "application/xml";
   if (IsPageExtension(extension)) return "text/html";
-  return MediaTypeOfExtension(extension);
+  const std::string type = MediaTypeOfExtension(extension);
+  // A page saved under a name that tells nothing, such as a redirection's page: a browser
+  // follows its links only when it is typed as one.
+  if (type == "application/octet-stream" && StartsAsPage(file)) return "text/html";
+  return type;
 }
 
 std::string TMhtmlWriter::HeaderLocation(const std::string& url) {

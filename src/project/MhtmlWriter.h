@@ -23,7 +23,8 @@ class TMhtmlWriter {
   // disk full) it throws std::runtime_error naming the file, and nothing is left behind.
   static void Write(const std::string& fileName, const std::string& subject,
                     const std::vector<TMhtmlPart>& parts, const TProgress& progress = nullptr);
-  // The part's Content-Type, by the file's extension.
+  // The part's Content-Type, by the file's extension; a file of an unknown one that begins as
+  // a page is one.
   static std::string PartType(const std::string& file);
   // A location as a header and a quoted parameter may carry it: blanks, quotes, backslashes
   // and bytes outside printable ASCII percent-encoded.

@@ -238,6 +238,84 @@ TEST_F(ProjectCommandTest, NoWebDownloadAllowedRefusesToStart) {
   EXPECT_EQ(Gets(), 0);
 }
 
+TEST_F(ProjectCommandTest, AnUpdateThatFoundNothingLeavesTheNextOneToFetchWhatChanged) {
+  const std::string hostPort = "127.0.0.1:" + std::to_string(server.Port());
+  const int files = static_cast<int>(ProjectSiteFiles().size());
+  WriteFileText(mpf, WebProjectFile(Start(), save));
+  ASSERT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
+
+  // Nothing changed: every file is asked for, and the copy, whole, is exported.
+  server.ClearAccessLog();
+  const std::string mhtml = dir.file("site.mhtml");
+  ASSERT_EQ(Run({"--project", mpf, "--update", "--export-mhtml", mhtml}), 0)
+      << ReadFileText(output);
+  EXPECT_EQ(Gets(), files) << server.AccessLog();
+  MimeMessage message;
+  EXPECT_NO_THROW(message = ReadMultipart(ReadFileText(mhtml)));
+  EXPECT_EQ(message.parts.size(), static_cast<size_t>(files));
+  EXPECT_EQ(BrokenMhtmlLinks(message, hostPort), std::vector<std::string>{});
+
+  // Then a page two links down (index.html, a.html, b.html) changes.
+  const std::string changed = server.WwwDir() + "/files/site/b.html";
+  WriteFileText(changed, "<html>changed</html>");
+  fs::last_write_time(changed, fs::file_time_type::clock::now() + 1h);
+  server.ClearAccessLog();
+  ASSERT_EQ(Run({"--project", mpf, "--update"}), 0) << ReadFileText(output);
+  EXPECT_NE(server.AccessLog().find("GET /files/site/b.html"), std::string::npos)
+      << server.AccessLog();
+  EXPECT_EQ(ReadFileText(Saved("b.html")), "<html>changed</html>");
+  TXuXml doc;
+  doc.LoadFromFile(mpf);
+  const TXuXmlElem* history = doc.Root().Elems().Find("History");
+  ASSERT_NE(history, nullptr);
+  ASSERT_EQ(history->Elems().Count(), files);
+  for (int i = 0; i < files; ++i) {
+    const TXuXmlElem& entry = history->Elems().Item(i);
+    EXPECT_EQ(entry.Props().ReadString("Status", "4"), "4") << entry.Props().ReadString("Url", "");
+  }
+}
+
+// A redirection without an extension, a page under two URLs ("./" and "index.html") and a file
+// named by Content-Disposition behind a query: each link leads to its file, in the copy and in
+// the MHTML file.
+TEST_F(ProjectCommandTest, EveryLinkOfTheCopyLeadsToItsFileOfflineAndInTheMhtml) {
+  const std::string hostPort = "127.0.0.1:" + std::to_string(server.Port());
+  const std::string site = server.WwwDir() + "/files/xsite/";
+  fs::create_directories(site + "dl");
+  WriteFileText(site + "index.html",
+                "<html><a href=\"./\">home</a> <a href=index.html>again</a> <a href=go>moved</a>"
+                " <a href=\"dl/get?id=7\">report</a></html>");
+  WriteFileText(site + "target.html", "<html>target</html>");
+  WriteFileText(site + "dl/get", "%PDF-1.4 report");
+  WriteFileText(mpf, WebProjectFile(server.Url("/files/xsite/index.html"), save));
+  const std::string mhtml = dir.file("site.mhtml");
+  ASSERT_EQ(Run({"--project", mpf, "--export-mhtml", mhtml}), 0) << ReadFileText(output);
+
+  const std::string copy = save + "/127.0.0.1_" + std::to_string(server.Port());
+  EXPECT_EQ(BrokenLocalLinks(copy, hostPort), std::vector<std::string>{});
+  std::vector<std::string> reports;
+  for (const auto& entry : fs::directory_iterator(copy + "/files/xsite/dl")) {
+    reports.push_back(entry.path().filename().string());
+    EXPECT_EQ(ReadFileText(entry.path().string()), "%PDF-1.4 report");
+  }
+  EXPECT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+
+  MimeMessage message;
+  ASSERT_NO_THROW(message = ReadMultipart(ReadFileText(mhtml)));
+  std::map<std::string, std::string> types;
+  for (const MimePart& part : message.parts) {
+    EXPECT_TRUE(types
+                    .emplace(part.headers.at("content-location").value,
+                             part.headers.at("content-type").value)
+                    .second)
+        << part.headers.at("content-location").value;
+  }
+  EXPECT_EQ(types.size(), 4u);
+  // A browser follows the redirection's page only when it is typed as a page.
+  EXPECT_EQ(types[server.Url("/files/xsite/go")], "text/html");
+  EXPECT_EQ(BrokenMhtmlLinks(message, hostPort), std::vector<std::string>{});
+}
+
 TEST_F(ProjectCommandTest, MaxFilesThreeGivesThreeGets) {
   WriteFileText(mpf, WebProjectFile(Start(), save, " <MaxFiles>3</MaxFiles>\r\n"));
   EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);

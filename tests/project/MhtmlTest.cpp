@@ -153,6 +153,24 @@ TEST(MhtmlWriter, HeaderValuesStaySevenBitAndQuoted) {
   for (const auto& t : types) EXPECT_EQ(TMhtmlWriter::PartType(t.file), t.type) << t.file;
 }
 
+TEST_F(MhtmlWriterTest, AFileOfNoKnownTypeThatBeginsAsAPageIsOne) {
+  const struct {
+    std::string name, content, type;
+  } files[] = {
+      {"go", "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=a.html\">", "text/html"},
+      {"get-1", " \r\n<!DOCTYPE HTML>\n<p>x</p>", "text/html"},
+      {"get-2", "\xEF\xBB\xBF<p>x</p>", "text/html"},
+      {"get-3", "<htmlx>", "application/octet-stream"},
+      {"get-4", "%PDF-1.4 <html>", "application/octet-stream"},
+      {"get-5", "", "application/octet-stream"},
+      {"pic.png", "<html>", "image/png"},
+  };
+  for (const auto& f : files) {
+    WriteFileText(dir.file(f.name), f.content);
+    EXPECT_EQ(TMhtmlWriter::PartType(dir.file(f.name)), f.type) << f.name;
+  }
+}
+
 // A web project saving under the home, its files under `root` for URLs of `host`.
 class MhtmlExportTest : public SuckerFixture {
  protected:
@@ -166,7 +184,9 @@ class MhtmlExportTest : public SuckerFixture {
   const std::string root = home.file("save/127.0.0.1_8080/");
 };
 
-TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
+// Whatever the last run did with a file, the copy holds it while it is there; what a limit
+// refused is no part of it.
+TEST_F(MhtmlExportTest, FilesOfTheCopyOnceEachWhereTheirLinksLead) {
   fs::create_directories(root + "sub");
   struct Entry {
     std::string url;
@@ -186,6 +206,12 @@ TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
       {host + "/gone.png", "", dsDone, ""},
       {host + "/index.html", "index.html", dsDone, ""},
       {host + "/sub", "sub", dsDone, ""},  // redirected to sub/: a directory now
+      {host + "/", "index.html", dsDone, ""},
+      {host + "/old.png", "old.png", dsCancelled, "old"},  // an update found it unchanged
+      {host + "/big.zip", "big.incomplete.zip", dsCancelled, "part"},  // refused by a limit
+      // A redirection's page, under the name of its URL.
+      {host + "/go", "go", dsDone,
+       "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=index.html\"></head></html>"},
   };
   for (const Entry& e : entries) {
     TSHistoryItem& item = project.History.Add();
@@ -201,9 +227,13 @@ TEST_F(MhtmlExportTest, DoneFilesOnceEachWhereTheirLinksLead) {
   for (const MimePart& part : message.parts) {
     locations.push_back(part.headers.at("content-location").value);
   }
-  EXPECT_EQ(locations, (std::vector<std::string>{host + "/index.html", host + "/sub/index.html",
-                                                 host + "/" + queryName, host + "/a%20b.png"}));
+  EXPECT_EQ(locations,
+            (std::vector<std::string>{host + "/index.html", host + "/sub/index.html",
+                                      host + "/" + queryName, host + "/a%20b.png",
+                                      host + "/failed.png", host + "/old.png", host + "/go"}));
+  ASSERT_EQ(message.parts.size(), 7u);
   EXPECT_EQ(message.parts[3].body, "png");
+  EXPECT_EQ(message.parts[6].headers.at("content-type").value, "text/html");
   EXPECT_EQ(BrokenMhtmlLinks(message, "127.0.0.1:8080"), std::vector<std::string>{});
 }
 

@@ -202,23 +202,43 @@ TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
   };
   const Case cases[] = {
       {TRestartMode::RetryBroken, {"http://h/6a", "http://h/6b"}},
-      {TRestartMode::SearchUpdates, {"http://h/4", "http://h/6a", "http://h/6b"}},
+      {TRestartMode::SearchUpdates, {"http://h/4", "http://h/6a", "http://h/5kept", "http://h/6b"}},
+  };
+  // Earlier versions stored a file an update found unchanged as cancelled (5kept): its copy is
+  // still there under its URL's name. A file a limit refused is gone or renamed.
+  struct Entry {
+    std::string url;
+    uint8_t status;
+    std::string file;  // empty: the URL's own name, not on the disk
+  };
+  const Entry entries[] = {
+      {"http://h/4", 4, ""},
+      {"http://h/6a", 6, ""},
+      {"http://h/5", 5, ""},
+      {"http://h/5kept", 5, "h/5kept"},
+      {"http://h/5refused", 5, "h/5refused.incomplete"},
+      {"http://h/6b", 6, ""},
   };
   for (const Case& c : cases) {
     TPWeb project(1);
+    project.SavePath = home.file("save");
     TWStartPoint& start = project.StartPoints.AddWeb();
     start.Status = kStartPointProcessed;
     project.Queue.Add("http://h/old");
     project.CurrentFiles = 7;
     project.RestartMode = c.mode;
-    for (auto [url, status] : std::vector<std::pair<std::string, uint8_t>>{
-             {"http://h/4", 4}, {"http://h/6a", 6}, {"http://h/5", 5}, {"http://h/6b", 6}}) {
+    for (const Entry& e : entries) {
       TSHistoryItem& entry = project.History.Add();
-      entry.Url = url;
-      entry.Status = status;
+      entry.Url = e.url;
+      entry.Status = e.status;
       entry.Referer = "http://h/";
       entry.LevelIn = 2;
       entry.Date = EncodeDate(2024, 1, 1);
+      entry.Filename = e.file.empty() ? project.LocalNameFor(e.url) : home.file("save/" + e.file);
+      if (!e.file.empty()) {
+        std::filesystem::create_directories(home.file("save/h"));
+        WriteFileText(entry.Filename, "copy");
+      }
     }
     ASSERT_TRUE(project.PrepareQueue());
     std::vector<std::string> queued;
@@ -229,8 +249,8 @@ TEST_F(ProjectTest, RestartModesRebuildTheQueueFromTheHistory) {
       EXPECT_EQ(item.Referer, "http://h/");
       EXPECT_EQ(item.LevelIn, 2);
       // Only a file that came has a copy to compare with the server's.
-      EXPECT_EQ(item.MinDate, item.Url() == "http://h/4" ? EncodeDate(2024, 1, 1) : 0)
-          << item.Url();
+      const bool copy = item.Url() == "http://h/4" || item.Url() == "http://h/5kept";
+      EXPECT_EQ(item.MinDate, copy ? EncodeDate(2024, 1, 1) : 0) << item.Url();
     }
     EXPECT_EQ(queued, c.queued);
     EXPECT_EQ(project.TotalFiles, static_cast<int>(c.queued.size()));

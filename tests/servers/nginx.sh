@@ -59,6 +59,8 @@ location = /loop { return 302 /loop; }
 location = /files/rsite/moved.html { absolute_redirect off; return 301 /files/rsite/target.html; }
 location ~ ^/files/rsite/many[0-9]+\.html$ { absolute_redirect off; return 302 /files/rsite/target.html; }
 location = /files/rsite/self.html { absolute_redirect off; return 302 /files/rsite/self.html; }
+location = /files/xsite/go { absolute_redirect off; return 302 /files/xsite/target.html; }
+location /files/xsite/dl/ { add_header Content-Disposition 'attachment; filename=report.pdf'; }
 location = /redirectgopher { return 302 gopher://127.0.0.1:1/x.bin; }
 location = /headless302 {
   if (\$request_method = HEAD) { return 405; }
