@@ -10,6 +10,7 @@
 #include "app/OnceRunner.h"
 #include "app/ProjectRunner.h"
 #include "app/RemotePassword.h"
+#include "app/VersionText.h"
 #include "capture/ClassCapture.h"
 #include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
@@ -120,8 +121,16 @@ int main(int argc, char** argv) {
   try {
     line = TCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "morvex: %s\n%s", e.what(), TCommandLine::Usage());
+    std::fprintf(stderr, "morvex: %s\n%s", e.what(), TCommandLine::Hint());
     return 2;
+  }
+  if (line.help) {
+    std::fputs(TCommandLine::Help(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::fputs(VersionText(ui::TDesktop::QtVersion()).c_str(), stdout);
+    return 0;
   }
   platform::QuitSignals::Block();
 
