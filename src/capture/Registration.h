@@ -21,7 +21,8 @@ class TSRegistration {
   static constexpr const char* kHostName = "morvex.capture";
   static constexpr const char* kProjectMimeType = "application/x-morvex-project";
 
-  // `program` is the morvex executable; the helper is looked for beside it.
+  // `program` is the morvex executable; the helper is looked for beside it, then in
+  // ../lib/morvex where an installed morvex has it.
   TSRegistration(TSucker& sucker, std::string program, TDesktopFiles files);
 
   // The registration of the running morvex, with the desktop's directories of the environment.
