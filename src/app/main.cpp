@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
   }
   auto instanceLock = std::make_unique<platform::FileLock>(home + "/morvex.lock");
   if (!instanceLock->tryLock()) {
-    if (!line.project.empty() || line.setRemotePassword) {
+    if (line.setRemotePassword) return SetRemotePassword(home, stdin, true);
+    if (!line.project.empty()) {
       std::fprintf(stderr, "morvex: Morvex already runs with the home %s\n", home.c_str());
       return 1;
     }
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morvex: %s\n", e.what());
   }
-  if (line.setRemotePassword) return SetRemotePassword(home, stdin);
+  if (line.setRemotePassword) return SetRemotePassword(home, stdin, false);
   std::unique_ptr<ui::TDesktop> desktop;
   std::unique_ptr<platform::MainLoop> plainLoop;
   if (WantsDesktop(line)) {
