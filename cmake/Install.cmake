@@ -41,10 +41,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Morvex developers <morvex@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "download manager for HTTP, FTP and news servers")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Morvex downloads files over HTTP, HTTPS, FTP and NNTP in parallel parts that resume,\n"
-    "grabs web and FTP sites as projects, reads newsgroups and NZB files, and takes the\n"
-    "downloads a browser hands over.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Morvex downloads files over HTTP, HTTPS, FTP and NNTP in parallel parts that resume,\n"
+       "grabs web and FTP sites as projects, reads newsgroups and NZB files, and takes the\n"
+       "downloads a browser hands over.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
