@@ -13,7 +13,6 @@ RUN_PACKAGES = g++ cmake ninja-build ccache libssl-dev openssl qt6-base-dev libp
 TEST_PACKAGES = clang-format strace libgtest-dev zlib1g-dev nginx curl vsftpd xvfb imagemagick \
   xclip xdotool dovecot-pop3d openbox php-cgi trayer
 PACKAGES = $(RUN_PACKAGES)
-# Only the browser test needs it; where it cannot be installed that test is SKIPPED, not the rest.
 OPTIONAL_PACKAGES =
 TEST_ARGS ?=
 FUZZ_BUILD ?= build-fuzz
@@ -59,6 +58,7 @@ run: build
 	$(BUILD)/src/app/morvex $(ARGS)
 
 test bench: PACKAGES += $(TEST_PACKAGES)
+# Only the browser tests need it; where it cannot be installed they are SKIPPED, not the rest.
 test bench: OPTIONAL_PACKAGES = chromium
 test bench: TESTING = ON
 
@@ -93,6 +93,7 @@ SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1
 check-sanitize: check-asan check-tsan
 
 check-asan check-tsan: PACKAGES += $(TEST_PACKAGES)
+check-asan check-tsan: OPTIONAL_PACKAGES = chromium
 
 check-asan: deps
 	@[ -f build-asan/build.ninja ] || cmake -S . -B build-asan $(SANITIZE_CONFIG) -DMORVEX_SANITIZE=address
