@@ -161,7 +161,8 @@ const char* TCommandLine::Help() {
          "  -h, --help            print this help and exit\n"
          "  -V, --version         print the version and the libraries used, and exit\n"
          "\n"
-         "Exit status: 0 done, 1 a download or project failed, 2 a wrong command line.\n";
+         "Exit status: 0 done, 1 a download or project failed (or Morvex could not start),\n"
+         "2 a wrong command line.\n";
 }
 
 const char* TCommandLine::Hint() {
