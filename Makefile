@@ -1,12 +1,19 @@
 # Entry points: `make run` starts Morvex, `make test` runs every test, `make bench` the benchmarks,
-# `make fuzz` every fuzz target for FUZZ_SECONDS each (a clang build of its own in FUZZ_BUILD).
-# Each first installs what a fresh Debian 12 machine lacks, then configures and builds.
+# `make fuzz` every fuzz target for FUZZ_SECONDS each (a clang build of its own in FUZZ_BUILD),
+# `make install` installs under PREFIX (DESTDIR honoured), `make deb` builds the Debian package.
+# Each first installs what a fresh Debian 12 machine lacks, then configures and builds: `make run`
+# only what building and running Morvex needs, `make test` and `make bench` also the servers,
+# browsers and tools the tests and benchmarks talk to.
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = g++ cmake ninja-build ccache clang-format strace libgtest-dev libssl-dev openssl nginx curl vsftpd qt6-base-dev xvfb imagemagick xclip xdotool libpcre2-dev shared-mime-info xdg-utils zlib1g-dev dovecot-pop3d libx11-dev openbox php-cgi libexpat1-dev trayer
-# Only the browser test needs it; where it cannot be installed that test is SKIPPED, not the rest.
-OPTIONAL_PACKAGES = chromium
+PREFIX  ?= /usr/local
+RUN_PACKAGES = g++ cmake ninja-build ccache libssl-dev openssl qt6-base-dev libpcre2-dev \
+  libexpat1-dev libx11-dev shared-mime-info xdg-utils help2man
+TEST_PACKAGES = clang-format strace libgtest-dev zlib1g-dev nginx curl vsftpd xvfb imagemagick \
+  xclip xdotool dovecot-pop3d openbox php-cgi trayer
+PACKAGES = $(RUN_PACKAGES)
+OPTIONAL_PACKAGES =
 TEST_ARGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -15,7 +22,7 @@ FUZZ_SECONDS ?= 60
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench fuzz format clean check-sanitize check-asan check-tsan
+.PHONY: all deps configure build run test bench fuzz format clean install deb check-sanitize check-asan check-tsan
 
 all: build
 
@@ -36,8 +43,13 @@ deps:
 	    echo "$$p could not be installed: the tests that need it show SKIPPED"; \
 	done
 
+# A build configured by `make run` has no tests; `make test` switches them on (CMake keeps
+# BUILD_TESTING in the build's cache).
+TESTING = OFF
 configure: deps
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=$(TESTING)
+	@[ $(TESTING) = OFF ] || grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -45,11 +57,25 @@ build: configure
 run: build
 	$(BUILD)/src/app/morvex $(ARGS)
 
+test bench: PACKAGES += $(TEST_PACKAGES)
+# Only the browser tests need it; where it cannot be installed they are SKIPPED, not the rest.
+test bench: OPTIONAL_PACKAGES = chromium
+test bench: TESTING = ON
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(TEST_ARGS)
 
 bench: build
 	bench/run.sh $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# CPack computes the package's dependencies with dpkg-shlibdeps (dpkg-dev) and file.
+deb: PACKAGES += dpkg-dev file
+deb: build
+	cd $(BUILD) && cpack
+	@ls $(BUILD)/package/*.deb
 
 # clang only for fuzzing: the normal build stays on g++.
 fuzz: PACKAGES += clang
@@ -65,6 +91,9 @@ fuzz: deps
 SANITIZE_CONFIG = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 
 check-sanitize: check-asan check-tsan
+
+check-asan check-tsan: PACKAGES += $(TEST_PACKAGES)
+check-asan check-tsan: OPTIONAL_PACKAGES = chromium
 
 check-asan: deps
 	@[ -f build-asan/build.ninja ] || cmake -S . -B build-asan $(SANITIZE_CONFIG) -DMORVEX_SANITIZE=address

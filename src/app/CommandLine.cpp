@@ -48,6 +48,15 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   TCommandLine line;
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V") {
+      TCommandLine answer;
+      (arg == "--help" || arg == "-h" ? answer.help : answer.version) = true;
+      return answer;
+    }
+  }
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
     if (OptionValue(argv, i, "--home", line.home) || OptionValue(argv, i, "--dir", line.dir)) {
       continue;
     }
@@ -108,12 +117,54 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   return line;
 }
 
-const char* TCommandLine::Usage() {
-  return "usage: morvex [--home DIR] [--headless] [--options] [URL | PROJECT.mpf]\n"
-         "       morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]\n"
-         "       morvex --send [--home DIR] TEXT\n"
-         "       morvex --project FILE.mpf [--home DIR] [--update | --retry]\n"
-         "              [--export-links FILE] [--export-emails FILE] [--export-files FILE]\n"
-         "              [--export-mhtml FILE]\n"
-         "       morvex --set-remote-password [--home DIR]\n";
+const char* TCommandLine::Help() {
+  return "Usage: morvex [--home DIR] [--headless] [--options] [URL | PROJECT.mpf | FILE.nzb]\n"
+         "  or:  morvex --once [--home DIR] [--dir DIR] [URL | FILE.nzb]...\n"
+         "  or:  morvex --project PROJECT.mpf [--home DIR] [--update | --retry] [--export-...]\n"
+         "  or:  morvex --send [--home DIR] TEXT\n"
+         "  or:  morvex --set-remote-password [--home DIR]\n"
+         "Downloads files over HTTP, HTTPS, FTP and NNTP, grabs web and FTP sites as projects,\n"
+         "reads newsgroups and NZB files, and takes the downloads a browser hands over.\n"
+         "\n"
+         "Window:\n"
+         "  morvex opens its window (without a display it runs as a daemon); a URL, project\n"
+         "  file or NZB file given goes to the Morvex already running with the same home.\n"
+         "      --home DIR        keep the options, lists and log in DIR (default\n"
+         "                        $XDG_DATA_HOME/morvex, else ~/.local/share/morvex)\n"
+         "      --headless        run without a window, served by remote administration\n"
+         "      --options         open the options dialog\n"
+         "  Example: morvex https://example.org/file.iso\n"
+         "\n"
+         "Download and exit:\n"
+         "      --once            download the URLs and NZB files given, and whatever the\n"
+         "                        lists of the home still hold, then exit\n"
+         "      --dir DIR         save into DIR instead of the download directory\n"
+         "  Example: morvex --once --dir /tmp/iso https://example.org/file.iso\n"
+         "\n"
+         "Projects:\n"
+         "      --project FILE    run the project file without a window and exit\n"
+         "      --update          fetch again only what changed since the last run\n"
+         "      --retry           fetch again only what failed in the last run\n"
+         "      --export-links FILE, --export-emails FILE, --export-files FILE\n"
+         "                        write the links, e-mail addresses or files found\n"
+         "      --export-mhtml FILE  write a web project's saved copy as one MHTML file\n"
+         "  Example: morvex --project site.mpf --update --export-links links.txt\n"
+         "\n"
+         "Hand-over and remote administration:\n"
+         "      --send TEXT       hand TEXT to the running Morvex as a browser would, print\n"
+         "                        its answer (0 not taken, 1 taken, 2 blocked)\n"
+         "      --set-remote-password  read a password from standard input, switch the\n"
+         "                        remote administration on with it and print its address\n"
+         "  Example: echo 's3cret' | morvex --set-remote-password\n"
+         "\n"
+         "Information:\n"
+         "  -h, --help            print this help and exit\n"
+         "  -V, --version         print the version and the libraries used, and exit\n"
+         "\n"
+         "Exit status: 0 done, 1 a download or project failed (or Morvex could not start),\n"
+         "2 a wrong command line.\n";
+}
+
+const char* TCommandLine::Hint() {
+  return "Try 'morvex --help' for more information.\n";
 }

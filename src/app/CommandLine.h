@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-// morvex [--home DIR] [--headless] [--options] [ARG]
-// morvex --once [--home DIR] [--dir DIR] [URL|FILE.nzb...]
-// morvex --send [--home DIR] TEXT
-// morvex --project FILE.mpf [--home DIR] [--update | --retry] [--export-links FILE]...
-//        [--export-emails FILE]... [--export-files FILE]...
-//        [--export-mhtml FILE]...
+// The modes and their options are listed in Help().
 struct TCommandLine {
+  // --help (-h) and --version (-V) answer alone, whatever else the line holds.
+  bool help = false;
+  bool version = false;
   std::string home;
   bool headless = false;
   bool once = false;
@@ -32,5 +30,8 @@ struct TCommandLine {
 
   // Throws std::invalid_argument with a message fit for the user.
   static TCommandLine Parse(const std::vector<std::string>& argv);
-  static const char* Usage();
+  // Every mode with its options and an example; help2man makes the manual page of it.
+  static const char* Help();
+  // What a refused command line prints after its reason.
+  static const char* Hint();
 };

@@ -5,9 +5,11 @@
 
 #include <exception>
 
+#include "core/ClassOptions.h"
 #include "core/XuXml.h"
 #include "engine/ClassUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/HandOverClient.h"
 
 namespace {
 
@@ -42,9 +44,56 @@ bool ReadSecretLine(std::FILE* in, std::string& line) {
   return ended || !line.empty();
 }
 
+// Sets the element's value, adding it when the file has none.
+void Store(TXuXmlElems& root, const std::string& name, const std::string& value) {
+  if (TXuXmlElem* stored = root.Find(name)) {
+    stored->Value = value;
+  } else {
+    root.AddValue(name, value);
+  }
+}
+
+void StorePassword(const std::string& path, const std::string& password) {
+  TXuXml doc;
+  doc.LoadFromFile(path);
+  if (doc.Root().Name != "Options") throw std::runtime_error("not an options file");
+  TXuXmlElems& root = doc.Root().Elems();
+  Store(root, "RemotePassword", TSUtils::EncodePassword(password));
+  Store(root, "RemoteEnable", "-1");
+  platform::WriteFileAtomic(path, doc.SaveToString(), true, platform::kPrivateFileMode);
+}
+
+// The port the server listens on, as the options file holds it (or its default).
+int64_t StoredPort(const std::string& path) {
+  TSOptions options;
+  try {
+    TXuXml doc;
+    doc.LoadFromFile(path);
+    options.Read(doc.Root().Elems(), "", [](const std::string&) {});
+  } catch (const std::exception&) {
+    // An unreadable file, or a damaged key further down: what was read stands.
+  }
+  if (options.RemotePort == 0) {
+    TXuXml defaults;
+    options.Read(defaults.Root().Elems(), "", [](const std::string&) {});
+  }
+  return options.RemotePort;
+}
+
+void PrintAddress(const std::string& optionsPath) {
+  const int64_t port = StoredPort(optionsPath);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  std::printf("The remote administration is on: open http://127.0.0.1:%lld/",
+              static_cast<long long>(port));
+  if (host[0])
+    std::printf(" (from another machine http://%s:%lld/)", host, static_cast<long long>(port));
+  std::printf("\n");
+}
+
 }  // namespace
 
-int SetRemotePassword(const std::string& home, std::FILE* in) {
+int SetRemotePassword(const std::string& home, std::FILE* in, bool running) {
   std::string password;
   if (!ReadSecretLine(in, password)) {
     std::fputs("morvex: no password given on standard input\n", stderr);
@@ -60,21 +109,27 @@ int SetRemotePassword(const std::string& home, std::FILE* in) {
     return 1;
   }
   const std::string path = home + "/options.xml";
-  try {
-    TXuXml doc;
-    doc.LoadFromFile(path);
-    if (doc.Root().Name != "Options") throw std::runtime_error("not an options file");
-    TXuXmlElems& root = doc.Root().Elems();
-    if (TXuXmlElem* stored = root.Find("RemotePassword")) {
-      stored->Value = TSUtils::EncodePassword(password);
-    } else {
-      root.AddValue("RemotePassword", TSUtils::EncodePassword(password));
+  if (running) {
+    const int reply = platform::HandOverClient::send(
+        home + "/morvex.sock", platform::HandOverClient::Message::RemotePassword, password,
+        std::chrono::seconds(5));
+    if (reply != platform::kHandOverTaken) {
+      std::fprintf(stderr, "morvex: the Morvex running with %s did not take the password\n",
+                   home.c_str());
+      return 1;
     }
-    platform::WriteFileAtomic(path, doc.SaveToString(), true, platform::kPrivateFileMode);
+    std::printf("The running Morvex took the remote administration password and saved it in %s\n",
+                path.c_str());
+    PrintAddress(path);
+    return 0;
+  }
+  try {
+    StorePassword(path, password);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morvex: cannot store the password in %s: %s\n", path.c_str(), e.what());
     return 1;
   }
   std::printf("The remote administration password is stored in %s\n", path.c_str());
+  PrintAddress(path);
   return 0;
 }

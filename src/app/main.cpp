@@ -10,6 +10,7 @@
 #include "app/OnceRunner.h"
 #include "app/ProjectRunner.h"
 #include "app/RemotePassword.h"
+#include "app/VersionText.h"
 #include "capture/ClassCapture.h"
 #include "capture/HeadlessDialogs.h"
 #include "capture/HeadlessHost.h"
@@ -119,8 +120,16 @@ int main(int argc, char** argv) {
   try {
     line = TCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "morvex: %s\n%s", e.what(), TCommandLine::Usage());
+    std::fprintf(stderr, "morvex: %s\n%s", e.what(), TCommandLine::Hint());
     return 2;
+  }
+  if (line.help) {
+    std::fputs(TCommandLine::Help(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::fputs(VersionText(ui::TDesktop::QtVersion()).c_str(), stdout);
+    return 0;
   }
   platform::QuitSignals::Block();
 
@@ -134,7 +143,8 @@ int main(int argc, char** argv) {
   }
   auto instanceLock = std::make_unique<platform::FileLock>(home + "/morvex.lock");
   if (!instanceLock->tryLock()) {
-    if (!line.project.empty() || line.setRemotePassword) {
+    if (line.setRemotePassword) return SetRemotePassword(home, stdin, true);
+    if (!line.project.empty()) {
       std::fprintf(stderr, "morvex: Morvex already runs with the home %s\n", home.c_str());
       return 1;
     }
@@ -146,7 +156,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "morvex: %s\n", e.what());
   }
-  if (line.setRemotePassword) return SetRemotePassword(home, stdin);
+  if (line.setRemotePassword) return SetRemotePassword(home, stdin, false);
   std::unique_ptr<ui::TDesktop> desktop;
   std::unique_ptr<platform::MainLoop> plainLoop;
   if (WantsDesktop(line)) {

@@ -33,6 +33,15 @@ void THeadlessHost::Start() {
     if (handlers_.Options) handlers_.Options();
     return static_cast<bool>(handlers_.Options);
   });
+  server_->setRemotePasswordHandler([this](const std::string& password) {
+    // Whoever can reach this socket is this user: the same right as editing options.xml.
+    sucker_.Options.RemotePassword = password;
+    sucker_.Options.RemoteEnable = true;
+    sucker_.Log("Remote administration password set by another instance");
+    sucker_.OptionsChanged();
+    sucker_.SaveOptions(sucker_.OptionsPath(), false);
+    return true;
+  });
   server_->start();
 }
 

@@ -144,7 +144,11 @@ std::string TSRegistration::LauncherPath() const {
 }
 
 std::string TSRegistration::HelperPath() const {
-  return fs::path(program_).parent_path().string() + "/morvex-capture";
+  // Beside morvex in a build tree, in <prefix>/lib/morvex once installed.
+  const fs::path bin = fs::path(program_).parent_path();
+  std::error_code error;
+  if (fs::exists(bin / "morvex-capture", error)) return (bin / "morvex-capture").string();
+  return (bin.parent_path() / "lib" / "morvex" / "morvex-capture").string();
 }
 
 bool TSRegistration::EnsureServer() {

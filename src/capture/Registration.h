@@ -33,7 +33,8 @@ class TSRegistration {
   static constexpr const char* kProjectMimeType = "application/x-morvex-project";
   static constexpr const char* kNzbMimeType = "application/x-nzb";
 
-  // `program` is the morvex executable; the helper is looked for beside it.
+  // `program` is the morvex executable; the helper is looked for beside it, then in
+  // ../lib/morvex where an installed morvex has it.
   TSRegistration(TSucker& sucker, std::string program, TDesktopFiles files);
 
   // The registration of the running morvex, with the desktop's directories of the environment.

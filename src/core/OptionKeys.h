@@ -85,7 +85,7 @@ inline constexpr const char* kDefaultMonitorExt =
   I(DropLeft, -1)                      \
   I(DropSize, -1)                      \
   I(AutoCloseDelay, 5)                 \
-  I(RemotePort, 80)                    \
+  I(RemotePort, 8080)                  \
   S(RemoteLogin, "TurnOver")           \
   S(RemotePassword, "TurnOver")        \
   S(RemoteTheme, "Default")            \

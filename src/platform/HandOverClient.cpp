@@ -19,7 +19,7 @@ namespace {
 
 std::string Frame(HandOverMessage kind, const std::string& text) {
   std::string payload;
-  if (kind == HandOverMessage::CopyData) {
+  if (kind == HandOverMessage::CopyData || kind == HandOverMessage::RemotePassword) {
     payload = text;
     payload.push_back('\0');
   }

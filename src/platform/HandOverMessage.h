@@ -10,8 +10,15 @@ namespace platform {
 // byte, one of the replies below. Filters (empty payload) is answered instead by the length of
 // the banner filter list as 4 bytes little-endian and the list itself, one pattern a line; the
 // browser helper blocks those URLs in the browser. Options (empty payload) asks the running
-// instance to open its options dialog.
-enum class HandOverMessage : char { Show = 'S', CopyData = 'C', Filters = 'F', Options = 'O' };
+// instance to open its options dialog. RemotePassword (the password and a terminating zero)
+// makes it the remote administration's password, switches that server on and saves the options.
+enum class HandOverMessage : char {
+  Show = 'S',
+  CopyData = 'C',
+  Filters = 'F',
+  Options = 'O',
+  RemotePassword = 'P'
+};
 
 inline constexpr int kHandOverNotTaken = 0;
 inline constexpr int kHandOverTaken = 1;

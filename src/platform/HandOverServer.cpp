@@ -39,6 +39,11 @@ void HandOverServer::setOptionsHandler(std::function<bool()> onOptions) {
   onOptions_ = std::move(onOptions);
 }
 
+void HandOverServer::setRemotePasswordHandler(
+    std::function<bool(const std::string&)> onRemotePassword) {
+  onRemotePassword_ = std::move(onRemotePassword);
+}
+
 void HandOverServer::setFiltersHandler(std::function<std::string()> onFilters) {
   onFilters_ = std::move(onFilters);
 }
@@ -130,7 +135,8 @@ void HandOverServer::serve(int client, std::stop_token stop) {
   }
   bool known = kind == static_cast<char>(HandOverMessage::Show) ||
                kind == static_cast<char>(HandOverMessage::CopyData) ||
-               kind == static_cast<char>(HandOverMessage::Options);
+               kind == static_cast<char>(HandOverMessage::Options) ||
+               kind == static_cast<char>(HandOverMessage::RemotePassword);
   int reply = kHandOverNotTaken;
   if (known && length <= kHandOverMaxPayload) {
     std::string payload(length, '\0');
@@ -180,6 +186,9 @@ int HandOverServer::handle(char kind, const std::string& payload, std::stop_toke
               reply = kHandOverTaken;
             } else if (kind == static_cast<char>(HandOverMessage::Options)) {
               reply = onOptions_ && onOptions_() ? kHandOverTaken : kHandOverNotTaken;
+            } else if (kind == static_cast<char>(HandOverMessage::RemotePassword)) {
+              reply =
+                  onRemotePassword_ && onRemotePassword_(text) ? kHandOverTaken : kHandOverNotTaken;
             } else {
               reply = onCopyData_(text);
             }

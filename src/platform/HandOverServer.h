@@ -38,6 +38,8 @@ class HandOverServer {
   void setFiltersHandler(std::function<std::string()> onFilters);
   // Runs on the main thread for an Options request; true when the dialog could be opened.
   void setOptionsHandler(std::function<bool()> onOptions);
+  // Runs on the main thread for a RemotePassword request; true when the password was taken.
+  void setRemotePasswordHandler(std::function<bool(const std::string&)> onRemotePassword);
 
   // Listens and starts serving. Throws std::system_error when the socket cannot be set up.
   void start();
@@ -59,6 +61,7 @@ class HandOverServer {
   std::function<void(uint64_t)> onRefused_;
   std::function<std::string()> onFilters_;
   std::function<bool()> onOptions_;
+  std::function<bool(const std::string&)> onRemotePassword_;
   std::chrono::milliseconds ioTimeout_;
   int listenFd_ = -1;
   dev_t socketDevice_ = 0;

@@ -132,10 +132,13 @@ bool MorvexHome::Seed(const std::string& home, const std::string& resourcesDir) 
 std::string MorvexHome::ResourcesDir() {
   std::string configured = Env("MORVEX_RESOURCES");
   if (!configured.empty()) return WithoutTrailingSlash(configured);
-  if (IsDirectory(MORVEX_RESOURCES_DIR)) return WithoutTrailingSlash(MORVEX_RESOURCES_DIR);
+  // An installed binary reads what it was installed with, even when the source tree it was
+  // built from is still there.
   std::error_code error;
   std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (binary.parent_path().parent_path() / "share" / "morvex").string();
+  const std::string installed = (binary.parent_path().parent_path() / "share" / "morvex").string();
+  if (IsDirectory(installed) || !IsDirectory(MORVEX_RESOURCES_DIR)) return installed;
+  return WithoutTrailingSlash(MORVEX_RESOURCES_DIR);
 }
 
 std::string MorvexHome::UserDownloadDir() {

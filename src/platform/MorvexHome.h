@@ -20,8 +20,8 @@ class MorvexHome {
   // home has an options.xml afterwards; throws std::system_error when copying fails.
   static bool Seed(const std::string& home, const std::string& resourcesDir);
 
-  // $MORVEX_RESOURCES, else the source tree's resources/ when it exists (a build that was not
-  // installed), else <prefix>/share/morvex beside the installed binary.
+  // $MORVEX_RESOURCES, else <prefix>/share/morvex beside the installed binary when it exists,
+  // else the source tree's resources/ (a build that was not installed).
   static std::string ResourcesDir();
 
   // XDG_DOWNLOAD_DIR from user-dirs.dirs, else $HOME/Downloads.

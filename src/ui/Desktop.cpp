@@ -28,6 +28,10 @@ TDesktop::TDesktop(int& argc, char** argv)
 
 TDesktop::~TDesktop() = default;
 
+std::string TDesktop::QtVersion() {
+  return qVersion();
+}
+
 platform::MainLoop& TDesktop::Loop() {
   return *loop_;
 }

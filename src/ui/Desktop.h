@@ -31,6 +31,9 @@ class TDesktop {
   // which SIGINT and SIGTERM give too.
   int Run(TSucker& sucker, const std::vector<std::string>& args, bool options);
 
+  // The version of the Qt library loaded, for --version.
+  static std::string QtVersion();
+
   // A message box, for what ends the program before the window opens.
   static void ShowError(const std::string& text);
 

@@ -186,6 +186,9 @@ void TfoOptions::BuildRemote(QTreeWidgetItem* parent) {
   http->Text(QStringLiteral("RemoteLogin"), QStringLiteral("Login"), &TSOptions::RemoteLogin);
   QLineEdit* password = http->Password(QStringLiteral("RemotePassword"), QStringLiteral("Password"),
                                        &TSOptions::RemotePassword);
+  // The published default stands for no password: an empty field says so, where dots would not.
+  if (password->text() == QStringLiteral("TurnOver")) password->clear();
+  password->setPlaceholderText(QStringLiteral("not set"));
   RemoteEnable = http->Check(QStringLiteral("RemoteEnable"), QStringLiteral("Enable Remote Server"),
                              &TSOptions::RemoteEnable);
   RemoteRefusal = http->Note(QStringLiteral("RemoteRefusal"), {});

@@ -222,7 +222,16 @@ TEST_F(RegistrationTest, WithoutTheHelperNoManifestIsWritten) {
   EXPECT_FALSE(fs::exists(Chromium()));
   EXPECT_FALSE(fs::exists(Firefox()));
   EXPECT_FALSE(fs::exists(Launcher()));
-  EXPECT_TRUE(Has(Log(), "Browser helper not found: " + dir.file("bin/morvex-capture"))) << Log();
+  // Named where an installed morvex has it, the last place looked in.
+  const std::string installed = dir.file("lib/morvex/morvex-capture");
+  EXPECT_TRUE(Has(Log(), "Browser helper not found: " + installed)) << Log();
+
+  // Installed there, it is found and the launcher runs it.
+  fs::create_directories(dir.file("lib/morvex"));
+  fs::copy_file(MORVEX_CAPTURE_BINARY, installed);
+  RunMorvex(lonely);
+  EXPECT_TRUE(fs::exists(Chromium()));
+  EXPECT_TRUE(Has(ReadFileText(Launcher()), installed)) << ReadFileText(Launcher());
 }
 
 TEST_F(RegistrationTest, TheFirstWindowAsksAndNothingIsWrittenOutsideTheHomeBeforeTheAnswer) {

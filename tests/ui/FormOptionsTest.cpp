@@ -346,6 +346,8 @@ TEST_F(FormOptionsTest, WarningsAndRefusals) {
   // The remote server cannot be switched on with the published default password.
   EXPECT_FALSE(d.RemoteEnable->isEnabled());
   EXPECT_FALSE(d.RemoteRefusal->text().isEmpty());
+  // ...which is no password: the field shows nothing to hide behind dots.
+  EXPECT_EQ(Control<QLineEdit>("RemotePassword")->text(), QString());
   Control<QLineEdit>("RemotePassword")->setText(QStringLiteral("private"));
   EXPECT_TRUE(d.RemoteEnable->isEnabled());
   EXPECT_EQ(Control<QLineEdit>("RemotePassword")->echoMode(), QLineEdit::Password);
