@@ -229,7 +229,7 @@ TEST_F(RegistrationTest, WithoutTheHelperNoManifestIsWritten) {
   // Installed there, it is found and the launcher runs it.
   fs::create_directories(dir.file("lib/morvex"));
   fs::copy_file(MORVEX_CAPTURE_BINARY, installed);
-  RunMorvex(lonely);
+  RunMorvex({}, lonely);
   EXPECT_TRUE(fs::exists(Chromium()));
   EXPECT_TRUE(Has(ReadFileText(Launcher()), installed)) << ReadFileText(Launcher());
 }

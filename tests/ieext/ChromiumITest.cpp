@@ -67,8 +67,8 @@ class ChromiumTest : public ::testing::Test {
     fs::create_directories(dir.path() + "/.config/chromium/NativeMessagingHosts");
     WriteFileText(dir.path() + "/.config/chromium/NativeMessagingHosts/" +
                       TSRegistration::kHostName + ".json",
-                  std::string("{\"name\": \"") + TSRegistration::kHostName + "\", \"path\": \"" +
-                      launcher +
+                  std::string("{\"name\": \"") + TSRegistration::kHostName +
+                      "\", \"description\": \"Morvex\", \"path\": \"" + launcher +
                       "\", \"type\": \"stdio\", \"allowed_origins\": "
                       "[\"chrome-extension://" +
                       TSRegistration::kChromiumExtensionId + "/\"]}\n");
