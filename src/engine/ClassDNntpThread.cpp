@@ -51,6 +51,7 @@ bool TSDNntpThread::TakeSettings() {
     server_ = *server;
     const TSOptions& options = sucker->Options;
     url_ = record->Url;
+    tag_ = record->ProjectId;
     const TSDNntp::TTarget target = record->TargetOf(url_);
     group_ = target.Group;
     article_ = target.Article;

@@ -247,6 +247,28 @@ TEST_F(NewsProjectRunTest, IdleRoundsOfACyclicProjectKeepTheirConnection) {
   EXPECT_EQ(Inn().Logins() - logins, 1) << Log();
 }
 
+TEST_F(NewsProjectRunTest, AProjectAndADownloadOfNoProjectKeepTheirOwnConnections) {
+  const std::string group = FreshGroup();
+  Inn().Post(group, "only", {"nothing new after this"});
+  UseServer("", true);
+  const int logins = Inn().Logins();
+  // A download of no project leaves its connection in the pool.
+  TSDownload* alone = sucker->AddDownload("news://" + group + "/");
+  ASSERT_NE(alone, nullptr);
+  sucker->KickSchedulers();
+  ASSERT_TRUE(loop.pumpUntil([&] { return Scans(group) >= 1 && TDownThread::LiveCount() == 0; },
+                             std::chrono::seconds(60)))
+      << Log();
+  TPNntp& project = NewProject({group}, [](TPNntp& p) { p.Cyclic = true; });
+  sucker->KickSchedulers();
+  ASSERT_TRUE(loop.pumpUntil([&] { return Scans(group) >= 3; }, std::chrono::seconds(60))) << Log();
+  project.SetStatus(psCancelled);
+  ASSERT_TRUE(loop.pumpUntil(
+      [] { return TDownThread::LiveCount() == 0 && TSNntpBinaries::LiveCount() == 0; },
+      std::chrono::seconds(30)));
+  EXPECT_EQ(Inn().Logins() - logins, 2) << Log();
+}
+
 TEST_F(NewsProjectRunTest, CyclicProjectScansAgainWhenItRunsOutOfWork) {
   const std::string group = FreshGroup();
   Inn().Post(group, "first", YencArticle("first.bin", Data(300, 4), 0, 0, 0, 300));
