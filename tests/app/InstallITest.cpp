@@ -29,16 +29,21 @@ class InstallITest : public ::testing::Test {
     ASSERT_EQ(status, 0) << ReadFileText(dir.file("install.out"));
   }
 
-  // Runs the installed morvex; with `hideTree`, in a mount namespace where the source and
-  // build tree is an empty directory.
+  // Runs the installed morvex; with `hideTree`, in a mount namespace where the source tree's
+  // resources are an empty directory (the rest of the tree stays: a sanitizer build reads its
+  // suppressions and writes its reports there).
   int Run(const std::vector<std::string>& args, bool hideTree) {
     std::vector<std::string> line;
     std::string program = stage + "/usr/bin/morvex";
     if (hideTree) {
-      line = {"--mount",    "--propagation",
-              "private",    "sh",
-              "-c",         "mount -t tmpfs tmpfs \"$0\" && exec \"$@\"",
-              SourceRoot(), program};
+      line = {"--mount",
+              "--propagation",
+              "private",
+              "sh",
+              "-c",
+              "mount -t tmpfs tmpfs \"$0\" && exec \"$@\"",
+              MORVEX_RESOURCES_DIR,
+              program};
       program = "/usr/bin/unshare";
     }
     line.insert(line.end(), args.begin(), args.end());
@@ -46,7 +51,6 @@ class InstallITest : public ::testing::Test {
     return morvex.wait(60s).value_or(-1);
   }
 
-  static std::string SourceRoot() { return fs::path(MORVEX_RESOURCES_DIR).parent_path(); }
   std::string Output() const { return ReadFileText(dir.file("run.out")); }
 
   TempDir dir;
