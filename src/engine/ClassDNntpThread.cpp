@@ -1,7 +1,6 @@
 #include "engine/ClassDNntpThread.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/ClassSucker.h"
 #include "engine/ClassDNntp.h"
@@ -164,18 +163,11 @@ bool TSDNntpThread::SelectGroup(bool reused) {
 }
 
 int64_t TSDNntpThread::KnownArticle() const {
-  return article_.empty() ? firstWanted_ - 1 : ArticleNumber();
-}
-
-int64_t TSDNntpThread::ArticleNumber() const {
-  int64_t number = 0;
-  const char* end = article_.data() + article_.size();
-  const auto [stop, error] = std::from_chars(article_.data(), end, number);
-  return error == std::errc() && stop == end ? number : -1;
+  return article_.empty() ? firstWanted_ - 1 : NntpNumber(article_);
 }
 
 TSDNntpThread::TFound TSDNntpThread::FetchArticle() {
-  const int64_t number = ArticleNumber();
+  const int64_t number = NntpNumber(article_);
   // Gone from the server, or never there (numbers begin at 1): done, and nothing left behind.
   if (number < 1 || number < client_->Group.Low || !client_->CheckArticle(number))
     return TFound::Nothing;

@@ -47,8 +47,6 @@ class TSDNntpThread : public TDownThread {
   bool SelectGroup(bool reused);
   // The newest article the job knows the group holds; below 1 when none.
   int64_t KnownArticle() const;
-  // The article part as a number; -1 when it is none.
-  int64_t ArticleNumber() const;
   TFound FetchArticle();
   TFound ScanGroup();
   // Hands the overview lines gathered so far to the job, one batch at a time across all news

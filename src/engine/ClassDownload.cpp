@@ -167,10 +167,7 @@ std::string TSDownload::GetServerUrl() const {
 std::string TSDownload::GetBaseUrl() const {
   const std::string text = TSUtils::UrlWithoutQuery(Url);
   // Only a scheme and host (the slashes of "https://" reach past position 7): its root.
-  const size_t scheme = text.find("://");
-  if (scheme != std::string::npos && text.find('/', scheme + 3) == std::string::npos) {
-    return text + "/";
-  }
+  if (TSUtils::IsSchemeAndHostOnly(text)) return text + "/";
   if (Size < 1) {
     const auto a = text.find_last_of("/\\");
     const auto mark = text.find_last_of(".:?;");

@@ -73,9 +73,8 @@ std::string LinkBase(std::string base) {
   CutBefore(base, '?');
   CutBefore(base, ';');
   // A base that is only a scheme and host gets its root, whatever dots the host holds.
-  const size_t scheme = base.find("://");
   const size_t slash = base.rfind('/');
-  if (scheme != npos && base.find('/', scheme + 3) == npos) {
+  if (TSUtils::IsSchemeAndHostOnly(base)) {
     base += '/';
   } else if (slash == npos || slash + 1 < 8) {
     base += '/';
@@ -99,6 +98,9 @@ std::string WithoutDotSegments(const std::string& url) {
   const std::string origin = OriginOf(url);
   if (origin.empty() || url.size() == origin.size() || url[origin.size()] != '/') return url;
   const size_t pathEnd = std::min(url.find_first_of("?#", origin.size()), url.size());
+  // Most links of a crawl hold no "." or ".." segment: they skip the split into segments.
+  const size_t dot = url.find("/.", origin.size());
+  if (dot == npos || dot >= pathEnd) return url;
   return origin + THttpUrl::RemoveDotSegments(url.substr(origin.size(), pathEnd - origin.size())) +
          url.substr(pathEnd);
 }
@@ -167,6 +169,11 @@ std::string TSUtils::CombineUrl(const std::string& base, const std::string& link
   // Merged as RFC 3986 (5.2) merges: "." and ".." resolved in the path alone, never above its
   // root.
   return WithoutDotSegments(result);
+}
+
+bool TSUtils::IsSchemeAndHostOnly(const std::string& url) {
+  const size_t scheme = url.find("://");
+  return scheme != npos && url.find('/', scheme + 3) == npos;
 }
 
 std::string TSUtils::UrlWithoutQuery(const std::string& url) {

@@ -24,6 +24,8 @@ class TSUtils {
   static std::string CombineUrl(const std::string& base, const std::string& link);
   // Cuts the query and parameters; a colon beyond the scheme (position above 10) goes too.
   static std::string UrlWithoutQuery(const std::string& url);
+  // Whether the URL is only a scheme and host ("https://www.x.com"), without even the root's "/".
+  static bool IsSchemeAndHostOnly(const std::string& url);
   // Last path segment with "%20" turned into blanks; empty for a URL ending in "/".
   static std::string UrlFileName(const std::string& url);
   // Decodes only a fixed list of escapes, in a fixed order (an escaped "%" followed by 2C ends

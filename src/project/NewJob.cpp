@@ -23,7 +23,7 @@ void EraseFirstNoCase(std::string& text, const std::string& part) {
 }
 
 // The schemes a typed or pasted URL may name; "https://" before "http://", which it is not part of.
-bool NamesScheme(const std::string& text) {
+bool HoldsJobScheme(const std::string& text) {
   const std::string lower = LowerCase(text);
   for (const char* scheme : {"https://", "http://", "ftp://"}) {
     if (lower.find(scheme) != std::string::npos) return true;
@@ -106,7 +106,7 @@ std::array<TPriorityChoice, 5> PriorityChoices() {
 }
 
 std::string CompleteUrl(const std::string& text) {
-  if (NamesScheme(text)) return text;
+  if (HoldsJobScheme(text)) return text;
   const std::string lower = LowerCase(text);
   if (lower.starts_with("www.")) return "http://" + text;
   if (lower.starts_with("ftp.")) return "ftp://" + text;
@@ -119,7 +119,7 @@ std::string UrlFromClipboard(const std::string& clipboard) {
   for (size_t begin = 0; begin < text.size();) {
     const size_t end = std::min(text.find_first_of(" \t\r\n\f\v", begin), text.size());
     const std::string url = CompleteUrl(text.substr(begin, end - begin));
-    if (NamesScheme(url)) return url;
+    if (HoldsJobScheme(url)) return url;
     begin = end + 1;
   }
   return "http://";
@@ -156,7 +156,7 @@ std::vector<std::string> TExtensions::Formats() const {
 
 TProblem CheckSingleUrl(std::string& url) {
   url = CompleteUrl(Trim(url));
-  if (!NamesScheme(url) || url.size() <= 9 || HasControlChar(url)) {
+  if (!HoldsJobScheme(url) || url.size() <= 9 || HasControlChar(url)) {
     return {Msg().NewErrorUrl, kUrlField};
   }
   return {};
