@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/MirrorProject.h"
 #include "net/UrlControls.h"
 
 namespace {
@@ -42,6 +43,18 @@ bool ProjectOption(const std::vector<std::string>& argv, size_t& i, TCommandLine
   return true;
 }
 
+// The options of a mirror; false when `arg` is none of them.
+bool MirrorOption(const std::vector<std::string>& argv, size_t& i, TCommandLine& line) {
+  const std::string& arg = argv[i];
+  std::string* value = arg == "--mirror" ? &line.mirror : arg == "--depth" ? &line.depth : nullptr;
+  if (!value) return false;
+  if (i + 1 >= argv.size()) {
+    throw std::invalid_argument(arg + (value == &line.mirror ? " needs a URL" : " needs a number"));
+  }
+  *value = argv[++i];
+  return true;
+}
+
 }  // namespace
 
 TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
@@ -60,7 +73,7 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
     if (OptionValue(argv, i, "--home", line.home) || OptionValue(argv, i, "--dir", line.dir)) {
       continue;
     }
-    if (ProjectOption(argv, i, line)) continue;
+    if (ProjectOption(argv, i, line) || MirrorOption(argv, i, line)) continue;
     if (arg == "--headless") {
       line.headless = true;
     } else if (arg == "--once") {
@@ -88,7 +101,10 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   if (!line.once && line.args.size() > 1) {
     throw std::invalid_argument("give one URL or project file at most (or use --once)");
   }
-  if (!line.once && !line.dir.empty()) throw std::invalid_argument("--dir goes with --once");
+  if (!line.once && line.mirror.empty() && !line.dir.empty()) {
+    throw std::invalid_argument("--dir goes with --once or --mirror");
+  }
+  TMirrorProject::Prepare(line);
   if (line.send && (line.once || line.headless)) {
     throw std::invalid_argument("--send goes with --home only");
   }
@@ -121,6 +137,7 @@ const char* TCommandLine::Help() {
   return "Usage: morvex [--home DIR] [--headless] [--options] [URL | PROJECT.mpf | FILE.nzb]\n"
          "  or:  morvex --once [--home DIR] [--dir DIR] [URL | FILE.nzb]...\n"
          "  or:  morvex --project PROJECT.mpf [--home DIR] [--update | --retry] [--export-...]\n"
+         "  or:  morvex --mirror URL [--dir DIR] [--depth N] [--export-mhtml FILE]\n"
          "  or:  morvex --send [--home DIR] TEXT\n"
          "  or:  morvex --set-remote-password [--home DIR]\n"
          "Downloads files over HTTP, HTTPS, FTP and NNTP, grabs web and FTP sites as projects,\n"
@@ -149,6 +166,18 @@ const char* TCommandLine::Help() {
          "                        write the links, e-mail addresses or files found\n"
          "      --export-mhtml FILE  write a web project's saved copy as one MHTML file\n"
          "  Example: morvex --project site.mpf --update --export-links links.txt\n"
+         "\n"
+         "Mirror a web site:\n"
+         "      --mirror URL      copy the site below URL for browsing offline (pages, what\n"
+         "                        they embed, links pointed at the copy) as a project run\n"
+         "                        like --project; a URL without a scheme is read as http\n"
+         "      --dir DIR         keep the copy in DIR/SITE and its project file in\n"
+         "                        DIR/SITE.mpf (SITE: the host, and _PORT for a port of its\n"
+         "                        own; DIR: the current directory by default); later\n"
+         "                        morvex --project DIR/SITE.mpf --update refreshes the copy\n"
+         "      --depth N         follow links N steps from URL at most (default: no limit)\n"
+         "      --export-mhtml FILE  also write the copy as one MHTML file\n"
+         "  Example: morvex --mirror https://example.org/docs/ --dir ~/sites\n"
          "\n"
          "Hand-over and remote administration:\n"
          "      --send TEXT       hand TEXT to the running Morvex as a browser would, print\n"

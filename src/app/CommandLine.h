@@ -27,6 +27,9 @@ struct TCommandLine {
   bool setRemotePassword = false;
   // Opens the options dialog: in the running instance, or once the window is open.
   bool options = false;
+  // A site copied as a web project (TMirrorProject), and how many links deep, as given.
+  std::string mirror;
+  std::string depth;
 
   // Throws std::invalid_argument with a message fit for the user.
   static TCommandLine Parse(const std::vector<std::string>& argv);

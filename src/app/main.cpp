@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/MirrorProject.h"
 #include "app/OnceRunner.h"
 #include "app/ProjectRunner.h"
 #include "app/RemotePassword.h"
@@ -192,6 +193,16 @@ int main(int argc, char** argv) {
   sucker.SignalLoaded();
 
   if (!line.project.empty()) {
+    if (!line.mirror.empty()) {
+      try {
+        TMirrorProject::Write(line);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "morvex: %s\n", e.what());
+        sucker.Shutdown();
+        host.Stop();
+        return 1;
+      }
+    }
     TProjectRunner runner(sucker, line);
     platform::QuitSignals quit(loop, [&runner] { runner.Stop(); });
     const int status = runner.Run();

@@ -24,6 +24,7 @@ TEST(CommandLineITest, HelpVersionAndUnknownOptionsAnswer) {
                                          "--once",
                                          "--project",
                                          "--send",
+                                         "--mirror URL",
                                          "--set-remote-password",
                                          "--home DIR",
                                          "Example: morvex --once",
