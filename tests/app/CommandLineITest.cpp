@@ -20,16 +20,11 @@ struct AnswerCase {
 // What a user types first: help and version answer and succeed, a wrong option says where to
 // look. Each case runs the real binary, with nothing around it (no home, no display).
 TEST(CommandLineITest, HelpVersionAndUnknownOptionsAnswer) {
-  const std::vector<std::string> help = {"Usage: morvex",
-                                         "--once",
-                                         "--project",
-                                         "--send",
-                                         "--mirror URL",
-                                         "--set-remote-password",
-                                         "--home DIR",
-                                         "Example: morvex --once",
-                                         "-h, --help",
-                                         "-V, --version"};
+  const std::vector<std::string> help = {"Usage: morvex", "--once",
+                                         "--project",     "--send",
+                                         "--mirror URL",  "--set-remote-password",
+                                         "--home DIR",    "Example: morvex --once",
+                                         "-h, --help",    "-V, --version"};
   const std::vector<std::string> version = {"morvex " MORVEX_VERSION_TEXT "\n",
                                             "OpenSSL: ", "Qt: ", "PCRE2: ", "expat: "};
   const std::vector<std::string> hint = {"Try 'morvex --help' for more information."};
