@@ -27,6 +27,11 @@ struct TCommandLine {
   bool setRemotePassword = false;
   // Opens the options dialog: in the running instance, or once the window is open.
   bool options = false;
+  // For this run only, not saved: tries per download (0: the options' own), the wait between
+  // tries in seconds (-1: the options' own), a CA file trusted as SSL_CERT_FILE would be.
+  int tries = 0;
+  int retryWait = -1;
+  std::string caCertificate;
 
   // Throws std::invalid_argument with a message fit for the user.
   static TCommandLine Parse(const std::vector<std::string>& argv);
