@@ -7,12 +7,15 @@
 
 namespace {
 
+constexpr int kMaxTries = 10000;
+constexpr int kMaxRetryWait = 86400;
+
 // The value of an option given as "--name VALUE" or "--name=VALUE"; false when `arg` is not it.
 bool OptionValue(const std::vector<std::string>& argv, size_t& i, const std::string& name,
-                 std::string& value) {
+                 std::string& value, const char* what = "a directory") {
   const std::string& arg = argv[i];
   if (arg == name) {
-    if (i + 1 >= argv.size()) throw std::invalid_argument(name + " needs a directory");
+    if (i + 1 >= argv.size()) throw std::invalid_argument(name + " needs " + what);
     value = argv[++i];
     return true;
   }
@@ -21,6 +24,21 @@ bool OptionValue(const std::vector<std::string>& argv, size_t& i, const std::str
     return true;
   }
   return false;
+}
+
+// A whole number from `low` to `high` given as "--name N" or "--name=N"; false when `arg` is
+// not the option.
+bool NumberValue(const std::vector<std::string>& argv, size_t& i, const std::string& name, int low,
+                 int high, int& number) {
+  std::string text;
+  if (!OptionValue(argv, i, name, text, "a number")) return false;
+  const std::string range = name + " needs a number from " + std::to_string(low) + " to " +
+                            std::to_string(high) + ", not '" + text + "'";
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+    throw std::invalid_argument(range);
+  number = std::stoi(text);
+  if (number < low || number > high) throw std::invalid_argument(range);
+  return true;
 }
 
 // The options of a project run; false when `arg` is none of them.
@@ -70,7 +88,10 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
   }
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
-    if (OptionValue(argv, i, "--home", line.home) || OptionValue(argv, i, "--dir", line.dir)) {
+    if (OptionValue(argv, i, "--home", line.home) || OptionValue(argv, i, "--dir", line.dir) ||
+        OptionValue(argv, i, "--ca-certificate", line.caCertificate, "a file") ||
+        NumberValue(argv, i, "--tries", 1, kMaxTries, line.tries) ||
+        NumberValue(argv, i, "--retry-wait", 0, kMaxRetryWait, line.retryWait)) {
       continue;
     }
     if (ProjectOption(argv, i, line) || MirrorOption(argv, i, line)) continue;
@@ -126,6 +147,12 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
         "--headless or --project");
   }
   if (line.update && line.retry) throw std::invalid_argument("give --update or --retry, not both");
+  if ((line.tries > 0 || line.retryWait >= 0) && !line.once && line.project.empty()) {
+    throw std::invalid_argument("--tries and --retry-wait go with --once, --project or --mirror");
+  }
+  if (!line.caCertificate.empty() && (line.send || line.setRemotePassword)) {
+    throw std::invalid_argument("--ca-certificate goes with a run that downloads");
+  }
   if (line.setRemotePassword &&
       (line.once || line.send || line.headless || !line.args.empty() || !line.project.empty())) {
     throw std::invalid_argument("--set-remote-password goes with --home only");
@@ -135,7 +162,8 @@ TCommandLine TCommandLine::Parse(const std::vector<std::string>& argv) {
 
 const char* TCommandLine::Help() {
   return "Usage: morvex [--home DIR] [--headless] [--options] [URL | PROJECT.mpf | FILE.nzb]\n"
-         "  or:  morvex --once [--home DIR] [--dir DIR] [URL | FILE.nzb]...\n"
+         "  or:  morvex --once [--home DIR] [--dir DIR] [--tries N] [--retry-wait S]\n"
+         "                     [--ca-certificate FILE] [URL | FILE.nzb]...\n"
          "  or:  morvex --project PROJECT.mpf [--home DIR] [--update | --retry] [--export-...]\n"
          "  or:  morvex --mirror URL [--dir DIR] [--depth N] [--export-mhtml FILE]\n"
          "  or:  morvex --send [--home DIR] TEXT\n"
@@ -146,16 +174,25 @@ const char* TCommandLine::Help() {
          "Window:\n"
          "  morvex opens its window (without a display it runs as a daemon); a URL, project\n"
          "  file or NZB file given goes to the Morvex already running with the same home.\n"
+         "  A URL given here is always added, whatever the monitoring rules say; one without\n"
+         "  a scheme (host/path, host:port/path) is read as http://, an ftp.* host as ftp://.\n"
          "      --home DIR        keep the options, lists and log in DIR (default\n"
          "                        $XDG_DATA_HOME/morvex, else ~/.local/share/morvex)\n"
          "      --headless        run without a window, served by remote administration\n"
-         "      --options         open the options dialog\n"
+         "      --options         open the options dialog (needs a display)\n"
+         "      --ca-certificate FILE  trust the CA certificates (PEM) in FILE too, as\n"
+         "                        SSL_CERT_FILE=FILE would (also with --once, --project)\n"
          "  Example: morvex https://example.org/file.iso\n"
          "\n"
          "Download and exit:\n"
          "      --once            download the URLs and NZB files given, and whatever the\n"
          "                        lists of the home still hold, then exit\n"
          "      --dir DIR         save into DIR instead of the download directory\n"
+         "      --tries N         try each download N times at most (RetryDownload; FTP and\n"
+         "                        news alike), for this run only\n"
+         "      --retry-wait S    wait S seconds between tries (ErrorWait), for this run only\n"
+         "                        (--tries and --retry-wait also go with --project)\n"
+         "  Without URL or NZB file it finishes what an earlier run left (after Ctrl-C).\n"
          "  Example: morvex --once --dir /tmp/iso https://example.org/file.iso\n"
          "\n"
          "Projects:\n"

@@ -30,6 +30,11 @@ struct TCommandLine {
   // A site copied as a web project (TMirrorProject), and how many links deep, as given.
   std::string mirror;
   std::string depth;
+  // For this run only, not saved: tries per download (0: the options' own), the wait between
+  // tries in seconds (-1: the options' own), a CA file trusted as SSL_CERT_FILE would be.
+  int tries = 0;
+  int retryWait = -1;
+  std::string caCertificate;
 
   // Throws std::invalid_argument with a message fit for the user.
   static TCommandLine Parse(const std::vector<std::string>& argv);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/ConsoleUnits.h"
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
 #include "core/StrUtils.h"
@@ -24,8 +25,13 @@ bool Ended(uint8_t status) {
 
 }  // namespace
 
-TOnceRunner::TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir)
-    : sucker_(sucker), urls_(std::move(urls)), dir_(std::move(dir)), terminal_(isatty(1) != 0) {}
+TOnceRunner::TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir,
+                         std::string resume)
+    : sucker_(sucker),
+      urls_(std::move(urls)),
+      dir_(std::move(dir)),
+      resume_(std::move(resume)),
+      terminal_(isatty(1) != 0) {}
 
 void TOnceRunner::Track(TSDownload& download) {
   auto [it, added] = tracked_.try_emplace(download.Id);
@@ -53,7 +59,7 @@ void TOnceRunner::Track(TSDownload& download) {
               ? ""
               : " " + download.Name;
       std::printf("done %s (%s)%s\n", download.Filename.c_str(),
-                  TSucker::FormatSizeOrZero(download.Progress).c_str(), named.c_str());
+                  TConsoleUnits::Size(download.Progress).c_str(), named.c_str());
     } else if (t.status == dsFailed) {
       std::printf("failed %s: %s\n", t.url.c_str(), t.error.c_str());
     }
@@ -102,8 +108,7 @@ void TOnceRunner::ReportNzbs() const {
   for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
     for (const TNzbJob::TFileState& file : job->Files()) {
       if (file.Missing == 0) {
-        std::printf("done %s (%s)\n", file.Path.c_str(),
-                    TSucker::FormatSizeOrZero(file.Bytes).c_str());
+        std::printf("done %s (%s)\n", file.Path.c_str(), TConsoleUnits::Size(file.Bytes).c_str());
       } else {
         std::printf("incomplete %s: %d of %d segments missing%s%s\n",
                     file.Path.empty() ? job->Name().c_str() : file.Path.c_str(), file.Missing,
@@ -187,10 +192,10 @@ std::string TOnceRunner::Line(const Tracked& t, TSDownload* live) const {
   char text[512];
   if (live && live->Status == dsActive) {
     const std::string size =
-        live->Size > 0 ? " of " + TSucker::FormatSizeOrZero(live->Size) : std::string();
-    std::snprintf(text, sizeof text, "%-40.40s %3d%% %10s/s %10s%s %s", t.name.c_str(),
-                  live->GetPercent(), TSucker::FormatSizeOrZero(live->GetSpeed()).c_str(),
-                  TSucker::FormatSizeOrZero(live->Progress).c_str(), size.c_str(),
+        live->Size > 0 ? " of " + TConsoleUnits::Size(live->Size) : std::string();
+    std::snprintf(text, sizeof text, "%-40.40s %3d%% %12s %10s%s %s", t.name.c_str(),
+                  live->GetPercent(), TConsoleUnits::Speed(live->GetSpeed()).c_str(),
+                  TConsoleUnits::Size(live->Progress).c_str(), size.c_str(),
                   live->GetTimeLeft().c_str());
   } else if (t.status == dsFailed) {
     std::snprintf(text, sizeof text, "%-40.40s failed: %s", t.name.c_str(), t.error.c_str());
@@ -217,7 +222,7 @@ void TOnceRunner::Draw() {
           file.Segments > 0 ? (file.Segments - file.Missing) * 100 / file.Segments : 0;
       std::snprintf(text, sizeof text, "%-40.40s %3d%% %10s",
                     (file.Path.empty() ? job->Name() : FileNamePart(file.Path)).c_str(), percent,
-                    TSucker::FormatSizeOrZero(file.Bytes).c_str());
+                    TConsoleUnits::Size(file.Bytes).c_str());
       out += "\x1b[2K" + std::string(text) + "\n";
       ++lines;
     }
@@ -242,6 +247,23 @@ void TOnceRunner::EndWhenFinished() {
   sucker_.Loop().post([this] { Stop(); });
 }
 
+void TOnceRunner::Interrupt() {
+  interrupted_ = true;
+  Stop();
+}
+
+bool TOnceRunner::Unfinished() const {
+  for (const auto& [id, t] : tracked_) {
+    if (!Ended(t.status)) return true;
+  }
+  for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
+    for (const TNzbJob::TFileState& file : job->Files()) {
+      if (file.Missing > 0) return true;
+    }
+  }
+  return false;
+}
+
 void TOnceRunner::Stop() {
   for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) job->Abort();
   // --dir applies to this run only.
@@ -253,7 +275,7 @@ void TOnceRunner::Stop() {
 void TOnceRunner::Report() const {
   for (const Decoded& d : decoded_) {
     if (d.incomplete.empty()) {
-      std::printf("decoded %s (%s)\n", d.path.c_str(), TSucker::FormatSizeOrZero(d.size).c_str());
+      std::printf("decoded %s (%s)\n", d.path.c_str(), TConsoleUnits::Size(d.size).c_str());
     } else {
       std::printf("decoded %s incomplete: %s\n", d.path.c_str(), d.incomplete.c_str());
     }
@@ -289,6 +311,13 @@ int TOnceRunner::Run() {
   Draw();
   Report();
   ReportNzbs();
+  if (tracked_.empty() && nzbJobs_.empty() && refused_.empty() && nzbErrors_.empty()) {
+    std::printf("nothing to download\n");
+    std::fflush(stdout);
+  }
+  if (interrupted_ && Unfinished()) {
+    std::fprintf(stderr, "morvex: interrupted; '%s' finishes what is left\n", resume_.c_str());
+  }
   bool allDone = refused_.empty() && nzbErrors_.empty();
   for (const std::unique_ptr<TNzbJob>& job : nzbJobs_) {
     for (const TNzbJob::TFileState& file : job->Files()) allDone &= file.Missing == 0;

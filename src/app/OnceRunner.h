@@ -17,10 +17,14 @@ class TSDownload;
 // the binaries its news articles completed are decoded (one line per decoded file).
 class TOnceRunner {
  public:
-  TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir);
+  // `resume` is the command that finishes what an interrupted run leaves.
+  TOnceRunner(TSucker& sucker, std::vector<std::string> urls, std::string dir,
+              std::string resume = "morvex --once");
   // Runs the main loop until every download has ended; the exit status: 0 when all are done.
   int Run();
-  // Ends the run early (a signal): transfers stop and resume at the next run.
+  // Ends the run early (a signal): transfers stop and resume at the next run, which the run
+  // names as it ends.
+  void Interrupt();
   void Stop();
   ~TOnceRunner();
 
@@ -55,6 +59,8 @@ class TOnceRunner {
   static bool Open(const Tracked& tracked);
   void Draw();
   void Report() const;
+  // Whether a download or a file of the NZB jobs is left unfinished.
+  bool Unfinished() const;
   std::string Line(const Tracked& tracked, TSDownload* live) const;
   // The option that limits how many downloads of this record's kind run at once.
   const char* LimitOption(const TSDownload& download) const;
@@ -62,6 +68,8 @@ class TOnceRunner {
   TSucker& sucker_;
   std::vector<std::string> urls_;
   std::string dir_;
+  std::string resume_;
+  bool interrupted_ = false;
   bool terminal_;
   std::map<std::string, Tracked> tracked_;  // by download identifier
   size_t openCount_ = 0;                    // of the tracked that are Open

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/ConsoleUnits.h"
 #include "core/ClassSucker.h"
 #include "core/Messages.h"
 #include "platform/MainLoop.h"
@@ -158,10 +159,10 @@ void TProjectRunner::Draw(bool final) {
     if (record->Status == dsActive) current = record->Url;
   }
   char line[512];
-  std::snprintf(line, sizeof line, "%d/%d files, %s, %s/s%s%s", project->CurrentFiles,
-                project->TotalFiles, TSucker::FormatSizeOrZero(project->CurrentSize).c_str(),
-                TSucker::FormatSizeOrZero(project->CurrentSpeed()).c_str(),
-                current.empty() ? "" : ", ", current.c_str());
+  std::snprintf(line, sizeof line, "%d/%d files, %s, %s%s%s", project->CurrentFiles,
+                project->TotalFiles, TConsoleUnits::Size(project->CurrentSize).c_str(),
+                TConsoleUnits::Speed(project->CurrentSpeed()).c_str(), current.empty() ? "" : ", ",
+                current.c_str());
   if (terminal_) {
     std::printf("\r\033[K%s", line);
   } else if (project->CurrentFiles != lastDrawnFiles_) {

@@ -97,6 +97,10 @@ int TSCapture::HandleCapture(const std::string& text) {
   int result = 0;
   std::string url = text;
   std::string referer;
+  // Why a click is left to the browser; logged when it is.
+  std::string leftBecause;
+  // A link without a page comes from the command line: the browser helper always sends one.
+  TUrlOrigin origin = TUrlOrigin::Click;
   switch (text[0]) {
     case '!':
       url = text.substr(1);
@@ -106,6 +110,7 @@ int TSCapture::HandleCapture(const std::string& text) {
       const std::vector<std::string> entries = ReadCommaText(text.substr(1));
       if (entries.size() < 2) {
         url = entries.empty() ? std::string() : entries[0];
+        origin = TUrlOrigin::CommandLine;
       } else {
         referer = entries[0];
         url = entries[1];
@@ -121,7 +126,8 @@ int TSCapture::HandleCapture(const std::string& text) {
       dialogs_->OfferUrls(text);
       return 1;
     default:
-      result = MonitorRules(text);
+      leftBecause = MonitorRules(text);
+      result = leftBecause.empty() ? 1 : 0;
   }
 
   if (result == 1) {
@@ -138,15 +144,16 @@ int TSCapture::HandleCapture(const std::string& text) {
     std::optional<TRepeatChoice> choice;
     std::string listedId;
     if (sucker_.History.Contains(url)) {
-      choice = dialogs_->AskRepeat(TRepeatForm::History, url);
+      choice = dialogs_->AskRepeat(TRepeatForm::History, url, origin);
     } else if (const TSDownload* listed = ListedDownload(url)) {
       listedId = listed->Id;
-      choice = dialogs_->AskRepeat(TRepeatForm::Queue, url);
+      choice = dialogs_->AskRepeat(TRepeatForm::Queue, url, origin);
     }
     if (choice) {
       switch (*choice) {
         case TRepeatChoice::Browser:
           result = 0;
+          leftBecause = "Open in Browser chosen";
           break;
         case TRepeatChoice::Priority:
           // Found again: the download may have ended while the question was open.
@@ -184,14 +191,15 @@ int TSCapture::HandleCapture(const std::string& text) {
         break;
       case TAddAnswer::Cancel:
         result = 0;
+        leftBecause = "cancelled in the add dialog";
         break;
     }
   }
 
   if (result == 1 && !handled && !Take(url, referer, dialog ? &*dialog : nullptr, update)) {
     // The browser must keep a download that nobody queued.
-    sucker_.Log("Capture: nothing could be queued for " + url + ", left to the browser");
     result = 0;
+    leftBecause = "nothing could be queued";
   }
 
   if (result == 0 && sucker_.Options.Filtering) {
@@ -204,21 +212,27 @@ int TSCapture::HandleCapture(const std::string& text) {
       }
     }
   }
+  if (result == 0 && !leftBecause.empty()) {
+    sucker_.Log(std::string("CAPTURE: ") +
+                (origin == TUrlOrigin::Click ? "left to the browser: " : "not added: ") +
+                EncodeControlChars(url) + " (" + leftBecause + ")");
+  }
   return result;
 }
 
-int TSCapture::MonitorRules(const std::string& url) {
+std::string TSCapture::MonitorRules(const std::string& url) {
   const TSOptions& options = sucker_.Options;
-  if (options.MonitorCtrl && !dialogs_->CtrlHeld()) return 0;
-  if (url == sucker_.LastCapturedUrl) return 0;
-  if (!IsWebOrFtp(url, true) || options.MonitorDisabled) return 0;
+  if (options.MonitorCtrl && !dialogs_->CtrlHeld()) return "Ctrl not held";
+  if (url == sucker_.LastCapturedUrl) return "captured last time";
+  if (!IsWebOrFtp(url, true)) return "not http, https or ftp";
+  if (options.MonitorDisabled) return "monitoring is off";
   const std::string extension = TMonitoredExtensions::ExtensionOf(url);
-  if (!TMonitoredExtensions(options.MonitorExt).MatchesUrl(url)) return 0;
-  if (extension == ".EXE" && url.find('?') != std::string::npos) return 0;
+  if (!TMonitoredExtensions(options.MonitorExt).MatchesUrl(url)) return "not a monitored type";
+  if (extension == ".EXE" && url.find('?') != std::string::npos) return "a program with a query";
   for (const std::string& ignored : ReadCommaText(options.MonitorIgnore)) {
-    if (TSUtils::MatchMask(ignored, url)) return 0;
+    if (TSUtils::MatchMask(ignored, url)) return "ignored domain " + ignored;
   }
-  return 1;
+  return {};
 }
 
 bool TSCapture::Take(const std::string& url, const std::string& referer, const TAddRequest* dialog,

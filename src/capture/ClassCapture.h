@@ -44,8 +44,9 @@ class TSCapture {
   static bool IsCapturable(const std::string& url);
 
  private:
-  // Step 4: the result of the monitoring rules for a plain URL.
-  int MonitorRules(const std::string& url);
+  // Step 4: the monitoring rules for a plain URL; empty when it is taken, else why it is left to
+  // the browser.
+  std::string MonitorRules(const std::string& url);
   bool RecentlyCaptured(const std::string& text) const;
   // The web or FTP download of the URL (news is not searched); null when none.
   TSDownload* ListedDownload(const std::string& url) const;

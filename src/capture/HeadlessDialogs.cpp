@@ -11,7 +11,7 @@ TAddAnswer THeadlessDialogs::AskAdd(TAddRequest& request) {
   return TAddAnswer::Ok;
 }
 
-TRepeatChoice THeadlessDialogs::AskRepeat(TRepeatForm form, const std::string& url) {
+TRepeatChoice THeadlessDialogs::AskRepeat(TRepeatForm form, const std::string& url, TUrlOrigin) {
   if (form == TRepeatForm::History) {
     sucker_.Log("Headless: " + Msg().AddUpdate + " " + url);
     return TRepeatChoice::Update;

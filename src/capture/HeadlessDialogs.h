@@ -15,7 +15,7 @@ class THeadlessDialogs : public TCaptureDialogs {
 
   bool CtrlHeld() override { return false; }
   TAddAnswer AskAdd(TAddRequest& request) override;
-  TRepeatChoice AskRepeat(TRepeatForm form, const std::string& url) override;
+  TRepeatChoice AskRepeat(TRepeatForm form, const std::string& url, TUrlOrigin origin) override;
   void OfferFilter(const std::string& imageUrl, const std::string& proposal) override;
   void OfferUrls(const std::string& text) override;
 

@@ -322,6 +322,10 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
     });
   } catch (...) {
   }
+  for (TRunValue& value : runValues_) {
+    value.Kept = Options.*value.Option;
+    Options.*value.Option = value.Run;
+  }
   SetDownloadDir(Options.DownloadDir);
   // Statistics.
   try {
@@ -405,7 +409,9 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   root.Name = "Options";
   root.Props().Add("Version", "1.0");
   TXuXmlElems& elems = root.Elems();
-  Options.Write(elems, [&](const std::string& section) {
+  TSOptions written = Options;
+  for (const TRunValue& value : runValues_) written.*value.Option = value.Kept;
+  written.Write(elems, [&](const std::string& section) {
     elems.AddElem(section == "PopAccounts" ? PopAccounts : Columns);
   });
   TXuXmlElem& stats = elems.Add("Statistics");
@@ -578,6 +584,17 @@ int TSucker::NextId() {
   int32_t id = nextId_;
   nextId_ = nextId_ == INT32_MAX ? 1 : nextId_ + 1;
   return id;
+}
+
+void TSucker::SetForRun(int64_t TSOptions::*option, int64_t value) {
+  auto it = std::find_if(runValues_.begin(), runValues_.end(),
+                         [option](const TRunValue& entry) { return entry.Option == option; });
+  if (it == runValues_.end()) {
+    runValues_.push_back({option, value, Options.*option});
+  } else {
+    it->Run = value;
+  }
+  Options.*option = value;
 }
 
 std::string TSucker::FormatSize(int64_t bytes) {

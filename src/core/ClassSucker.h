@@ -90,6 +90,9 @@ class TSucker {
   // Changes settings as the window's switches and dialogs do: the schedulers, the download
   // directory and the history follow at once, the options are saved and the window is told.
   void ChangeOptions(const std::function<void(TSOptions&)>& change);
+  // A value for this run only (the command line's --tries): in force from now on, and over
+  // what a later load reads, while the options file keeps the value it replaced.
+  void SetForRun(int64_t TSOptions::*option, int64_t value);
   // The window's place, given while the options are being saved (so no save of its own).
   void SetMainGeometry(int64_t left, int64_t top, int64_t width, int64_t height, int64_t barWidth);
 
@@ -283,6 +286,13 @@ class TSucker {
   std::string recoveredLists_;
   std::string damagedCopy_;
   Clock::time_point startTime_;
+  // The options set for this run, each with the value the file keeps.
+  struct TRunValue {
+    int64_t TSOptions::*Option;
+    int64_t Run;
+    int64_t Kept;
+  };
+  std::vector<TRunValue> runValues_;
 
   TSpeedMeter speed_{10, 5};
 };

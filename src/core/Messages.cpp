@@ -83,6 +83,8 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("AddText", &AddText);
   table.Register("AddTitle", &AddTitle);
   table.Register("AddActive", &AddActive);
+  table.Register("AddTextAsked", &AddTextAsked);
+  table.Register("AddActiveAsked", &AddActiveAsked);
   table.Register("AddBanUrl", &AddBanUrl);
   table.Register("AddBanUrlText", &AddBanUrlText);
   table.Register("AddPopTitle", &AddPopTitle);

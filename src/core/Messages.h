@@ -115,6 +115,15 @@ struct TSMessages {
       "You have clicked on %url%.\r"
       "This URL is being downloaded right now. \r"
       "What do you want to do?";
+  // The same questions for a URL given on the command line.
+  std::string AddTextAsked =
+      "You have asked for %url%.\r"
+      "This URL has already been downloaded. \r"
+      "What do you want to do?";
+  std::string AddActiveAsked =
+      "You have asked for %url%.\r"
+      "This URL is being downloaded right now. \r"
+      "What do you want to do?";
   std::string AddBanUrl = "Add an URL for banner";
   std::string AddBanUrlText = "Enter an URL to recognize as banner (use * as wildcards)";
   std::string AddPopTitle = "Add a title for a popup";

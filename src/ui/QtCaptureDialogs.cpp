@@ -22,8 +22,9 @@ TAddAnswer TQtCaptureDialogs::AskAdd(TAddRequest& request) {
   return dialog.Answer();
 }
 
-TRepeatChoice TQtCaptureDialogs::AskRepeat(TRepeatForm form, const std::string& url) {
-  TfoRepeat dialog(form, url, owner_);
+TRepeatChoice TQtCaptureDialogs::AskRepeat(TRepeatForm form, const std::string& url,
+                                           TUrlOrigin origin) {
+  TfoRepeat dialog(form, url, origin, owner_);
   dialog.exec();
   return dialog.Choice();
 }

@@ -22,7 +22,7 @@ class TQtCaptureDialogs : public TCaptureDialogs {
   // has the focus.
   bool CtrlHeld() override;
   TAddAnswer AskAdd(TAddRequest& request) override;
-  TRepeatChoice AskRepeat(TRepeatForm form, const std::string& url) override;
+  TRepeatChoice AskRepeat(TRepeatForm form, const std::string& url, TUrlOrigin origin) override;
   void OfferFilter(const std::string& imageUrl, const std::string& proposal) override;
   void OfferUrls(const std::string& text) override;
 

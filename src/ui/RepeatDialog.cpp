@@ -18,7 +18,7 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
-TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent)
+TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, TUrlOrigin origin, QWidget* parent)
     : TSFormOf("TfoRepeat", QStringLiteral("foRepeat"), parent) {
   setWindowTitle(Text(Msg().AddTitle));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -34,7 +34,10 @@ TfoRepeat::TfoRepeat(TRepeatForm form, const std::string& url, QWidget* parent)
                {m.AddBrowser, TRepeatChoice::Browser},
                {m.AddCancel, TRepeatChoice::Nothing}};
   }
-  const std::string body = form == TRepeatForm::History ? m.AddText : m.AddActive;
+  // Nobody clicked on a URL typed on the command line.
+  const bool typed = origin == TUrlOrigin::CommandLine;
+  const std::string body = form == TRepeatForm::History ? (typed ? m.AddTextAsked : m.AddText)
+                                                        : (typed ? m.AddActiveAsked : m.AddActive);
   auto* label = new QLabel(
       Text(ReplaceVar(body, "%url%", url)).replace(QLatin1Char('\r'), QLatin1Char('\n')), this);
   label->setWordWrap(true);

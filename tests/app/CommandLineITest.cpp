@@ -37,10 +37,21 @@ TEST(CommandLineITest, HelpVersionAndUnknownOptionsAnswer) {
       {{"--bogus"}, 2, {"morvex: unknown option --bogus\n", hint[0]}},
       {{"-x"}, 2, {"unknown option -x", hint[0]}},
       {{"--dir", "d"}, 2, {"--dir goes with --once", hint[0]}},
+      {{"--once", "--tries", "0"}, 2, {"--tries needs a number from 1 to 10000", hint[0]}},
+      {{"--tries", "2", "http://127.0.0.1/f"}, 2, {"go with --once or --project", hint[0]}},
+      {{"--once", "--ca-certificate", "/nonexistent/ca.pem", "http://127.0.0.1/f"},
+       2,
+       {"--ca-certificate /nonexistent/ca.pem: No such file or directory", hint[0]}},
+      {{"--once", "--ca-certificate", MORVEX_TEST_SERVERS "/nginx.sh", "http://127.0.0.1/f"},
+       2,
+       {"nginx.sh: holds no PEM certificate", hint[0]}},
+      // Without a display there is no dialog to open: it says so instead of running on.
+      {{"--options"}, 1, {"morvex: --options opens the options dialog, which needs a display"}},
   };
   TempDir dir;
   setenv("HOME", dir.path().c_str(), 1);
   unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   for (const AnswerCase& c : cases) {
     const std::string out = dir.file("out");
     ChildProcess morvex(MORVEX_BINARY, c.args, out);

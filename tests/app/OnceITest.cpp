@@ -331,4 +331,63 @@ TEST_F(OnceTest, BusyHomeTakesTheUrlsOver) {
   EXPECT_EQ(running.wait(20s), 0);
 }
 
+// --tries and --retry-wait hold for the run: each request reaches nginx, and the options file
+// keeps the user's RetryDownload 1 and ErrorWait 0.
+TEST_F(OnceTest, TriesAndRetryWaitHoldForTheRunOnly) {
+  for (const char* tries : {"1", "3"}) {
+    SCOPED_TRACE(tries);
+    server.ClearAccessLog();
+    EXPECT_EQ(Once({"--tries", tries, "--retry-wait", "1", server.Url("/unavailable")}), 1);
+    const std::string log = server.AccessLog();
+    size_t requests = 0;
+    for (size_t at = log.find("GET /unavailable"); at != std::string::npos;
+         at = log.find("GET /unavailable", at + 1))
+      ++requests;
+    EXPECT_EQ(requests, static_cast<size_t>(std::stoi(tries))) << log;
+    const std::string saved = ReadFileText(home + "/options.xml");
+    EXPECT_NE(saved.find("<RetryDownload>1</RetryDownload>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<ErrorWait>0</ErrorWait>"), std::string::npos) << saved;
+  }
+}
+
+TEST_F(OnceTest, CaCertificateIsTrustedForTheRun) {
+  unsetenv("SSL_CERT_FILE");
+  const std::string url = server.SecureUrl("/files/hello.txt");
+  EXPECT_EQ(Once({url}), 1);
+  EXPECT_NE(ReadFileText(output).find("certificate verify failed"), std::string::npos);
+  EXPECT_EQ(Once({"--ca-certificate", server.CaFile(), url}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
+}
+
+// As wget reads it: "127.0.0.1:PORT/path" is an http URL.
+TEST_F(OnceTest, AUrlWithoutSchemeIsHttp) {
+  const std::string url = server.Url("/files/hello.txt").substr(std::string("http://").size());
+  EXPECT_EQ(Once({url}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
+}
+
+TEST_F(OnceTest, NothingToDoSaysSoAndSucceeds) {
+  EXPECT_EQ(Once({}), 0);
+  EXPECT_EQ(ReadFileText(output), "nothing to download\n");
+}
+
+// Ctrl-C: the transfers stop, and the run says how to finish them, with its home.
+TEST_F(OnceTest, AnInterruptedRunSaysHowToResume) {
+  WriteFileText(server.WwwDir() + "/files/big3.bin", RandomBytes(4'000'000));
+  ChildProcess run(MORVEX_BINARY,
+                   {"--once", "--home", home, "--dir", downloads, server.Url("/slow/big3.bin")},
+                   output);
+  ASSERT_TRUE(WaitFor([&] { return SavedPartStarts().size() == 2; }, 30s))
+      << ReadFileText(home + "/options.xml");
+  run.signal(SIGINT);
+  EXPECT_EQ(run.wait(30s), 1);
+  const std::string said = ReadFileText(output);
+  EXPECT_NE(said.find("interrupted; 'morvex --once --home " + home + "' finishes what is left"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(Once({}), 0) << ReadFileText(output);
+  EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big3.bin"),
+                        ReadFileText(server.WwwDir() + "/files/big3.bin")));
+}
+
 }  // namespace

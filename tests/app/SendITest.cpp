@@ -163,4 +163,40 @@ TEST_F(SendTest, RepliesFollowTheRulesAndTakenFilesArriveIntact) {
   EXPECT_EQ(withPage, 3);
 }
 
+// A URL given on the command line is the user's request: added whatever the monitoring rules
+// say, whether it starts Morvex or goes to the one running, and read as http:// without a
+// scheme. A browser's hand-over of the same kind of file is left to the browser, and the log
+// says why.
+TEST_F(SendTest, ACommandLineUrlIsAlwaysAddedAndAClickMeetsTheRules) {
+  for (const char* name : {"first.txt", "second.txt", "third.tar.gz"}) {
+    WriteFileText(Served(name), RandomBytes(100'000, 7));
+  }
+  const auto bare = [&](const std::string& name) {
+    return Url(name).substr(std::string("http://").size());
+  };
+  ChildProcess morvex(MORVEX_BINARY, {"--headless", "--home", home, bare("first.txt")});
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(home + "/morvex.sock"); }, 20s)) << Log();
+  EXPECT_TRUE(WaitFor([&] { return Arrived("first.txt"); }, 30s)) << Log();
+
+  for (const std::string& arg : {bare("second.txt"), Url("third.tar.gz")}) {
+    const std::string out = dir.file("forward.out");
+    ChildProcess forward(MORVEX_BINARY, {"--home", home, arg}, out);
+    EXPECT_EQ(forward.wait(30s), 0) << arg << ": " << ReadFileText(out);
+  }
+  EXPECT_TRUE(WaitFor([&] { return Arrived("second.txt") && Arrived("third.tar.gz"); }, 30s))
+      << Log();
+
+  EXPECT_EQ(Reply(bare("a.rar")), "0\n");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return Log().find("CAPTURE: left to the browser: " + Url("a.rar") +
+                          " (not a monitored type)") != std::string::npos;
+      },
+      10s))
+      << Log();
+  morvex.signal(SIGTERM);
+  EXPECT_EQ(morvex.wait(30s), 0);
+  EXPECT_FALSE(fs::exists(downloads + "/a.rar"));
+}
+
 }  // namespace

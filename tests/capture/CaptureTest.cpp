@@ -23,8 +23,9 @@ struct TScriptedDialogs : TCaptureDialogs {
     asked.push_back("add " + request.Url + " referer " + request.Referer);
     return add(request);
   }
-  TRepeatChoice AskRepeat(TRepeatForm form, const std::string& url) override {
-    asked.push_back((form == TRepeatForm::History ? "history " : "queue ") + url);
+  TRepeatChoice AskRepeat(TRepeatForm form, const std::string& url, TUrlOrigin origin) override {
+    asked.push_back(std::string(form == TRepeatForm::History ? "history " : "queue ") +
+                    (origin == TUrlOrigin::CommandLine ? "asked " : "") + url);
     return repeat;
   }
   void OfferFilter(const std::string& imageUrl, const std::string& proposal) override {
@@ -274,6 +275,59 @@ TEST_F(CaptureTest, AKnownUrlAsksWhatASecondClickMeans) {
     }
     if (entry) sucker->History.RemoveEntry(*entry, false);
   }
+}
+
+struct LeftCase {
+  const char* name;
+  std::function<void(TSucker&, TScriptedDialogs&)> given;
+  std::string text;
+  std::string logged;
+};
+
+// Whatever a hand-over leaves to the browser (or, from the command line, does not add) is in
+// the normal log with its reason.
+TEST_F(CaptureTest, WhatIsLeftToTheBrowserIsLoggedWithTheReason) {
+  const auto none = [](TSucker&, TScriptedDialogs&) {};
+  const std::string zip = "http://127.0.0.1:1/f/a.zip";
+  const auto cancel = [](TSucker&, TScriptedDialogs& d) {
+    d.add = [](TAddRequest&) { return TAddAnswer::Cancel; };
+  };
+  const LeftCase cases[] = {
+      {"page", none, "http://127.0.0.1:1/f.txt",
+       "CAPTURE: left to the browser: http://127.0.0.1:1/f.txt (not a monitored type)"},
+      {"ignored", none, "http://127.0.0.1:1/ignored/x.zip",
+       "left to the browser: http://127.0.0.1:1/ignored/x.zip (ignored domain */ignored/*)"},
+      {"exe with a query", none, "http://127.0.0.1:1/get.exe?id=1", "(a program with a query)"},
+      {"monitoring off", [](TSucker& s, TScriptedDialogs&) { s.Options.MonitorDisabled = true; },
+       zip, "left to the browser: " + zip + " (monitoring is off)"},
+      {"ctrl", [](TSucker& s, TScriptedDialogs&) { s.Options.MonitorCtrl = true; }, zip,
+       "(Ctrl not held)"},
+      {"other scheme", none, "gopher://127.0.0.1:1/a.zip", "(not http, https or ftp)"},
+      {"cancelled", cancel, zip, "left to the browser: " + zip + " (cancelled in the add dialog)"},
+      {"nothing queued", none, "#\"http://127.0.0.1:1/p.html\",\"mailto:x@y\"",
+       "left to the browser: mailto:x@y (nothing could be queued)"},
+      {"typed, cancelled", cancel, "#\"" + zip + "\"",
+       "CAPTURE: not added: " + zip + " (cancelled in the add dialog)"},
+  };
+  for (const LeftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    c.given(*sucker, dialogs);
+    EXPECT_EQ(capture.HandleCapture(c.text), 0);
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+  }
+}
+
+// A URL given on the command line comes without a page; a URL it already knows is asked about
+// in words that do not speak of a click.
+TEST_F(CaptureTest, ACommandLineUrlIsAddedAndAskedAboutAsAsked) {
+  const std::string txt = "http://127.0.0.1:1/f/notes.txt";
+  sucker->Options.MonitorPrompt = false;
+  EXPECT_EQ(capture.HandleCapture("#\"" + txt + "\""), 1);
+  EXPECT_EQ(Listed(), std::vector<std::string>{txt});
+  sucker->LastCapturedUrl.clear();
+  EXPECT_EQ(capture.HandleCapture("#\"" + txt + "\""), 1);
+  EXPECT_EQ(dialogs.asked, std::vector<std::string>{"queue asked " + txt});
 }
 
 TEST_F(CaptureTest, TheAddDialogsChoicesGoToTheRecord) {

@@ -114,6 +114,23 @@ TEST_F(SuckerTest, EmptyRootGivesEveryDefaultAndSavesEveryKeyInOrder) {
 
 // What acts on the desktop without asking is off in a new file; a file that says otherwise keeps
 // its word.
+// The command line's --tries and --retry-wait: in force for the run, over a later load too,
+// while the file keeps the user's values.
+TEST_F(SuckerTest, RunValuesAreInForceButNeverSaved) {
+  Load("<Options><RetryDownload>7</RetryDownload><ErrorWait>30</ErrorWait></Options>");
+  sucker.SetForRun(&TSOptions::RetryDownload, 2);
+  sucker.SetForRun(&TSOptions::RetryDownload, 3);
+  EXPECT_EQ(sucker.Options.RetryDownload, 3);
+  const auto saved = [&](const char* key) {
+    return sucker.BuildOptions(false)->Root().Elems().Find(key)->Value;
+  };
+  EXPECT_EQ(saved("RetryDownload"), "7");
+  EXPECT_EQ(saved("ErrorWait"), "30");
+  Load("<Options><RetryDownload>9</RetryDownload></Options>");
+  EXPECT_EQ(sucker.Options.RetryDownload, 3);
+  EXPECT_EQ(saved("RetryDownload"), "9");
+}
+
 TEST_F(SuckerTest, DesktopActionsOffByDefaultAndKeptFromAFile) {
   Load("<Options/>");
   const TSOptions& o = sucker.Options;

@@ -80,6 +80,7 @@ location /chunked/ { alias $DIR/www/files/; ssi on; ssi_types *; }
 location /slowchunked/ { alias $DIR/www/files/; ssi on; ssi_types *; limit_rate 400k; limit_rate_after 0; }
 location /norange/ { alias $DIR/www/files/; max_ranges 0; }
 location = /empty { return 204; }
+location = /unavailable { return 503; }
 location /named/ { alias $DIR/www/files/; add_header Content-Disposition 'attachment; filename="suggested name.txt"'; }
 location /named-utf8/ { alias $DIR/www/files/; add_header Content-Disposition "attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.pdf"; }
 location = /redirect-to-https { return 302 https://127.0.0.1:$tls_port/files/big.bin; }

@@ -148,6 +148,30 @@ TEST_F(CaptureWindowsTest, TheRepeatDialogOffersEachFormsChoices) {
   EXPECT_EQ(Listed().size(), 1u);
 }
 
+// Nobody clicked on a URL typed on the command line ("#" and the URL without a page), and the
+// question says so; a click is still a click.
+TEST_F(CaptureWindowsTest, TheRepeatDialogSpeaksOfAClickOnlyForAClick) {
+  sucker->Options.MonitorPrompt = false;
+  TSDownload* listed = sucker->AddDownload(zip);
+  const struct {
+    std::string text;
+    QString said;
+  } cases[] = {{"#\"" + zip + "\"", "You have asked for " + QString::fromStdString(zip)},
+               {zip, "You have clicked on " + QString::fromStdString(zip)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    QString text;
+    WhenAsked<TfoRepeat>([&](TfoRepeat& d) {
+      text = d.findChild<QLabel*>()->text();
+      d.reject();
+    });
+    sucker->LastCapturedUrl.clear();
+    EXPECT_EQ(window->Capture().HandleCapture(c.text), 1);
+    EXPECT_TRUE(text.startsWith(c.said)) << text.toStdString();
+  }
+  sucker->CancelDownloads({listed});
+}
+
 TEST_F(CaptureWindowsTest, TheAddFilterWindowProposesAndRefusesWhatWouldFilterEverything) {
   EXPECT_EQ(window->Capture().HandleCapture("!1.2.3/"), 0);
   TfoAddFilter* filter = nullptr;
