@@ -39,7 +39,7 @@ TEST(CommandLineTest, RunOptionsAreCheckedAndKept) {
       {{"--tries", "2", "u"},
        "--tries and --retry-wait go with --once, --project or --mirror",
        any},
-      {{"--headless", "--retry-wait", "2"}, "go with --once or --project", any},
+      {{"--headless", "--retry-wait", "2"}, "go with --once, --project or --mirror", any},
       {{"--once", "--ca-certificate", "ca.pem"},
        "",
        [](const TCommandLine& l) { return l.caCertificate == "ca.pem"; }},
