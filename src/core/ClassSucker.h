@@ -284,7 +284,7 @@ class TSucker {
   std::string damagedCopy_;
   Clock::time_point startTime_;
 
-  TSpeedMeter speed_{10, 5};
+  TSpeedMeter speed_{TSpeedMeter::kTransferSpan, TSpeedMeter::kTransferRestart};
 };
 
 // The single controller of the process (null before construction and after release).

@@ -74,6 +74,12 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "ProgressMHTML",
                                         "PrjFinishTitle",
                                         "PrjFinishText",
+                                        "SizeBytes",
+                                        "SizeKB",
+                                        "SizeMB",
+                                        "SizeGB",
+                                        "PrjCopyText",
+                                        "PrjOpenFolder",
                                         "MenuNoRecent",
                                         "OptionsMissing",
                                         "StatusSelect",
@@ -181,8 +187,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 160);
-  ASSERT_EQ(kKeys.size(), 160u);
+  ASSERT_EQ(table.Count(), 166);
+  ASSERT_EQ(kKeys.size(), 166u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -193,8 +199,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 160u) << "two keys share one text";
-  EXPECT_THROW(table.Key(160), std::out_of_range);
+  EXPECT_EQ(variables.size(), 166u) << "two keys share one text";
+  EXPECT_THROW(table.Key(166), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);
