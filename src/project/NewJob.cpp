@@ -126,7 +126,8 @@ std::string StartUrlFrom(const std::string& singleUrl, const std::string& scheme
 
 std::string NameFromUrl(const std::string& url, const std::string& scheme) {
   if (!BeginsWithScheme(url, scheme)) return {};
-  const size_t start = url.find("://") + 3;
+  const size_t separator = url.find("://");
+  const size_t start = separator == std::string::npos ? 0 : separator + 3;
   std::string host = url.substr(start, url.find_first_of("/?#", start) - start);
   host.erase(0, host.rfind('@') + 1);
   if (!host.empty() && host[0] == '[') {

@@ -260,23 +260,18 @@ TEST_F(InfoWindowsTest, NewsIsOfferedOnlyWithAnAddress) {
   };
   for (const char* language : {"English", "French"}) {
     SCOPED_TRACE(language);
-    WriteFileText(home.file("search-engines.xml"),
-                  "<?xml version=\"1.0\"?>\r\n<SearchEngines Version=\"1.0\"/>\r\n");
-    window.reset();
-    OpenWindow();
-    window->SetLanguage(language);
-    window->show();
-    EXPECT_FALSE(window->Actions().News->isVisible());
-    EXPECT_EQ(newsButtonsShown(), 0);
-    WriteFileText(home.file("search-engines.xml"),
-                  "<?xml version=\"1.0\"?>\r\n<SearchEngines Version=\"1.0\">\r\n"
-                  " <Vendor News=\"http://127.0.0.1:9/news\"/>\r\n</SearchEngines>\r\n");
-    window.reset();
-    OpenWindow();
-    window->SetLanguage(language);
-    window->show();
-    EXPECT_TRUE(window->Actions().News->isVisible());
-    EXPECT_GE(newsButtonsShown(), 1);
+    for (const std::string news : {"", "http://127.0.0.1:9/news"}) {
+      WriteFileText(home.file("search-engines.xml"),
+                    "<?xml version=\"1.0\"?>\r\n<SearchEngines Version=\"1.0\">\r\n"
+                    " <Vendor News=\"" +
+                        news + "\"/>\r\n</SearchEngines>\r\n");
+      window.reset();
+      OpenWindow();
+      window->SetLanguage(language);
+      window->show();
+      EXPECT_EQ(window->Actions().News->isVisible(), !news.empty()) << news;
+      EXPECT_EQ(newsButtonsShown() > 0, !news.empty()) << news;
+    }
   }
   window->SetLanguage("English");
 }
