@@ -35,10 +35,14 @@ window_id() {
   xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
+window_shown() {
+  [ -n "$(window_id "$1")" ]
+}
+
 # shot FILE TITLE-PATTERN: the window as it is drawn, refused when it came out blank.
 shot() {
   local file="$OUT/$1.png" id
-  wait_for test -n "$(window_id "$2")"
+  wait_for window_shown "$2"
   id=$(window_id "$2")
   import -window "$id" "$file"
   if [ "$(convert "$file" -format '%[fx:standard_deviation>0]' info:)" != 1 ]; then
@@ -46,6 +50,12 @@ shot() {
     return 1
   fi
   echo "screenshot: $file"
+}
+
+# shot_screen FILE: the whole screen, window manager, tray and all.
+shot_screen() {
+  import -window root "$OUT/$1.png"
+  echo "screenshot: $OUT/$1.png"
 }
 
 # shot_options FILE ROWS: the options dialog on the page ROWS below the first one.
@@ -64,7 +74,9 @@ start_desktop
 "$MORVEX" >"$T/first.out" 2>&1 &
 FIRST_PID=$!
 shot first-run '^Welcome to Morvex$'
-shot first-start '^Morvex'
+# Drawn before the whole screen is taken.
+sleep 1
+shot_screen first-start
 stop_pid "$FIRST_PID"
 
 # The main window at its default size; a proxy and a mail account for their pages.

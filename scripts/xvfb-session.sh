@@ -75,7 +75,11 @@ start_desktop() {
   trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
     >"$T/trayer.log" 2>&1 &
   TRAY_PID=$!
-  wait_for test -n "$(xdotool search --class trayer 2>/dev/null)"
+  wait_for tray_up
+}
+
+tray_up() {
+  [ -n "$(xdotool search --class trayer 2>/dev/null)" ]
 }
 
 # start_morvex OPTIONS-LINES...: a loopback nginx serving two large files slowly, and morvex

@@ -4,17 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include <algorithm>
-
+#include "ui/DialogRoom.h"
 #include "ui/ReopenDialog.h"
-
-namespace {
-
-// A text prompt's width, and what the window manager's title bar keeps for its buttons.
-constexpr int kTextWidth = 480;
-constexpr int kTitleButtons = 160;
-
-}  // namespace
 
 TPrompts TPrompts::Dialogs(QWidget* parent, std::function<QString()> folder) {
   TPrompts prompts;
@@ -26,10 +17,7 @@ TPrompts TPrompts::Dialogs(QWidget* parent, std::function<QString()> folder) {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);
     dialog.setLabelText(text);
-    // Room for a long URL, and for the whole title beside the window's buttons.
-    const int titleWidth = dialog.fontMetrics().horizontalAdvance(title) + kTitleButtons;
-    dialog.resize(std::max({kTextWidth, titleWidth, dialog.sizeHint().width()}),
-                  dialog.sizeHint().height());
+    GiveRoom(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
   };

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "ui/AddDialog.h"
 #include "ui/FormCategories.h"
 #include "ui/FormOptions.h"
 #include "ui/MainActions.h"
@@ -93,6 +95,22 @@ TEST_F(MainWindowFitTest, QuickDownloadHasRoomAndAShortcut) {
   }
 }
 
+// The add dialog shows a usual URL whole, and its whole title.
+TEST_F(MainWindowFitTest, TheAddDialogHasRoom) {
+  for (const char* language : {"English", "French"}) {
+    SCOPED_TRACE(language);
+    OpenIn(language);
+    TAddRequest request;
+    request.Url = "http://127.0.0.1:8080/pub/debian-12.8.0-amd64-netinst.iso";
+    request.Filename = DownloadDir() + "debian-12.8.0-amd64-netinst.iso";
+    TfoAddDownload dialog(request, window.get());
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_GE(dialog.Url->width(), dialog.Url->fontMetrics().horizontalAdvance(dialog.Url->text()));
+    EXPECT_GE(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
+  }
+}
+
 // The file dialogs of the window open in the download folder.
 TEST_F(MainWindowFitTest, FileDialogsOpenInTheDownloadFolder) {
   OpenIn("English");
@@ -146,8 +164,8 @@ TEST_F(MainWindowFitTest, NoLabelShowsItsAmpersand) {
         QLabel bare(text.remove(QLatin1Char('&')));
         bare.setFont(label->font());
         EXPECT_LE(label->sizeHint().width(), bare.sizeHint().width())
-            << dialog->objectName().toStdString() << " "
-            << label->objectName().toStdString() << ": " << label->text().toStdString();
+            << dialog->objectName().toStdString() << " " << label->objectName().toStdString()
+            << ": " << label->text().toStdString();
       }
     }
   }
