@@ -7,6 +7,8 @@ MORVEX=$BUILD/src/app/morvex
 
 T=$(mktemp -d /tmp/morvex-shot.XXXXXX)
 XVFB_PID=""
+WM_PID=""
+TRAY_PID=""
 MORVEX_PID=""
 
 # need_tools TOOL...: each on PATH, or the script ends saying how to get it.
@@ -33,7 +35,10 @@ stop_pid() {
 cleanup() {
   stop_pid "$MORVEX_PID"
   "$ROOT/tests/servers/nginx.sh" stop "$T/nginx" >/dev/null 2>&1 || true
+  stop_pid "$TRAY_PID"
+  stop_pid "$WM_PID"
   stop_pid "$XVFB_PID"
+  [ ! -f "$T/x/server.pid" ] || "$ROOT/tests/servers/xvfb.sh" stop "$T/x" >/dev/null 2>&1 || true
   rm -rf "$T"
 }
 trap cleanup EXIT
@@ -57,6 +62,24 @@ start_xvfb() {
   DISPLAY=:$(head -n 1 "$T/display")
   mkdir -m 700 "$T/xdg"
   export DISPLAY HOME=$T XDG_RUNTIME_DIR=$T/xdg XDG_CONFIG_HOME=$T/config XDG_DATA_HOME=$T/data
+}
+
+# start_desktop: a 1280x800 display as the window tests get it (tests/servers/xvfb.sh), with a
+# window manager (openbox) and a system tray (trayer), the user's directories inside $T.
+start_desktop() {
+  "$ROOT/tests/servers/xvfb.sh" start "$T/x" >/dev/null
+  DISPLAY=$(cat "$T/x/display")
+  export DISPLAY HOME=$T XDG_RUNTIME_DIR=$T/x/xdg XDG_CONFIG_HOME=$T/config XDG_DATA_HOME=$T/data
+  openbox >"$T/openbox.log" 2>&1 &
+  WM_PID=$!
+  trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
+    >"$T/trayer.log" 2>&1 &
+  TRAY_PID=$!
+  wait_for tray_up
+}
+
+tray_up() {
+  [ -n "$(xdotool search --class trayer 2>/dev/null)" ]
 }
 
 # start_morvex OPTIONS-LINES...: a loopback nginx serving two large files slowly, and morvex

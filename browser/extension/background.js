@@ -119,18 +119,41 @@ function quoted(text) {
   return '"' + String(text).replaceAll('"', '""') + '"';
 }
 
+// The menus by their message keys: Morvex's titles, in its language, once it has sent them;
+// the extension's own locale until then.
+const MENUS = [
+  { id: "downby", key: "PopupDownBy", contexts: ["link", "image"] },
+  { id: "all", key: "PopupAll", contexts: ["page", "frame", "selection", "link", "image"] },
+  { id: "banner", key: "PopupBanner", contexts: ["image"] },
+];
+let titles = {};
+
+function title(key) {
+  return titles[key] || api.i18n.getMessage(key);
+}
+
 function createMenus() {
   api.contextMenus.removeAll(() => {
-    const title = (key) => api.i18n.getMessage(key);
-    api.contextMenus.create({ id: "downby", title: title("PopupDownBy"), contexts: ["link", "image"] });
-    api.contextMenus.create({
-      id: "all",
-      title: title("PopupAll"),
-      contexts: ["page", "frame", "selection", "link", "image"],
-    });
-    api.contextMenus.create({ id: "banner", title: title("PopupBanner"), contexts: ["image"] });
+    for (const menu of MENUS) {
+      api.contextMenus.create({ id: menu.id, title: title(menu.key), contexts: menu.contexts });
+    }
   });
 }
+
+// Morvex's titles; the menus change when its language did.
+async function refreshTitles() {
+  const answer = await ask({ titles: true });
+  if (answer.error || typeof answer.titles !== "object" || answer.titles === null) return;
+  const changed = MENUS.some((menu) => (answer.titles[menu.key] || "") !== (titles[menu.key] || ""));
+  titles = answer.titles;
+  if (!changed) return;
+  for (const menu of MENUS) {
+    api.contextMenus.update(menu.id, { title: title(menu.key) }).catch(() => createMenus());
+  }
+  log("menu titles:", MENUS.map((menu) => title(menu.key)).join(" | "));
+}
+// For the tests, which read the menus' titles through it.
+globalThis.morvexMenuTitle = title;
 
 // The page's address and its links in document order.
 function pageLinks() {
@@ -201,8 +224,11 @@ async function refreshFilters() {
 }
 
 api.alarms.onAlarm.addListener((alarm) => {
-  if (alarm.name === FILTER_ALARM) refreshFilters();
+  if (alarm.name !== FILTER_ALARM) return;
+  refreshFilters();
+  refreshTitles();
 });
 api.runtime.onInstalled.addListener(createMenus);
 api.alarms.create(FILTER_ALARM, { periodInMinutes: 0.5 });
 refreshFilters();
+refreshTitles();

@@ -16,6 +16,7 @@
 #include "net/UrlControls.h"
 #include "platform/DesktopOpen.h"
 #include "platform/MainLoop.h"
+#include "project/CommaText.h"
 
 namespace {
 
@@ -300,6 +301,24 @@ std::string TSCapture::AddFilter(const std::string& pattern) {
   return {};
 }
 
+std::string TSCapture::MenuTitles() {
+  const TSMessages& m = Msg();
+  std::string titles;
+  for (const auto& [key, caption] : {std::pair{"PopupDownBy", &m.PopupDownBy},
+                                     {"PopupAll", &m.PopupAll},
+                                     {"PopupBanner", &m.PopupBanner}}) {
+    // A browser menu has no mnemonics: "&" would show; "&&" stands for one.
+    std::string title;
+    for (size_t i = 0; i < caption->size(); ++i) {
+      if ((*caption)[i] == '&' && ++i >= caption->size()) break;
+      const char c = (*caption)[i];
+      if (c != '\t' && c != '\r' && c != '\n') title += c;
+    }
+    titles += std::string(key) + "\t" + title + "\n";
+  }
+  return titles;
+}
+
 std::string TSCapture::FilterList() const {
   std::string list;
   if (!sucker_.Options.Filtering) return list;
@@ -356,11 +375,18 @@ std::vector<std::string> TSCapture::UrlsInLines(const std::string& text) {
 }
 
 std::string TSCapture::OfferLines(const std::string& text) {
-  std::string last;
-  for (const std::string& url : UrlsInLines(text)) {
-    AddPrompt(url);
-    last = url;
+  const std::vector<std::string> urls = UrlsInLines(text);
+  if (urls.empty()) return {};
+  std::vector<std::string> offered;
+  for (const std::string& url : urls) {
+    if (IsWebOrFtp(url, true)) offered.push_back(url);
   }
+  if (offered.size() > 1 && sucker_.Options.MonitorPrompt) {
+    // One window to tick them in rather than a modal dialog for each; no page to refer from.
+    dialogs_->OfferUrls("$\"\"," + ToCommaText(offered));
+    return offered.back();
+  }
+  for (const std::string& url : urls) AddPrompt(url);
   sucker_.KickSchedulers();
-  return last;
+  return urls.back();
 }

@@ -27,6 +27,9 @@ class TSCapture {
   // The banner filters for the browser to block itself, one a line; empty while Filtering is
   // off. A pattern spanning lines cannot be told apart from two, so it is left out.
   std::string FilterList() const;
+  // The browser extension's menu titles in the language of the window, one "key<TAB>title" a
+  // line, keyed as the extension's own locales are (PopupDownBy, PopupAll, PopupBanner).
+  static std::string MenuTitles();
   // Opens url in the user's browser (xdg-open, never waited for) without taking it back when
   // the browser hands it over: it becomes the last captured URL, dated beyond the repeat
   // window, so that hand-over answers 0 and is not blocked as a repeated click. False when
@@ -34,7 +37,8 @@ class TSCapture {
   bool OpenInBrowser(const std::string& url);
   // The clipboard now holds `text`: a copied link with a monitored extension is offered.
   void ClipboardChanged(const std::string& text);
-  // Each URL of pasted or dropped text (a line with a URL or an anchor) is offered; the last
+  // Each URL of pasted or dropped text (a line with a URL or an anchor) is offered: one at a
+  // time, or while the add dialog is on, several together in one "Add Urls" window. The last
   // one offered, empty when none.
   std::string OfferLines(const std::string& text);
 

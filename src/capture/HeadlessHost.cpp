@@ -28,6 +28,7 @@ void THeadlessHost::Start() {
                std::to_string(platform::kHandOverMaxPayload));
   });
   server_->setFiltersHandler([this] { return capture_.FilterList(); });
+  server_->setMenuTitlesHandler([] { return TSCapture::MenuTitles(); });
   server_->setOptionsHandler([this] {
     sucker_.Log("Options requested by another instance", true);
     if (handlers_.Options) handlers_.Options();

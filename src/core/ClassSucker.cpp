@@ -126,6 +126,8 @@ bool TSucker::Start() {
   Msg() = TSMessages();
   Msg().RegisterAll(messages_);
   if (Options.Language != "English") SetLanguage(Options.Language);
+  // After the language: the log speaks one language from its first line.
+  Log(Msg().LogStart + " " + BuildText());
   KickSchedulers();
   return true;
 }
@@ -384,7 +386,6 @@ void TSucker::ApplyOptions(const TXuXmlElem& root) {
   optionsLoaded_ = true;
   if (clearPasswords) SaveNow();
   AddTransferred(0);
-  Log(Msg().LogStart + " " + BuildText());
 }
 
 void TSucker::ReadFirstLaunch() {
@@ -599,16 +600,17 @@ void TSucker::SetForRun(int64_t TSOptions::*option, int64_t value) {
 
 std::string TSucker::FormatSize(int64_t bytes) {
   if (bytes == 0) return "";
-  if (bytes <= 1024) return std::to_string(bytes) + " B";
+  const TSMessages& m = Msg();
+  if (bytes <= 1024) return std::to_string(bytes) + " " + m.SizeBytes;
   double value = static_cast<double>(bytes);
   int steps = 0;
   while (value > 1024 && steps < 3) {
     value /= 1024;
     ++steps;
   }
-  static const char* const kUnits[] = {"", " KB", " MB", " GB"};
+  const std::string units[] = {"", " " + m.SizeKB, " " + m.SizeMB, " " + m.SizeGB};
   char text[64];
-  std::snprintf(text, sizeof text, steps == 3 ? "%4.3f%s" : "%4.1f%s", value, kUnits[steps]);
+  std::snprintf(text, sizeof text, steps == 3 ? "%4.3f%s" : "%4.1f%s", value, units[steps].c_str());
   std::string result(text);
   result.erase(0, result.find_first_not_of(' '));
   return result;

@@ -294,7 +294,7 @@ class TSucker {
   };
   std::vector<TRunValue> runValues_;
 
-  TSpeedMeter speed_{10, 5};
+  TSpeedMeter speed_{TSpeedMeter::kTransferSpan, TSpeedMeter::kTransferRestart};
 };
 
 // The single controller of the process (null before construction and after release).

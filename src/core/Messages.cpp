@@ -63,6 +63,12 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("ProgressMHTML", &ProgressMHTML);
   table.Register("PrjFinishTitle", &PrjFinishTitle);
   table.Register("PrjFinishText", &PrjFinishText);
+  table.Register("SizeBytes", &SizeBytes);
+  table.Register("SizeKB", &SizeKB);
+  table.Register("SizeMB", &SizeMB);
+  table.Register("SizeGB", &SizeGB);
+  table.Register("PrjCopyText", &PrjCopyText);
+  table.Register("PrjOpenFolder", &PrjOpenFolder);
   table.Register("MenuNoRecent", &MenuNoRecent);
   table.Register("OptionsMissing", &OptionsMissing);
   table.Register("StatusSelect", &StatusSelect);

@@ -89,6 +89,13 @@ struct TSMessages {
   std::string ProgressMHTML = "Creating MHTML file";
   std::string PrjFinishTitle = "Project terminated";
   std::string PrjFinishText = "The project %name% has been completly processed";
+  // The units of sizes as the language writes them.
+  std::string SizeBytes = "B";
+  std::string SizeKB = "KB";
+  std::string SizeMB = "MB";
+  std::string SizeGB = "GB";
+  std::string PrjCopyText = "The copy of the project %name% is in %dir%";
+  std::string PrjOpenFolder = "Open folder";
   std::string MenuNoRecent = "There is no item";
   std::string OptionsMissing = "The file Options.xml is missing, please reinstall Morvex";
   std::string StatusSelect = "You must at least select an item in the list.";

@@ -45,6 +45,11 @@ class TSpeedMeter {
  public:
   using Clock = TRateWindow::Clock;
 
+  // The window of a transfer's speed: the rows' speeds and the total in the status bar share
+  // it, so that the total reads as the sum of the rows.
+  static constexpr int64_t kTransferSpan = 20;
+  static constexpr int64_t kTransferRestart = 10;
+
   TSpeedMeter(int64_t spanSeconds, int64_t restartSeconds) : window_(spanSeconds, restartSeconds) {}
 
   void Add(int64_t bytes);

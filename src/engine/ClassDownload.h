@@ -184,7 +184,7 @@ class TSDownload : public TSObject {
   void EndStatus();
 
   const TClaim* savedClaim_ = nullptr;
-  TSpeedMeter speed_{20, 10};
+  TSpeedMeter speed_{TSpeedMeter::kTransferSpan, TSpeedMeter::kTransferRestart};
   bool updating_ = false;
   bool updateNewer_ = false;
   int32_t lastTimeLeft_ = 0;

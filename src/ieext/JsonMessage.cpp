@@ -33,6 +33,8 @@ class TReader {
           message.Text = String();
         } else if (name == "filters") {
           message.Filters = Literal() == "true";
+        } else if (name == "titles") {
+          message.Titles = Literal() == "true";
         } else {
           Value(1);
         }

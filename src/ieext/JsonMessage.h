@@ -4,11 +4,12 @@
 #include <string>
 
 // What the extension asks of the host: a JSON object whose members "id" (an integer), "text" (a
-// string) and "filters" (true) matter; other members are skipped.
+// string), "filters" (true) and "titles" (true) matter; other members are skipped.
 struct TJsonMessage {
   std::optional<long long> Id;
   std::optional<std::string> Text;
   bool Filters = false;
+  bool Titles = false;
 
   // Throws std::invalid_argument with the reason when the text is not one such JSON object.
   static TJsonMessage Parse(const std::string& json);

@@ -163,33 +163,61 @@ std::optional<int> TMorvexLink::HandOver(const std::string& text, std::string& e
   return reply;
 }
 
-std::optional<std::vector<std::string>> TMorvexLink::Filters(std::string& error) const {
+std::optional<std::string> TMorvexLink::AskText(char kind, std::string& error) const {
   const int fd = Connect(error);
   if (fd < 0) return std::nullopt;
   unsigned char header[4];
-  std::string list;
+  std::string text;
   bool read =
-      Send(fd, 'F', "", error) && Receive(fd, header, sizeof(header), kFiltersReplyMs, error);
+      Send(fd, kind, "", error) && Receive(fd, header, sizeof(header), kFiltersReplyMs, error);
   if (read) {
     const uint32_t length =
         header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
     if (length > kMaxFilterList) {
-      error = "the filter list has " + std::to_string(length) + " bytes, more than " +
+      error = "the answer has " + std::to_string(length) + " bytes, more than " +
               std::to_string(kMaxFilterList);
       read = false;
     } else {
-      list.assign(length, '\0');
-      read = length == 0 || Receive(fd, list.data(), length, kFiltersReplyMs, error);
+      text.assign(length, '\0');
+      read = length == 0 || Receive(fd, text.data(), length, kFiltersReplyMs, error);
     }
   }
   close(fd);
   if (!read) return std::nullopt;
-  std::vector<std::string> patterns;
-  for (size_t start = 0; start < list.size();) {
-    size_t end = list.find('\n', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) patterns.push_back(list.substr(start, end - start));
+  return text;
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  return patterns;
+  return lines;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> TMorvexLink::Filters(std::string& error) const {
+  const std::optional<std::string> list = AskText('F', error);
+  if (!list) return std::nullopt;
+  return Lines(*list);
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> TMorvexLink::MenuTitles(
+    std::string& error) const {
+  const std::optional<std::string> text = AskText('T', error);
+  if (!text) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> titles;
+  for (const std::string& line : Lines(*text)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos && tab > 0 && tab + 1 < line.size()) {
+      titles.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+  }
+  return titles;
 }

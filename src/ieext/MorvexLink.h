@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The hand-over socket of the Morvex running with one home, as the browser helper uses it. The
@@ -17,8 +18,13 @@ class TMorvexLink {
   std::optional<int> HandOver(const std::string& text, std::string& error) const;
   // The banner filters, or nothing with the reason in `error`.
   std::optional<std::vector<std::string>> Filters(std::string& error) const;
+  // The extension's menu titles in Morvex's language, as (key, title) pairs, or nothing with the
+  // reason in `error`.
+  std::optional<std::vector<std::pair<std::string, std::string>>> MenuTitles(
+      std::string& error) const;
 
-  // Longest text Morvex takes (its terminating zero excluded), and longest filter list read.
+  // Longest text Morvex takes (its terminating zero excluded), and longest filter list (or
+  // list of titles) read.
   static constexpr size_t kMaxText = 4 * 1024 * 1024 - 1;
   static constexpr size_t kMaxFilterList = 256 * 1024;
 
@@ -26,6 +32,8 @@ class TMorvexLink {
   // A connected socket, or -1 with the reason in `error`.
   int Connect(std::string& error) const;
   bool Send(int fd, char kind, const std::string& payload, std::string& error) const;
+  // Morvex's length-prefixed answer to an empty request of that kind.
+  std::optional<std::string> AskText(char kind, std::string& error) const;
   // Exactly size bytes within timeoutMs.
   bool Receive(int fd, void* reply, size_t size, int timeoutMs, std::string& error) const;
 

@@ -58,7 +58,19 @@ std::string Answer(const TJsonMessage& message, const TMorvexLink& link,
     }
     return "{\"id\":" + id + ",\"filters\":[" + list + "]}";
   }
-  return Refusal(id, "neither \"text\" nor \"filters\":true");
+  if (message.Titles) {
+    const auto titles = link.MenuTitles(error);
+    if (!titles)
+      return "{\"id\":" + id + ",\"titles\":{},\"error\":" + TJsonMessage::Quote(error) + "}";
+    std::string members;
+    for (const auto& [key, title] : *titles) {
+      if (!TJsonMessage::IsUtf8(key) || !TJsonMessage::IsUtf8(title)) continue;
+      members += (members.empty() ? "" : ",") + TJsonMessage::Quote(key) + ":" +
+                 TJsonMessage::Quote(title);
+    }
+    return "{\"id\":" + id + ",\"titles\":{" + members + "}}";
+  }
+  return Refusal(id, "neither \"text\" nor \"filters\":true nor \"titles\":true");
 }
 
 }  // namespace

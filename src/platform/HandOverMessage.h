@@ -9,13 +9,16 @@ namespace platform {
 // payload: empty for Show, the text and a terminating zero for CopyData. The answer is one
 // byte, one of the replies below. Filters (empty payload) is answered instead by the length of
 // the banner filter list as 4 bytes little-endian and the list itself, one pattern a line; the
-// browser helper blocks those URLs in the browser. Options (empty payload) asks the running
+// browser helper blocks those URLs in the browser. MenuTitles (empty payload) is answered the
+// same way with the browser menu's titles in the running instance's language, one
+// "key<TAB>title" a line. Options (empty payload) asks the running
 // instance to open its options dialog. RemotePassword (the password and a terminating zero)
 // makes it the remote administration's password, switches that server on and saves the options.
 enum class HandOverMessage : char {
   Show = 'S',
   CopyData = 'C',
   Filters = 'F',
+  MenuTitles = 'T',
   Options = 'O',
   RemotePassword = 'P'
 };

@@ -48,6 +48,10 @@ void HandOverServer::setFiltersHandler(std::function<std::string()> onFilters) {
   onFilters_ = std::move(onFilters);
 }
 
+void HandOverServer::setMenuTitlesHandler(std::function<std::string()> onMenuTitles) {
+  onMenuTitles_ = std::move(onMenuTitles);
+}
+
 void HandOverServer::start() {
   if (listenFd_ >= 0) return;
   HandOverAddress address(socketPath_);
@@ -129,8 +133,11 @@ void HandOverServer::serve(int client, std::stop_token stop) {
   char kind = static_cast<char>(header[0]);
   uint32_t length =
       header[1] | (header[2] << 8) | (header[3] << 16) | (static_cast<uint32_t>(header[4]) << 24);
-  if (kind == static_cast<char>(HandOverMessage::Filters)) {
-    if (length == 0) sendFilters(client, stop, deadline);
+  if (kind == static_cast<char>(HandOverMessage::Filters) ||
+      kind == static_cast<char>(HandOverMessage::MenuTitles)) {
+    const auto& source =
+        kind == static_cast<char>(HandOverMessage::Filters) ? onFilters_ : onMenuTitles_;
+    if (length == 0) sendText(client, source, stop, deadline);
     return;
   }
   bool known = kind == static_cast<char>(HandOverMessage::Show) ||
@@ -149,13 +156,14 @@ void HandOverServer::serve(int client, std::stop_token stop) {
   ::send(client, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-void HandOverServer::sendFilters(int client, std::stop_token stop, Deadline deadline) {
+void HandOverServer::sendText(int client, const std::function<std::string()>& source,
+                              std::stop_token stop, Deadline deadline) {
   std::string list;
   try {
     loop_.invoke(
         [&] {
           try {
-            if (onFilters_) list = onFilters_();
+            if (source) list = source();
           } catch (...) {
             loop_.post([error = std::current_exception()] { std::rethrow_exception(error); });
           }

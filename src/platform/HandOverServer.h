@@ -36,6 +36,9 @@ class HandOverServer {
   // Gives, on the main thread, the banner filter list a Filters request is answered with (one
   // pattern a line). Without one the list is empty.
   void setFiltersHandler(std::function<std::string()> onFilters);
+  // Gives, on the main thread, the text a MenuTitles request is answered with. Without one it
+  // is empty.
+  void setMenuTitlesHandler(std::function<std::string()> onMenuTitles);
   // Runs on the main thread for an Options request; true when the dialog could be opened.
   void setOptionsHandler(std::function<bool()> onOptions);
   // Runs on the main thread for a RemotePassword request; true when the password was taken.
@@ -52,7 +55,9 @@ class HandOverServer {
   void acceptLoop(std::stop_token stop);
   void serve(int client, std::stop_token stop);
   int handle(char kind, const std::string& payload, std::stop_token stop);
-  void sendFilters(int client, std::stop_token stop, Deadline deadline);
+  // The text `source` gives on the main thread, after its length.
+  void sendText(int client, const std::function<std::string()>& source, std::stop_token stop,
+                Deadline deadline);
 
   std::string socketPath_;
   MainLoop& loop_;
@@ -60,6 +65,7 @@ class HandOverServer {
   std::function<int(const std::string&)> onCopyData_;
   std::function<void(uint64_t)> onRefused_;
   std::function<std::string()> onFilters_;
+  std::function<std::string()> onMenuTitles_;
   std::function<bool()> onOptions_;
   std::function<bool(const std::string&)> onRemotePassword_;
   std::chrono::milliseconds ioTimeout_;

@@ -214,6 +214,9 @@ class TSProject : public TSObject {
   void CancelDownloads();
   // The end-of-project dialog, unless WebNoDialog or headless.
   void AskAtEnd();
+  // A notice where the local copy is, with a button that opens its folder; none without a copy
+  // or a window.
+  void ShowCopy();
   void Finish();
   bool Fail(const std::string& reason);
   bool ReadHandlers(const TXuXmlElem& elem);

@@ -12,6 +12,7 @@
 #include "engine/ClassDHttp.h"
 #include "engine/ClassUtils.h"
 #include "net/UrlControls.h"
+#include "platform/DesktopOpen.h"
 #include "platform/NoFollowPath.h"
 #include "project/ClassProject.h"
 #include "project/UrlKey.h"
@@ -315,6 +316,7 @@ void TSProject::SetStatus(int32_t status) {
       }
       Finish();
       sucker.NotifyUser(Msg().PrjFinishTitle, ReplaceVar(Msg().PrjFinishText, "%name%", Name));
+      if (old != psDone) ShowCopy();
       break;
     case psCancelled:
       Finish();
@@ -322,6 +324,19 @@ void TSProject::SetStatus(int32_t status) {
     default:
       break;
   }
+}
+
+void TSProject::ShowCopy() {
+  TSucker& sucker = *Sucker();
+  std::error_code error;
+  if (SavePath.empty() || !std::filesystem::is_directory(SavePath, error) ||
+      !sucker.Outputs.ShowNotice) {
+    return;
+  }
+  const std::string text =
+      ReplaceVar(ReplaceVar(Msg().PrjCopyText, "%name%", Name), "%dir%", SavePath);
+  sucker.Outputs.ShowNotice(Msg().PrjFinishTitle, text, Msg().PrjOpenFolder,
+                            [dir = SavePath] { platform::OpenWithDefaultHandler(dir); });
 }
 
 void TSProject::AskAtEnd() {

@@ -17,11 +17,6 @@ namespace newjob {
 namespace {
 constexpr int64_t kKb = 1024;
 
-void EraseFirstNoCase(std::string& text, const std::string& part) {
-  const size_t at = LowerCase(text).find(part);
-  if (at != std::string::npos) text.erase(at, part.size());
-}
-
 // The schemes a typed or pasted URL may name; "https://" before "http://", which it is not part of.
 bool HoldsJobScheme(const std::string& text) {
   const std::string lower = LowerCase(text);
@@ -131,14 +126,23 @@ std::string StartUrlFrom(const std::string& singleUrl, const std::string& scheme
 
 std::string NameFromUrl(const std::string& url, const std::string& scheme) {
   if (!BeginsWithScheme(url, scheme)) return {};
-  std::string name = url;
-  for (const char* part : {"https://", "http://", "www.", "ftp://", "ftp."}) {
-    EraseFirstNoCase(name, part);
+  const size_t separator = url.find("://");
+  const size_t start = separator == std::string::npos ? 0 : separator + 3;
+  std::string host = url.substr(start, url.find_first_of("/?#", start) - start);
+  host.erase(0, host.rfind('@') + 1);
+  if (!host.empty() && host[0] == '[') {
+    // An IPv6 address names the project whole.
+    return host.substr(1, host.find(']') - 1);
   }
-  name = name.substr(0, name.find('/'));
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
+  host = host.substr(0, host.find(':'));
+  // A numeric address is a name only whole: cut at its last dot it would read "127.0.0".
+  if (host.find_first_not_of("0123456789.") == std::string::npos) return host;
+  for (const char* prefix : {"www.", "ftp."}) {
+    if (StartsWithNoCase(host, prefix) && host.size() > 4) host.erase(0, 4);
+  }
+  const size_t dot = host.rfind('.');
+  if (dot != std::string::npos) host.erase(dot);
+  return host;
 }
 
 std::vector<std::string> TExtensions::Formats() const {

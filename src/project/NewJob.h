@@ -38,8 +38,9 @@ std::string UrlFromClipboard(const std::string& clipboard);
 // The start box of a web (scheme "http://", which admits "https://") or FTP ("ftp://") project
 // from that text.
 std::string StartUrlFrom(const std::string& singleUrl, const std::string& scheme);
-// The project name a start URL gives; empty when the URL does not begin with the scheme (for
-// "http://", or "https://").
+// The project name a start URL gives: its host without a leading "www." or "ftp." and without
+// its last label, a numeric address whole; empty when the URL does not begin with the scheme
+// (for "http://", or "https://").
 std::string NameFromUrl(const std::string& url, const std::string& scheme);
 
 // A failed check: the message to show and the field to focus.

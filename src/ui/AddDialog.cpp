@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "ui/Attention.h"
+#include "ui/DialogRoom.h"
 #include "ui/Named.h"
 
 namespace {
@@ -85,6 +86,7 @@ TfoAddDownload::TfoAddDownload(const TAddRequest& request, QWidget* parent)
   connect(Cancel, &QPushButton::clicked, this, [this] { Finish(TAddAnswer::Cancel); });
   connect(Ignore, &QPushButton::clicked, this, [this] { Finish(TAddAnswer::Ignore); });
   TranslateForm();
+  GiveRoom(*this);
 }
 
 void TfoAddDownload::showEvent(QShowEvent* event) {

@@ -86,7 +86,7 @@ void TfoFtpExplorer::BuildCommands() {
       NewCommand(this, "actDisconnect", "&Disconnect", QKeySequence(Qt::ALT | Qt::Key_D));
   actRefresh = NewCommand(this, "actRefresh", "&Refresh", QKeySequence(Qt::Key_F5));
   actUpLevel = NewCommand(this, "actUpLevel", "&Up One Level", QKeySequence(Qt::CTRL | Qt::Key_Up));
-  actDownload = NewCommand(this, "actDownload", "&Download Selecteds",
+  actDownload = NewCommand(this, "actDownload", "&Download Selected",
                            QKeySequence(Qt::CTRL | Qt::Key_Return));
   actSelectAll =
       NewCommand(this, "actSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A));

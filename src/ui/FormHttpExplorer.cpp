@@ -64,7 +64,7 @@ void TfoHttpExplorer::BuildCommands() {
   actAbort = NewCommand(this, "actAbort", "&Abort", QKeySequence(Qt::Key_Escape));
   actRefresh = NewCommand(this, "actRefresh", "&Refresh", QKeySequence(Qt::Key_F5));
   actUpLevel = NewCommand(this, "actUpLevel", "&Up One Level");
-  actAddDownloads = NewCommand(this, "actAddDownloads", "&Download Selecteds",
+  actAddDownloads = NewCommand(this, "actAddDownloads", "&Download Selected",
                                QKeySequence(Qt::CTRL | Qt::Key_Return));
   actSelectAll =
       NewCommand(this, "actSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A));

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -111,7 +112,7 @@ TfoMain::TfoMain(TSucker& sucker)
   setWindowIcon(TrayIcon(true));
   toolBar_ = std::make_unique<TMainToolBar>(*actions_->ToolBar, *menuBar(),
                                             TRegistryFile::InHome(sucker_.Home()));
-  Prompts = TPrompts::Dialogs(this);
+  Prompts = TPrompts::Dialogs(this, [this] { return Text(sucker_.DownloadDir()); });
   BuildPages();
   BuildSideBar();
   BuildStatusBar();
@@ -474,13 +475,26 @@ void TfoMain::StoreColumns() {
   TColumnWidths::Append(*historyList_, columns, "History");
 }
 
+QSize TfoMain::FittingSize() const {
+  constexpr int kHeight = 600;
+  // The frames some styles draw around the pages.
+  constexpr int kSpare = 12;
+  // The side bar is at least as wide as its titles in the language shown.
+  const int bar = std::max(static_cast<int>(std::max<int64_t>(sucker_.Options.BarWidth, 40)),
+                           sideBar_->minimumWidth());
+  const int list = httpList_->header()->length() + 2 * httpList_->frameWidth() +
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  return {bar + splitter_->handleWidth() + list + kSpare, kHeight};
+}
+
 void TfoMain::PlaceWindow() {
   const TSOptions& o = sucker_.Options;
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  const QSize wanted = FittingSize();
   const TWindowRect rect =
       TWindowRect::MainWindow({static_cast<int>(o.MainLeft), static_cast<int>(o.MainTop),
                                static_cast<int>(o.MainWidth), static_cast<int>(o.MainHeight)},
-                              screen.width(), screen.height());
+                              screen.width(), screen.height(), wanted.width(), wanted.height());
   setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
 }
 
@@ -1079,6 +1093,8 @@ void TfoMain::LoadVendorPages() {
   } catch (const std::exception& e) {
     sucker_.Log(std::string(TSearchEngines::kFileName) + ": " + e.what());
   }
+  // Without an address the page could only say so.
+  actions_->News->setVisible(!vendor_.News.empty());
   actions_->Support->setEnabled(!vendor_.Support.empty());
   actions_->VisitSite->setEnabled(!vendor_.Home.empty());
 }

@@ -72,6 +72,8 @@ class TfoMain : public QMainWindow {
   QWidget* CurrentPage() const;
   void ShowPage(QWidget* page);
   void ShowHistory(const THistoryFilter& filter);
+  // The size at which the lists show every column (the default size, screen allowing).
+  QSize FittingSize() const;
   // The status bar's panels, 0 to 4.
   QString PanelText(int panel) const;
   // The tray icon's hint, even when no tray can show it.

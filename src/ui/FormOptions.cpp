@@ -149,6 +149,8 @@ TOptionsPage* TfoOptions::NewPage(const QString& name) {
 
 void TfoOptions::NodeChosen(QTreeWidgetItem* node) {
   if (!node) return;
+  // A group shows its first page: an empty page looks broken.
+  while (node->data(0, kPageRole).toInt() == 0 && node->childCount() > 0) node = node->child(0);
   Title->setText(JoinedPath(node));
   Pages->setCurrentIndex(node->data(0, kPageRole).toInt());
 }

@@ -56,8 +56,7 @@ TfoSearch::TfoSearch(TSucker& sucker, std::vector<TSearchType> types, QWidget* o
   SearchButton = Named(new QPushButton(QStringLiteral("&Search"), this), "btSearch");
   AbortButton = Named(new QPushButton(QStringLiteral("&Abort"), this), "btAbort");
   AbortButton->setEnabled(false);
-  DownloadButton =
-      Named(new QPushButton(QStringLiteral("&Download Selecteds"), this), "btDownload");
+  DownloadButton = Named(new QPushButton(QStringLiteral("&Download Selected"), this), "btDownload");
   DownloadButton->setEnabled(false);
 
   auto* query = new QHBoxLayout;

@@ -72,6 +72,7 @@ TMainActions::TMainActions(QMainWindow& w) {
   SelectAll = Make(&w, "actSelectAll", "Select &All");
   SelectAll->setShortcut(QKeySequence::SelectAll);
   QuickDown = Make(&w, "actQuickDown", "&Quick Download...", QStyle::SP_ArrowDown);
+  QuickDown->setShortcut(QKeySequence::New);
   BrowseDownload =
       Make(&w, "actBrowseDownload", "Open &Download Directory...", QStyle::SP_DirOpenIcon);
   MonitorClicks = Check(&w, "actMonitoring", "&Monitor Clicks");
@@ -118,7 +119,7 @@ TMainActions::TMainActions(QMainWindow& w) {
 
   ShowGrids = Check(&w, "actShowGrids", "Show &Grids");
   OutlookBar = Check(&w, "actOutlookBar", "Show &Bar");
-  Sounds = Check(&w, "actSounds", "&Sounds Effects");
+  Sounds = Check(&w, "actSounds", "&Sound Effects");
   SpeedHttp = Check(&w, "actSpeedHttp", "Limit &HTTP Speed");
   SpeedFtp = Check(&w, "actSpeedFtp", "Limit &FTP Speed");
   SpeedNntp = Check(&w, "actSpeedNntp", "Limit &NNTP Speed");

@@ -531,13 +531,11 @@ void TfoNewJob::FinishProject() {
   const bool web = Page() <= pgWebDeny;
   const bool fromExtensions = Page() == pgWebDeny || Page() == pgFtpDeny;
   const TNamesPage& names = web ? WebNames : FtpNames;
-  // From the extension pages the file goes beside the files; without a local copy, nowhere.
-  QString proposed;
-  if (fromExtensions) {
-    QString dir = names.Dir->text().trimmed();
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    proposed = dir + names.Name->text().trimmed() + QStringLiteral(".mpf");
-  }
+  // From the extension pages the file goes beside the files; without a local copy, into the
+  // download folder.
+  QString dir = fromExtensions ? names.Dir->text().trimmed() : Text(sucker_.DownloadDir());
+  if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  const QString proposed = dir + names.Name->text().trimmed() + QStringLiteral(".mpf");
   const QString file = ChooseProjectFile(proposed);
   if (file.isEmpty()) return;
   std::unique_ptr<TSProject> project;

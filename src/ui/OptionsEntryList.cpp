@@ -67,9 +67,10 @@ TOptionsEntryList::TOptionsEntryList(const QString& name, const QString& caption
     QWidget* editor = nullptr;
     QWidget* shown = nullptr;
     switch (spec.Kind) {
-      case TEntryField::Port: {
+      case TEntryField::Port:
+      case TEntryField::Count: {
         auto* spin = new QSpinBox(this);
-        spin->setRange(1, 65535);
+        spin->setRange(1, spec.Kind == TEntryField::Port ? 65535 : 50);
         connect(spin, &QSpinBox::valueChanged, this, [this, i] { Write(i); });
         editor = spin;
         break;
@@ -102,6 +103,7 @@ TOptionsEntryList::TOptionsEntryList(const QString& name, const QString& caption
     } else {
       auto* label = new QLabel(spec.Caption, this);
       label->setObjectName(QStringLiteral("lbl") + fieldName);
+      label->setBuddy(editor);
       form->addRow(label, shown ? shown : editor);
     }
   }
@@ -169,13 +171,15 @@ void TOptionsEntryList::Show() {
     editor->setEnabled(entry != nullptr);
     const TXuXmlProps empty;
     const TXuXmlProps& props = entry ? entry->Props() : empty;
+    const int64_t implied = spec.Implied ? spec.Implied(props) : 0;
     switch (spec.Kind) {
       case TEntryField::Port:
+      case TEntryField::Count:
         static_cast<QSpinBox*>(editor)->setValue(
-            static_cast<int>(props.ReadInt64(spec.Attribute, 1)));
+            static_cast<int>(props.ReadInt64(spec.Attribute, spec.Implied ? implied : 1)));
         break;
       case TEntryField::Check:
-        static_cast<QCheckBox*>(editor)->setChecked(props.ReadBool(spec.Attribute, false));
+        static_cast<QCheckBox*>(editor)->setChecked(props.ReadBool(spec.Attribute, implied != 0));
         break;
       case TEntryField::Choice: {
         const int64_t index = props.ReadInt64(spec.Attribute, 0);
@@ -203,6 +207,7 @@ void TOptionsEntryList::Write(size_t field) {
   std::string value;
   switch (spec.Kind) {
     case TEntryField::Port:
+    case TEntryField::Count:
       value = std::to_string(static_cast<QSpinBox*>(editor)->value());
       break;
     case TEntryField::Check:

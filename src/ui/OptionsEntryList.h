@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,16 +18,25 @@ void SetAttribute(TXuXmlProps& props, const std::string& name, const std::string
 
 // An attribute of the entries that the list edits through one field.
 struct TEntryField {
-  enum TKind { Text, Port, Password, Scrambled, Check, Choice };
+  // Count: a number of connections, 1 to 50.
+  enum TKind { Text, Port, Count, Password, Scrambled, Check, Choice };
   TEntryField(std::string attribute, QString caption, TKind kind = Text, QStringList choices = {})
       : Attribute(std::move(attribute)),
         Caption(std::move(caption)),
         Kind(kind),
         Choices(std::move(choices)) {}
+  TEntryField(std::string attribute, QString caption, TKind kind,
+              std::function<int64_t(const TXuXmlProps&)> implied)
+      : Attribute(std::move(attribute)),
+        Caption(std::move(caption)),
+        Kind(kind),
+        Implied(std::move(implied)) {}
   std::string Attribute;
   QString Caption;
   TKind Kind;
   QStringList Choices;  // Choice: the stored value is the index
+  // Port, Count and Check: what an entry without the attribute stands for (its reader's default).
+  std::function<int64_t(const TXuXmlProps&)> Implied;
 };
 
 // The entries of an options section (proxies, news servers, mail accounts) and the fields of

@@ -71,6 +71,8 @@ void TfoOptions::BuildSounds(QTreeWidgetItem* parent) {
     row->setData(0, Qt::UserRole, QString::fromLatin1(event));
     if (const TXuXmlElem* elem = sounds_.Elems().Find(event)) row->setText(1, Q(elem->Value));
   }
+  // The events' names whole, in any language.
+  SoundList->resizeColumnToContents(0);
   SoundList->setCurrentItem(SoundList->topLevelItem(0));
   p->Add(SoundList);
   const auto preview = [this] {

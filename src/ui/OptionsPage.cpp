@@ -60,7 +60,12 @@ QWidget* TOptionsPage::Row(const QString& name, const QString& caption,
   auto* row = new QWidget(this);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  if (!caption.isEmpty()) layout->addWidget(Caption(name, caption, row));
+  if (!caption.isEmpty()) {
+    QLabel* label = Caption(name, caption, row);
+    // Without a buddy the label would show its mnemonic's ampersand.
+    if (!widgets.empty()) label->setBuddy(widgets.front());
+    layout->addWidget(label);
+  }
   for (QWidget* widget : widgets) {
     widget->setParent(row);
     layout->addWidget(widget, widget == stretch ? 1 : 0);

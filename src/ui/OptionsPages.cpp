@@ -272,7 +272,11 @@ void TfoOptions::BuildConnections(QTreeWidgetItem* parent) {
       {{"Address", QStringLiteral("Address"), TEntryField::Text},
        {"Port", QStringLiteral("Port"), TEntryField::Port},
        {"User", QStringLiteral("Username"), TEntryField::Text},
-       {"Pass", QStringLiteral("Password"), TEntryField::Password}},
+       {"Pass", QStringLiteral("Password"), TEntryField::Password},
+       {"Tls", QStringLiteral("Use TLS (NNTPS)"), TEntryField::Check,
+        [](const TXuXmlProps& p) { return p.ReadInt64("Port", 119) == 563 ? 1 : 0; }},
+       {"Connections", QStringLiteral("Connections"), TEntryField::Count,
+        [](const TXuXmlProps&) { return 4; }}},
       [this](TXuXmlElem& entry) {
         // The Id stays used even when the dialog is cancelled: the live counter rises now.
         TXuXmlProps& live = sucker_.NntpHosts.Props();

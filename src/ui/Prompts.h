@@ -23,5 +23,6 @@ struct TPrompts {
   // How to open a project file again; nothing when cancelled.
   std::function<std::optional<TReopenChoice>(const QString& file)> AskReopen;
 
-  static TPrompts Dialogs(QWidget* parent);
+  // `folder`, when given, names where the file dialogs open (the download folder).
+  static TPrompts Dialogs(QWidget* parent, std::function<QString()> folder = {});
 };

@@ -22,6 +22,10 @@ QWidget* SectionPage(const QList<QAction*>& actions) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A hidden command leaves no button behind.
+    button->setVisible(action->isVisible());
+    QObject::connect(action, &QAction::visibleChanged, button,
+                     [button, action] { button->setVisible(action->isVisible()); });
     layout->addWidget(button);
   }
   layout->addStretch();

@@ -9,8 +9,10 @@ struct TWindowRect {
 
   // Where the main window opens: the stored rectangle, unless its size is not positive, its
   // left edge is negative, its top edge is not positive or it reaches beyond the screen; then
-  // 620 by 450 pixels, centred.
-  static TWindowRect MainWindow(const TWindowRect& stored, int screenWidth, int screenHeight);
+  // centred at the size it wants (where every column shows), within the screen less a margin,
+  // and never below 620 by 450 pixels.
+  static TWindowRect MainWindow(const TWindowRect& stored, int screenWidth, int screenHeight,
+                                int wantedWidth, int wantedHeight);
 
   bool operator==(const TWindowRect&) const = default;
 };

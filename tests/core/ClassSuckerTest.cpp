@@ -310,7 +310,6 @@ TEST_F(SuckerTest, LogFollowsUseLogAndDetailLog) {
   sucker.Log("normal line");
   EXPECT_EQ(Log().find("HINT quiet"), std::string::npos);
   EXPECT_NE(Log().find("] normal line\r\n"), std::string::npos);
-  EXPECT_NE(Log().find("Application Launched (Build "), std::string::npos);
 
   sucker.Options.DetailLog = true;
   sucker.Hint("loud");

@@ -74,6 +74,12 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "ProgressMHTML",
                                         "PrjFinishTitle",
                                         "PrjFinishText",
+                                        "SizeBytes",
+                                        "SizeKB",
+                                        "SizeMB",
+                                        "SizeGB",
+                                        "PrjCopyText",
+                                        "PrjOpenFolder",
                                         "MenuNoRecent",
                                         "OptionsMissing",
                                         "StatusSelect",
@@ -183,8 +189,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 162);
-  ASSERT_EQ(kKeys.size(), 162u);
+  ASSERT_EQ(table.Count(), 168);
+  ASSERT_EQ(kKeys.size(), 168u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -195,8 +201,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 162u) << "two keys share one text";
-  EXPECT_THROW(table.Key(162), std::out_of_range);
+  EXPECT_EQ(variables.size(), 168u) << "two keys share one text";
+  EXPECT_THROW(table.Key(168), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);

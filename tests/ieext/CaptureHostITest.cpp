@@ -78,9 +78,10 @@ class CaptureHostTest : public ::testing::Test {
     for (pid_t pid : MorvexesOf(home)) kill(pid, SIGKILL);
   }
 
-  void WriteOptions(bool filtering) {
+  void WriteOptions(bool filtering, const std::string& language = "English") {
     WriteFileText(home + "/options.xml",
-                  "<Options Version=\"1.0\">\r\n <DownloadDir>" + downloads +
+                  "<Options Version=\"1.0\">\r\n <Language>" + language +
+                      "</Language>\r\n <DownloadDir>" + downloads +
                       "/</DownloadDir>\r\n <MonitorPrompt>0</MonitorPrompt>\r\n"
                       " <MonitorExt>.zip</MonitorExt>\r\n <Filtering>" +
                       (filtering ? "-1" : "0") +
@@ -108,13 +109,13 @@ class CaptureHostTest : public ::testing::Test {
     return {NativeMessages(ReadFileText(dir.file("host.out"))), status.value_or(-1)};
   }
 
-  std::unique_ptr<ChildProcess> StartMorvex() {
+  // `launched`: the first line of the log in the language of the options.
+  std::unique_ptr<ChildProcess> StartMorvex(const std::string& launched = "Application Launched") {
     auto morvex = std::make_unique<ChildProcess>(
         MORVEX_BINARY, std::vector<std::string>{"--headless", "--home", home});
     EXPECT_TRUE(WaitFor(
         [&] {
-          return Log().find("Application Launched") != std::string::npos &&
-                 fs::exists(home + "/morvex.sock");
+          return Log().find(launched) != std::string::npos && fs::exists(home + "/morvex.sock");
         },
         20s))
         << Log();
@@ -146,7 +147,8 @@ TEST_F(CaptureHostTest, AnswersEachMessageAndGoesOnAfterRefusals) {
       {"[1,2]", R"({"id":null,"error":"not a JSON object: ...)"},
       {R"({"id":1.5,"text":"x"})", R"({"id":null,"error":"not a JSON object: ...)"},
       {"{\"id\":9,\"text\":\"\xff\"}", R"({"id":null,"error":"not a JSON object: not UTF-8...)"},
-      {R"({"id":6})", R"({"id":6,"error":"neither \"text\" nor \"filters\":true"})"},
+      {R"({"id":6})",
+       R"({"id":6,"error":"neither \"text\" nor \"filters\":true nor \"titles\":true"})"},
       {std::string(9 << 20, ' '), R"({"id":null,"error":"message of 9437184 bytes, more than...)"},
       {R"({"id":7,"text":")" + Url("b.zip") + "\"}", R"({"id":7,"reply":1})"},
   };
@@ -216,6 +218,35 @@ TEST_F(CaptureHostTest, WithFilteringOffTheFilterListIsEmpty) {
   auto [answers, status] = RunHost(NativeFrame(R"({"id":1,"filters":true})"));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(answers, std::vector<std::string>{R"({"id":1,"filters":[]})"});
+}
+
+// The extension's menus speak Morvex's language, without the mnemonics of its own menus.
+TEST_F(CaptureHostTest, MenuTitlesComeInMorvexsLanguage) {
+  struct Case {
+    const char* language;
+    const char* launched;
+    std::string titles;
+  };
+  const Case cases[] = {
+      {"English", "Application Launched",
+       R"({"PopupDownBy":"Download with Morvex","PopupAll":"Download all with Morvex",)"
+       R"("PopupBanner":"Filter this image with Morvex"})"},
+      {"French", "Application lancée",
+       R"({"PopupDownBy":"Télécharger avec Morvex","PopupAll":"Télécharger tout avec Morvex",)"
+       R"("PopupBanner":"Filtrer cette image avec Morvex"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    WriteOptions(true, c.language);
+    auto morvex = StartMorvex(c.launched);
+    auto [answers, status] = RunHost(NativeFrame(R"({"id":1,"titles":true})"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answers, std::vector<std::string>{R"({"id":1,"titles":)" + c.titles + "}"});
+    for (pid_t pid : MorvexesOf(home)) kill(pid, SIGKILL);
+    morvex->wait(10s);
+    fs::remove(home + "/morvex.log");
+    fs::remove(home + "/morvex.sock");
+  }
 }
 
 TEST_F(CaptureHostTest, WithoutMorvexAnswersZeroAndStartsNothing) {

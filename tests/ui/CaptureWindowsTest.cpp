@@ -206,6 +206,47 @@ TEST_F(CaptureWindowsTest, PasteUrlsOffersTheHrefOfAnAnchorLine) {
   EXPECT_EQ(window->CurrentPage(), &window->HttpList());
 }
 
+// Several pasted URLs open one window to tick them in, not a modal dialog each.
+TEST_F(CaptureWindowsTest, PastingSeveralUrlsOffersThemInOneAddUrlsWindow) {
+  std::vector<std::string> added;
+  for (const std::string language : {"English", "French"}) {
+    SCOPED_TRACE(language);
+    window->SetLanguage(language);
+    const std::string a = "http://127.0.0.1:1/" + language + "/a.zip";
+    const std::string c = "http://127.0.0.1:1/" + language + "/c.tar.xz";
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(a + "\nnot a link\n  ftp://127.0.0.1:1/" + language +
+                               "/b.iso \n<a href=\"" + c + "\">c</a>\n"));
+    int asked = 0;
+    WhenAsked<TfoAddDownload>([&](TfoAddDownload& d) {
+      ++asked;
+      d.Cancel->click();
+    });
+    window->Actions().PasteUrls->trigger();
+    std::vector<TfoAddUrls*> windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* urls = dynamic_cast<TfoAddUrls*>(top); urls && urls->isVisible()) {
+        windows.push_back(urls);
+      }
+    }
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(windows.size(), 1u);
+    TfoAddUrls& urls = *windows[0];
+    ASSERT_EQ(urls.List->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(urls.List->topLevelItem(i)->checkState(0), Qt::Checked);
+    }
+    EXPECT_EQ(urls.List->topLevelItem(2)->text(2).toStdString(), c);
+    urls.List->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    urls.Ok->click();
+    added.insert(added.end(), {a, c});
+    EXPECT_EQ(Listed(), added);
+    // No page refers to pasted links.
+    EXPECT_EQ(static_cast<TSDHttp&>(sucker->WebScheduler.Downloads.Item(0)).Referer, "");
+  }
+  window->SetLanguage("English");
+}
+
 TEST_F(CaptureWindowsTest, UriListDropsOnTheListsAreOffered) {
   sucker->Options.MonitorPrompt = false;
   QMimeData data;

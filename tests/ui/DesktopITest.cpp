@@ -57,7 +57,8 @@ TEST_F(DesktopProcessTest, SecondInstanceAddsItsUrlAndSigtermEndsLikeExit) {
   ASSERT_NE(columns, nullptr);
   ASSERT_NE(columns->Elems().Find("Http"), nullptr);
   EXPECT_NE(columns->Elems().Find("Http")->Props().Find("Col7"), nullptr);
-  EXPECT_EQ(root.ReadInt64("MainWidth", 0), 620);
+  // Its default size: never below 620 pixels wide.
+  EXPECT_GE(root.ReadInt64("MainWidth", 0), 620);
   const TXuXmlElem* web = root.Find("DownloadsWeb");
   ASSERT_NE(web, nullptr);
   ASSERT_EQ(web->Elems().Count(), 1);

@@ -190,12 +190,21 @@ TEST_F(FormOptionsTest, OpenAndOkKeepEverySettingAndList) {
 TEST_F(FormOptionsTest, EdgeCasesOfTheDialog) {
   OpenWith("<WebSpeedLimit>0</WebSpeedLimit><MaxWebSpeed>0</MaxWebSpeed>\r\n" + Lists());
   TfoOptions& d = Dialog();
-  // The joined title of a node, and no page for a group.
+  // The joined title of a node; a group shows its first page under that page's title.
   ASSERT_TRUE(d.ShowPage(QStringLiteral("Connections - HTTP - Proxy")));
   EXPECT_EQ(d.Title->text(), QStringLiteral("Connections - HTTP - Proxy"));
   EXPECT_NE(d.CurrentPage(), nullptr);
-  ASSERT_TRUE(d.ShowPage(QStringLiteral("Connections")));
-  EXPECT_EQ(d.CurrentPage(), nullptr);
+  for (const auto& [group, first] : {std::pair{"Connections", "Connections - HTTP"},
+                                     {"Ads Filtering", "Ads Filtering - Banners"},
+                                     {"Remote Control", "Remote Control - HTTP"}}) {
+    ASSERT_TRUE(d.ShowPage(QString::fromLatin1(group)));
+    EXPECT_EQ(d.Title->text(), QString::fromLatin1(first));
+    ASSERT_TRUE(d.ShowPage(QString::fromLatin1(first)));
+    QWidget* page = d.CurrentPage();
+    ASSERT_TRUE(d.ShowPage(QString::fromLatin1(group)));
+    EXPECT_NE(page, nullptr);
+    EXPECT_EQ(d.CurrentPage(), page) << group;
+  }
   // The current proxy is selected; the empty entry stands for a direct connection.
   EXPECT_EQ(d.HttpProxies->CurrentKey(), "second.test");
   EXPECT_EQ(d.HttpProxies->List->count(), 3);
@@ -432,3 +441,55 @@ TEST_F(FormOptionsTest, LanguageFilesNameOnlyItsComponents) {
 }
 
 }  // namespace
+
+TEST_F(FormOptionsTest, NewsServerEditorShowsTlsAndConnections) {
+  OpenWith(
+      " <NntpHosts MaxId=\"3\">\r\n"
+      "  <Host Address=\"secure.test\" Port=\"563\" Id=\"1\"/>\r\n"
+      "  <Host Address=\"plain.test\" Port=\"119\" Id=\"2\"/>\r\n"
+      "  <Host Address=\"set.test\" Port=\"563\" Tls=\"0\" Connections=\"8\" Id=\"3\"/>\r\n"
+      " </NntpHosts>\r\n");
+  TfoOptions& d = Dialog();
+  // What a server without the attributes is read as, or what it stores.
+  struct Case {
+    const char* server;
+    bool tls;
+    int connections;
+  };
+  for (const Case& c :
+       {Case{"secure.test", true, 4}, {"plain.test", false, 4}, {"set.test", false, 8}}) {
+    d.NewsServers->Select(c.server);
+    auto* tls = qobject_cast<QCheckBox*>(d.NewsServers->Field("Tls"));
+    auto* connections = qobject_cast<QSpinBox*>(d.NewsServers->Field("Connections"));
+    ASSERT_NE(tls, nullptr);
+    ASSERT_NE(connections, nullptr);
+    EXPECT_EQ(tls->isChecked(), c.tls) << c.server;
+    EXPECT_EQ(connections->value(), c.connections) << c.server;
+  }
+  d.NewsServers->Select("plain.test");
+  qobject_cast<QCheckBox*>(d.NewsServers->Field("Tls"))->setChecked(true);
+  qobject_cast<QSpinBox*>(d.NewsServers->Field("Connections"))->setValue(12);
+  d.Ok->click();
+  const TXuXmlProps& plain = sucker->NntpHosts.Elems().Item(1).Props();
+  EXPECT_TRUE(plain.ReadBool("Tls", false));
+  EXPECT_EQ(plain.ReadInt64("Connections", 0), 12);
+}
+
+TEST_F(FormOptionsTest, SoundEventsShowWhole) {
+  for (const char* language : {"English", "French"}) {
+    SCOPED_TRACE(language);
+    OpenWith();
+    window->SetLanguage(language);
+    TfoOptions& d = Dialog();
+    // Every event's name fits its column.
+    const QFontMetrics metrics(d.SoundList->font());
+    for (int i = 0; i < d.SoundList->topLevelItemCount(); ++i) {
+      const QString name = d.SoundList->topLevelItem(i)->text(0);
+      EXPECT_GE(d.SoundList->columnWidth(0), metrics.horizontalAdvance(name)) << name.toStdString();
+    }
+    d.Cancel->click();
+    Settle();
+    window.reset();
+    sucker.reset();
+  }
+}

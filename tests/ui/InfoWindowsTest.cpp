@@ -179,7 +179,7 @@ TEST_F(InfoWindowsTest, StatisticsShowTheCounters) {
   }
   window->SetLanguage("French");
   QPointer<TfoStatistics> french = window->ShowStatistics();
-  EXPECT_EQ(french->Downloaded->text(), "Vous avez téléchargé 3.0 MB");
+  EXPECT_EQ(french->Downloaded->text(), "Vous avez téléchargé 3.0 Mo");
   EXPECT_NE(french->windowTitle(), "Statistics");
   french->close();
   window->SetLanguage("English");
@@ -247,6 +247,33 @@ TEST_F(InfoWindowsTest, SupportAndWebsiteAreOfferedOnlyWithAnAddress) {
   OpenWindow();
   EXPECT_TRUE(window->Actions().Support->isEnabled());
   EXPECT_FALSE(window->Actions().VisitSite->isEnabled());
+}
+
+// Without an address the news page could only say so: the command and its buttons are hidden.
+TEST_F(InfoWindowsTest, NewsIsOfferedOnlyWithAnAddress) {
+  const auto newsButtonsShown = [this] {
+    int shown = 0;
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+      if (button->defaultAction() == window->Actions().News && !button->isHidden()) ++shown;
+    }
+    return shown;
+  };
+  for (const char* language : {"English", "French"}) {
+    SCOPED_TRACE(language);
+    for (const std::string news : {"", "http://127.0.0.1:9/news"}) {
+      WriteFileText(home.file("search-engines.xml"),
+                    "<?xml version=\"1.0\"?>\r\n<SearchEngines Version=\"1.0\">\r\n"
+                    " <Vendor News=\"" +
+                        news + "\"/>\r\n</SearchEngines>\r\n");
+      window.reset();
+      OpenWindow();
+      window->SetLanguage(language);
+      window->show();
+      EXPECT_EQ(window->Actions().News->isVisible(), !news.empty()) << news;
+      EXPECT_EQ(newsButtonsShown() > 0, !news.empty()) << news;
+    }
+  }
+  window->SetLanguage("English");
 }
 
 // The pictures of the README (scripts/screenshots.sh runs this with MORVEX_SCREENSHOT_DIR).

@@ -61,6 +61,23 @@ TEST_F(NewJobWizardTest, UrlBoxesStartFromTheClipboard) {
   }
 }
 
+TEST_F(NewJobWizardTest, TheProjectNameIsTheHostsName) {
+  Open();
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("http://127.0.0.1:8080/docs/"), QStringLiteral("127.0.0.1")},
+      {QStringLiteral("http://[::1]:8080/docs/"), QStringLiteral("::1")},
+      {QStringLiteral("http://me:pw@www.example.com:8080/a"), QStringLiteral("example")},
+      {QStringLiteral("http://localhost/a.b/c"), QStringLiteral("localhost")},
+      {QStringLiteral("https://docs.example.org?q=a.b"), QStringLiteral("docs.example")},
+  };
+  for (const auto& [url, name] : cases) {
+    SCOPED_TRACE(url.toStdString());
+    auto wizard = Wizard(url);
+    EXPECT_EQ(wizard->WebNames.Name->text(), name);
+    EXPECT_EQ(wizard->WebNames.Dir->text(), QString::fromStdString(DownloadDir()) + name + "/");
+  }
+}
+
 TEST_F(NewJobWizardTest, EachCheckSaysWhyAndFocusesItsField) {
   Open();
   struct Case {
@@ -202,7 +219,11 @@ TEST_F(NewJobWizardTest, FtpProjectPresetsAndListOnly) {
        TfoNewJob::pgFtpDeny,
        {".PNG", ".JPG", ".BMP", ".PCX", ".ICO", ".GIF", ".TIF", ".JPEG", ".JS", ".VBS"},
        "/tmp/gnu/gnu.mpf"},
-      {"listed only: the limits are the last page", false, TfoNewJob::pgFtpLimits, {}, ""},
+      {"listed only: the limits are the last page, the file goes to the download folder",
+       false,
+       TfoNewJob::pgFtpLimits,
+       {},
+       DownloadDir() + "gnu.mpf"},
   };
   int n = 0;
   for (const Case& c : cases) {

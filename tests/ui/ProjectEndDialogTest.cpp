@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,44 @@ TEST_F(ProjectEndWindowTest, AnEndedProjectAsksThroughTheWindowAndShowsProgress)
   EXPECT_EQ(shown->value(), 2);
   progress("Creating MHTML file", 3, 3);
   EXPECT_EQ(qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()), nullptr);
+}
+
+class ProjectCopyNoticeTest : public WindowFixture {};
+
+TEST_F(ProjectCopyNoticeTest, AFinishedProjectSaysWhereItsCopyIsInTheWindowsLanguage) {
+  struct Case {
+    const char* language;
+    const char* text;
+    const char* action;
+  };
+  for (const Case& c : {Case{"English", "The copy of the project site is in ", "Open folder"},
+                        Case{"French", "La copie du projet site est dans ", "Ouvrir le dossier"}}) {
+    SCOPED_TRACE(c.language);
+    window.reset();
+    sucker.reset();
+    Open(std::string("<Language>") + c.language +
+         "</Language>\r\n<WebNoDialog>-1</WebNoDialog>\r\n<MaxWebFiles>0</MaxWebFiles>\r\n");
+    std::vector<std::string> notices;
+    std::function<void()> act;
+    sucker->Outputs.ShowNotice = [&](const std::string&, const std::string& text,
+                                     const std::string& action, std::function<void()> onAction) {
+      notices.push_back(text + "|" + action);
+      act = std::move(onAction);
+    };
+    const std::string save = home.file(std::string("save-") + c.language);
+    for (const bool copied : {false, true}) {
+      if (copied) std::filesystem::create_directories(save);
+      auto project = std::make_unique<TPWeb>(sucker->NextId());
+      project->Name = "site";
+      project->SavePath = save;
+      project->FileName = home.file(std::string(c.language) + (copied ? "-b.mpf" : "-a.mpf"));
+      project->AddHandler<TSHLinks>();
+      sucker->AddProject(std::move(project)).SetStatus(psDone);
+    }
+    // No copy on disk, no notice.
+    EXPECT_EQ(notices, std::vector<std::string>{std::string(c.text) + save + "|" + c.action});
+    EXPECT_TRUE(act);
+  }
 }
 
 }  // namespace
