@@ -519,7 +519,10 @@ void TSDownload::SetStatus(uint8_t status) {
       if (ended && Size == 0) SetSize(Progress);
       // A failed record the user removes has told its end already.
       const bool endedBefore = old == dsDone || old == dsCancelled || old == dsFailed;
-      if (ended && !endedBefore) sucker.LogDownload(EndMessage(status), *this);
+      if (ended && !endedBefore) {
+        // The normal log says why, whatever the protocol: the detail log is usually off.
+        sucker.LogDownload(EndMessage(status), *this, status == dsFailed ? ErrorText : "");
+      }
       if (Project) {
         // The project takes an ended record back: the notice goes first, while it is listed.
         sucker.DownloadChanged(*this);

@@ -117,6 +117,8 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "LogDownAdd",
                                         "LogDownEnd",
                                         "LogDownFailed",
+                                        "LogRetry",
+                                        "StatusRetry",
                                         "LogDownCancel",
                                         "LogStart",
                                         "LogStop",
@@ -181,8 +183,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 160);
-  ASSERT_EQ(kKeys.size(), 160u);
+  ASSERT_EQ(table.Count(), 162);
+  ASSERT_EQ(kKeys.size(), 162u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -193,8 +195,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 160u) << "two keys share one text";
-  EXPECT_THROW(table.Key(160), std::out_of_range);
+  EXPECT_EQ(variables.size(), 162u) << "two keys share one text";
+  EXPECT_THROW(table.Key(162), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);

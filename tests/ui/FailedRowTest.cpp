@@ -20,12 +20,6 @@ class FailedRowTest : public WindowFixture {
         "<MaxWebFiles>0</MaxWebFiles>\r\n<MaxFtpFiles>0</MaxFtpFiles>\r\n"
         "<Columns>\r\n <Http Col0=\"24\" Col1=\"222\" Col2=\"60\" Col3=\"120\" Col4=\"60\""
         " Col5=\"60\" Col6=\"80\" Col7=\"333\"/>\r\n</Columns>\r\n");
-    failed = sucker->AddDownload("http://127.0.0.1:1/missing.iso");
-    retrying = sucker->AddDownload("ftp://127.0.0.1:1/busy.iso");
-    ASSERT_TRUE(failed && retrying);
-    failed->ErrorText = "404 Not Found";
-    failed->SetStatus(dsFailed);
-    retrying->NoteRetry(3, 199, 30, "connection refused");
   }
 
   static QString StatusCell(TDownloadList& list, const TSDownload& d) {
@@ -49,6 +43,16 @@ class FailedRowTest : public WindowFixture {
     return shown;
   }
 
+  // A failed download and one waiting for its retry, listed in the window's language.
+  void AddFailures(const std::string& tag) {
+    failed = sucker->AddDownload("http://127.0.0.1:1/missing-" + tag + ".iso");
+    retrying = sucker->AddDownload("ftp://127.0.0.1:1/busy-" + tag + ".iso");
+    ASSERT_TRUE(failed && retrying);
+    failed->ErrorText = "404 Not Found";
+    failed->SetStatus(dsFailed);
+    retrying->NoteRetry(3, 199, 30, "connection refused");
+  }
+
   TSDownload* failed = nullptr;
   TSDownload* retrying = nullptr;
 };
@@ -69,6 +73,7 @@ TEST_F(FailedRowTest, StatusColumnAndPropertiesShowTheReasonInEachLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     window->SetLanguage(c.language);
+    AddFailures(c.language);
     TDownloadList& http = window->HttpList();
     TDownloadList& ftp = window->FtpList();
     EXPECT_EQ(http.headerItem()->text(8).toStdString(), c.header);
