@@ -34,14 +34,21 @@ class RetryRuleTest : public SuckerFixture {
     return lines;
   }
 
-  // Requests nginx answered for `path`.
-  int Requests(const std::string& path) const {
-    const std::string log = server.AccessLog();
+  // Requests nginx answered for `path`, once it has logged `expected` of them (nginx logs a
+  // request after its reply has left) or 10 s have passed.
+  int Requests(const std::string& path, int expected) {
     int count = 0;
-    for (size_t at = log.find(path + " HTTP/"); at != std::string::npos;
-         at = log.find(path + " HTTP/", at + 1)) {
-      ++count;
-    }
+    loop.pumpUntil(
+        [&] {
+          const std::string log = server.AccessLog();
+          count = 0;
+          for (size_t at = log.find(path + " HTTP/"); at != std::string::npos;
+               at = log.find(path + " HTTP/", at + 1)) {
+            ++count;
+          }
+          return count >= expected;
+        },
+        std::chrono::seconds(10));
     return count;
   }
 
@@ -80,14 +87,14 @@ TEST_F(RetryRuleTest, PermanentFailuresEndAfterOneTryTransientOnesRetry) {
     if (c.permanent) {
       EXPECT_TRUE(retries.empty()) << retries.front();
       if (!c.path.empty()) {
-        EXPECT_EQ(Requests(c.path), 1);
+        EXPECT_EQ(Requests(c.path, 1), 1);
       }
     } else {
       ASSERT_EQ(retries.size(), 2u) << Log();
       EXPECT_NE(retries.front().find(c.retryLine), std::string::npos) << retries.front();
       EXPECT_NE(retries.back().find("Retry 2 of 2"), std::string::npos) << retries.back();
       if (!c.path.empty()) {
-        EXPECT_EQ(Requests(c.path), 3);
+        EXPECT_EQ(Requests(c.path, 3), 3);
       }
     }
   }
