@@ -111,5 +111,8 @@ QString TDownloadList::Hint(const QTreeWidgetItem& row) const {
   text = ReplaceVar(text, "%size%", row.text(2).toStdString());
   text = ReplaceVar(text, "%done%", TSucker::FormatSize(download->Progress));
   text = ReplaceVar(text, "%speed%", row.text(4).toStdString());
+  // The status column may be out of sight: the hint says why too.
+  const std::string reason = DownloadReason(*download);
+  if (!reason.empty()) text += "\r\n" + reason;
   return Text(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }

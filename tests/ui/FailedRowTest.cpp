@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <string>
@@ -25,6 +28,16 @@ class FailedRowTest : public WindowFixture {
   static QString StatusCell(TDownloadList& list, const TSDownload& d) {
     QTreeWidgetItem* row = list.Row(d.Id);
     return row ? row->text(list.columnCount() - 1) : QStringLiteral("<no row>");
+  }
+
+  // The hint shown over the row of `d`.
+  static std::string RowHint(TDownloadList& list, const TSDownload& d) {
+    QTreeWidgetItem* row = list.Row(d.Id);
+    if (!row) return "<no row>";
+    const QPoint at = list.visualItemRect(row).center();
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &help);
+    return QToolTip::text().toStdString();
   }
 
   // Opens the properties of `d` and returns the value of the field `name` and its caption.
@@ -82,6 +95,10 @@ TEST_F(FailedRowTest, StatusColumnAndPropertiesShowTheReasonInEachLanguage) {
     const std::string retry = StatusCell(ftp, *retrying).toStdString();
     EXPECT_EQ(retry.rfind(c.retryStart, 0), 0u) << retry;
     EXPECT_TRUE(retry.ends_with("connection refused")) << retry;
+    // The status column may be scrolled out of sight: the row's hint says it too.
+    window->ShowPage(&http);
+    const std::string hint = RowHint(http, *failed);
+    EXPECT_TRUE(hint.ends_with("\n404 Not Found")) << hint;
 
     EXPECT_EQ(Field(*failed, "Error"),
               std::make_pair(std::string("404 Not Found"), std::string(c.errorCaption)));
