@@ -48,6 +48,12 @@ void TOnceRunner::Track(TSDownload& download) {
   t.blockedBy =
       t.status == dsWaiting && download.Scheduler().MaxFiles <= 0 ? LimitOption(download) : "";
   if (Open(t)) ++openCount_;
+  if (download.RetryCount > t.retries && download.NextRetry != 0) {
+    t.retries = download.RetryCount;
+    PrintAbove("retry " + std::to_string(download.RetryCount) + " of " +
+               std::to_string(download.RetryLimit) + " in " + std::to_string(download.RetryWait) +
+               " s " + t.url + ": " + t.error);
+  }
   if (!terminal_ && old != t.status) {
     if (t.status == dsActive && !t.announced) {
       t.announced = true;
@@ -203,6 +209,15 @@ std::string TOnceRunner::Line(const Tracked& t, TSDownload* live) const {
     std::snprintf(text, sizeof text, "%-40.40s %s", t.name.c_str(), StatusWord(t.status));
   }
   return text;
+}
+
+void TOnceRunner::PrintAbove(const std::string& line) {
+  std::string out;
+  // The progress lines are drawn again below it at the next tick.
+  if (terminal_ && drawnLines_ > 0) out += "\x1b[" + std::to_string(drawnLines_) + "A\x1b[J";
+  drawnLines_ = 0;
+  std::fputs((out + line + "\n").c_str(), stdout);
+  std::fflush(stdout);
 }
 
 void TOnceRunner::Draw() {

@@ -35,6 +35,7 @@ class TOnceRunner {
     uint8_t status = 0;
     std::string error;
     int64_t size = 0;
+    int retries = 0;  // the retries printed
     bool announced = false;
     // The option that keeps this waiting download from ever starting (its limit is 0).
     std::string blockedBy;
@@ -58,6 +59,8 @@ class TOnceRunner {
   // Still to end: neither ended nor paused nor kept from starting by a limit of 0.
   static bool Open(const Tracked& tracked);
   void Draw();
+  // One line of its own (a retry), above the progress lines of a terminal.
+  void PrintAbove(const std::string& line);
   void Report() const;
   // Whether a download or a file of the NZB jobs is left unfinished.
   bool Unfinished() const;

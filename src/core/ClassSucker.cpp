@@ -771,9 +771,10 @@ bool TSucker::Logs(bool detail) const {
   return !detail || Options.DetailLog;
 }
 
-void TSucker::LogDownload(const std::string& message, const TSDownload& download) {
+void TSucker::LogDownload(const std::string& message, const TSDownload& download,
+                          const std::string& reason) {
   if (download.Project && Options.HistoryNoProject) return;
-  Log(message + download.Url);
+  Log(message + download.Url + (reason.empty() ? "" : ": " + reason));
 }
 
 void TSucker::Hint(const std::string& text) {

@@ -149,9 +149,10 @@ class TSucker {
   void Log(const std::string& text, bool detail = false);
   // Whether Log writes such a line at all (main thread).
   bool Logs(bool detail) const;
-  // A download's start or end line, `message` and its URL; none for a project's download
-  // while HistoryNoProject is on.
-  void LogDownload(const std::string& message, const TSDownload& download);
+  // A download's start or end line, `message` and its URL, then `reason` (a failure's) when
+  // there is one; none for a project's download while HistoryNoProject is on.
+  void LogDownload(const std::string& message, const TSDownload& download,
+                   const std::string& reason = "");
   void Hint(const std::string& text);
   void Balloon(const std::string& title, const std::string& text, int ms);
   void NotifyUser(const std::string& title, const std::string& text);

@@ -114,6 +114,8 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("LogDownAdd", &LogDownAdd);
   table.Register("LogDownEnd", &LogDownEnd);
   table.Register("LogDownFailed", &LogDownFailed);
+  table.Register("LogRetry", &LogRetry);
+  table.Register("StatusRetry", &StatusRetry);
   table.Register("LogDownCancel", &LogDownCancel);
   table.Register("LogStart", &LogStart);
   table.Register("LogStop", &LogStop);

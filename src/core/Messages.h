@@ -156,6 +156,8 @@ struct TSMessages {
   std::string LogDownAdd = "DOWNLOAD: Adding ";
   std::string LogDownEnd = "DOWNLOAD: Finished ";
   std::string LogDownFailed = "DOWNLOAD: Failed ";
+  std::string LogRetry = "DOWNLOAD: Retry %retry% of %count% in %wait% s: %reason% - %url%";
+  std::string StatusRetry = "Retry %retry% of %count% at %time%: %reason%";
   std::string LogDownCancel = "DOWNLOAD: Cancelled ";
   std::string LogStart = "Application Launched";
   std::string LogStop = "Application Closed";

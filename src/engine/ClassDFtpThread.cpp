@@ -200,8 +200,6 @@ TDownThread::TAttemptEnd TSDFtpThread::Attempt() {
   const bool success = TSDFtp::IsDirectoryUrl(url_) ? ListDirectory() : FetchFile();
   LogDetail("TFTP Last Result: " + std::to_string(client_->LastReplyCode()) + " " +
             client_->LastReplyText());
-  // The file or directory is not there: asking again will not change that.
-  if (client_->LastReplyCode() == 550) retriesLeft_ = 0;
   return success ? TAttemptEnd::Complete : TAttemptEnd::Retry;
 }
 
@@ -267,13 +265,13 @@ bool TSDFtpThread::FetchFile() {
       success = true;
     } catch (const std::exception& e) {
       LogDetail("TFTP (3) " + ErrorText(e));
-      LastError = e.what();
+      NoteFailure(e);
       Flush();
       client_->Disconnect();
     }
   } catch (const std::exception& e) {
     LogDetail("TFTP (4) " + ErrorText(e));
-    LastError = e.what();
+    NoteFailure(e);
   }
   return success;
 }
@@ -291,12 +289,12 @@ bool TSDFtpThread::ListDirectory() {
       return whole;
     } catch (const std::exception& e) {
       LogDetail("TFTP (1) " + ErrorText(e));
-      LastError = e.what();
+      NoteFailure(e);
       client_->Disconnect();
     }
   } catch (const std::exception& e) {
     LogDetail("TFTP (2) " + ErrorText(e));
-    LastError = e.what();
+    NoteFailure(e);
   }
   return false;
 }

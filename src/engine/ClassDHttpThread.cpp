@@ -18,13 +18,6 @@
 
 namespace {
 
-// A login the server (401) or the proxy (407) asks for or refused: the same request cannot
-// fare better, so the download fails at once with that reason instead of retrying for hours.
-bool LoginRefused(const std::exception& e) {
-  const auto* http = dynamic_cast<const EHttpError*>(&e);
-  return http && (http->Status == 401 || http->Status == 407);
-}
-
 // Every "&amp;" (any case) as "&": links copied from pages carry it.
 std::string UnescapeAmp(const std::string& url) {
   std::string result;
@@ -240,7 +233,7 @@ TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
     } else {
       LogDetail("THTTP (1) " + ErrorText(e));
     }
-    LastError = e.what();
+    NoteFailure(e);
     Flush();
     code = client_->ResponseCode();
     // The record decides what follows: the bytes of this part may no longer fit.
@@ -253,7 +246,6 @@ TDownThread::TAttemptEnd TSDHttpThread::Attempt() {
       RedirectTarget = THttpUrl::Resolve(url_, client_->Location());
       return TAttemptEnd::RecordDecides;
     }
-    if (dynamic_cast<const EHopelessError*>(&e) || LoginRefused(e)) retriesLeft_ = 0;
   }
   LogDetail("THTTP Retry=" + std::to_string(retriesLeft_) + " Code=" + std::to_string(code));
   const bool statusOk = (code >= 200 && code <= 399) || code == 404;

@@ -109,10 +109,9 @@ void TSDNntpThread::GiveBack() {
 
 void TSDNntpThread::Failure(const char* tag, const std::exception& e) {
   LogDetail(tag + ErrorText(e));
-  LastError = e.what();
+  NoteFailure(e);
   // The connection's state is unknown after an error: it is closed at once and never used again.
   Drop();
-  if (dynamic_cast<const EHopelessError*>(&e)) retriesLeft_ = 0;
 }
 
 TDownThread::TAttemptEnd TSDNntpThread::Attempt() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -132,22 +133,30 @@ std::string TDownThread::ErrorText(const std::exception& e) {
 void TDownThread::RunAttempts(const std::string& shownName) {
   bool complete = false;
   bool decided = false;
+  const int limit = std::max(retriesLeft_.load(), 0);
+  int silentTries = 0;
   try {
     for (int attempts = 0; !Aborted;) {
       ShowStatus(attempts == 0 ? ReplaceVar(Msg().HintDownloading, "%url%", shownName)
                                : ReplaceVar(ReplaceVar(Msg().HintRestart, "%count%",
                                                        std::to_string(attempts)),
                                             "%url%", shownName));
+      if (attempts > 0) TellRetry(0, limit, 0);
       ++attempts;
+      verdict_ = {};
       const TAttemptEnd end = Attempt();
       complete = end == TAttemptEnd::Complete;
       decided = end == TAttemptEnd::RecordDecides;
-      if (complete || decided || --retriesLeft_ < 0 || Aborted) break;
-      ShowStatus(ReplaceVar(
-          ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(errorWait_)), "%url%",
-                     shownName),
-          "%retry%", std::to_string(attempts)));
-      Pause(static_cast<int64_t>(errorWait_) * 1000);
+      if (complete || decided || Aborted || verdict_.Permanent) break;
+      if (verdict_.ResolverSilent && ++silentTries >= TFailureVerdict::kResolverTries) break;
+      if (--retriesLeft_ < 0 || Aborted) break;
+      const int wait = WaitAfterFailure();
+      ShowStatus(
+          ReplaceVar(ReplaceVar(ReplaceVar(Msg().HintWaiting, "%count%", std::to_string(wait)),
+                                "%url%", shownName),
+                     "%retry%", std::to_string(attempts)));
+      TellRetry(attempts, limit, wait);
+      Pause(static_cast<int64_t>(wait) * 1000);
     }
   } catch (const std::exception& e) {
     LogDetail(ClassName() + " " + ErrorText(e));
@@ -155,6 +164,23 @@ void TDownThread::RunAttempts(const std::string& shownName) {
   }
   Failed = !complete && !decided && !Aborted;
   ShowStatus("");
+}
+
+void TDownThread::NoteFailure(const std::exception& failure) {
+  LastError = failure.what();
+  verdict_ = TFailureVerdict::Judge(failure, std::time(nullptr));
+}
+
+int TDownThread::WaitAfterFailure() const {
+  if (verdict_.ResolverSilent) return std::min(errorWait_, TFailureVerdict::kResolverWait);
+  return verdict_.WaitSeconds >= 0 ? verdict_.WaitSeconds : errorWait_;
+}
+
+void TDownThread::TellRetry(int retry, int limit, int waitSeconds) {
+  // The end notice comes after it on the same queue: the thread is still there when it runs.
+  Tell([this, retry, limit, waitSeconds, reason = LastError] {
+    if (record_) record_->NoteRetry(retry, limit, waitSeconds, reason);
+  });
 }
 
 void TDownThread::OnMain(const std::function<void()>& fn) {

@@ -12,6 +12,7 @@
 
 #include "core/SObject.h"
 #include "engine/DownloadPart.h"
+#include "engine/RetryRule.h"
 
 class TCatSucker;
 class TSDownload;
@@ -113,9 +114,14 @@ class TDownThread : public TSObject {
   };
   // One try of the transfer, on the thread.
   virtual TAttemptEnd Attempt() = 0;
-  // Runs attempts until one completes, the retries run out or the thread is aborted, with the
-  // status texts for `shownName` and the pause of errorWait_ seconds between them; sets Failed.
+  // Runs attempts until one completes, fails for good (TFailureVerdict), the retries run out or
+  // the thread is aborted, with the status texts for `shownName` and the pause of errorWait_
+  // seconds (or the server's) between them; each retry is logged with its reason and told to
+  // the record. Sets Failed.
   void RunAttempts(const std::string& shownName);
+  // An attempt failed with `failure`: its reason becomes LastError, and the retry rule judges
+  // whether another attempt may mend it.
+  void NoteFailure(const std::exception& failure);
 
   // "Class: message", for the log.
   static std::string ErrorText(const std::exception& e);
@@ -137,6 +143,10 @@ class TDownThread : public TSObject {
   // Writes at position_ and moves it on; false when nothing may be written.
   bool Store(std::string_view data);
   void ReportProgress();
+  // The seconds before the next attempt, as the last failure asks.
+  int WaitAfterFailure() const;
+  // Main thread, through Tell: the record learns of the retry to come (retry > 0) or begun.
+  void TellRetry(int retry, int limit, int waitSeconds);
   // Main thread: the bytes written since the last report move the part and the record on.
   void TakeProgress();
 
@@ -144,6 +154,7 @@ class TDownThread : public TSObject {
   static constexpr auto kReportEvery = std::chrono::milliseconds(200);
 
   std::exception_ptr prepareError_;
+  TFailureVerdict verdict_;
   TCatSucker* const scheduler_;
   // The record's file; with writable_ and unreported_ guarded by writeMutex_, which a write
   // holds while in flight.

@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "core/StrUtils.h"
 #include "core/TextVars.h"
+#include "core/UrlPasswords.h"
 #include "core/XuXml.h"
 #include "engine/ClassCatSucker.h"
 #include "engine/ClassDownThread.h"
@@ -446,6 +447,26 @@ void TSDownload::FailOnFile(const std::system_error& error) {
   SetStatus(dsFailed);
 }
 
+void TSDownload::NoteRetry(int retry, int limit, int waitSeconds, const std::string& reason) {
+  if (retry == 0) {
+    NextRetry = 0;
+  } else {
+    // Parts retry on their own: the record shows the furthest along.
+    RetryCount = std::max(RetryCount, retry);
+    RetryLimit = limit;
+    RetryWait = waitSeconds;
+    NextRetry = Now() + waitSeconds / 86400.0;
+    ErrorText = reason;
+    std::string line = Msg().LogRetry;
+    line = ReplaceVar(line, "%retry%", std::to_string(retry));
+    line = ReplaceVar(line, "%count%", std::to_string(limit));
+    line = ReplaceVar(line, "%wait%", std::to_string(waitSeconds));
+    line = ReplaceVar(line, "%reason%", reason);
+    Sucker()->Log(ReplaceVar(line, "%url%", MaskUrlPasswords(Url)));
+  }
+  Changed();
+}
+
 void TSDownload::Stop() {
   Speed = 0;
   speed_.Stop();
@@ -464,6 +485,9 @@ void TSDownload::SetStatus(uint8_t status) {
     if (status != Status) {
       const uint8_t old = Status;
       Status = status;
+      NextRetry = 0;
+      // A new run: its retries count from none.
+      if (status == dsActive) RetryCount = RetryLimit = RetryWait = 0;
       const bool leaving =
           status == dsWaiting || status == dsPaused || status == dsCancelled || status == dsFailed;
       if (leaving && old == dsActive) {
@@ -495,7 +519,10 @@ void TSDownload::SetStatus(uint8_t status) {
       if (ended && Size == 0) SetSize(Progress);
       // A failed record the user removes has told its end already.
       const bool endedBefore = old == dsDone || old == dsCancelled || old == dsFailed;
-      if (ended && !endedBefore) sucker.LogDownload(EndMessage(status), *this);
+      if (ended && !endedBefore) {
+        // The normal log says why, whatever the protocol: the detail log is usually off.
+        sucker.LogDownload(EndMessage(status), *this, status == dsFailed ? ErrorText : "");
+      }
       if (Project) {
         // The project takes an ended record back: the notice goes first, while it is listed.
         sucker.DownloadChanged(*this);
@@ -541,6 +568,8 @@ bool TSDownload::LoadFromXml(const TXuXmlElem& elem) {
     SetUrl(children.ReadString("Url", ""));
     Login = children.ReadString("Login", "");
     Password = children.ReadString("Password", "");
+    ErrorText = children.ReadString("Error", "");
+    RetryCount = static_cast<int32_t>(props.ReadInt64("Retries", 0));
     FileClaimed = true;
     return true;
   } catch (...) {
@@ -564,6 +593,8 @@ TXuXmlElem& TSDownload::SaveToXml(TXuXmlElems& parent) const {
   elem.Elems().AddValue("Url", Url);
   if (!Login.empty()) elem.Elems().AddValue("Login", Login);
   if (!Password.empty()) elem.Elems().AddValue("Password", Password);
+  if (!ErrorText.empty()) elem.Elems().AddValue("Error", ErrorText);
+  if (RetryCount != 0) props.AddInt64("Retries", RetryCount);
   return elem;
 }
 

@@ -65,6 +65,12 @@ class TSDownload : public TSObject {
   bool FileClaimed = false;
   // Why the last transfer failed, in a few words ("404 Not Found", "connection refused").
   std::string ErrorText;
+  // The retries of the current run: how many were made, how many the settings allow, the wait
+  // before the next one and when it starts (0: none is waiting).
+  int32_t RetryCount = 0;
+  int32_t RetryLimit = 0;
+  int32_t RetryWait = 0;
+  double NextRetry = 0;
   // Never null nor replaced: the transfer threads write through it while it is open.
   const std::unique_ptr<TSOutputFile> Output = std::make_unique<TSOutputFile>();
   // Counted in its scheduler's ActiveCount: a record leaves the count exactly once, whether it
@@ -134,6 +140,9 @@ class TSDownload : public TSObject {
   // Ends an active download as failed because its file cannot take the bytes (full disk, I/O
   // error, size limit), with the system's reason; the part still counts those bytes missing.
   void FailOnFile(const std::system_error& error);
+  // From a transfer thread: retry number `retry` starts in `waitSeconds` after a failure for
+  // `reason` (logged), or, with `retry` 0, a retry has begun.
+  void NoteRetry(int retry, int limit, int waitSeconds, const std::string& reason);
 
   // Cuts the open file to `size` when it is longer (0: a transfer starts over from its first
   // byte); false when the file refused, the download then failed (FailOnFile).

@@ -329,7 +329,8 @@ void THttpClient::SkipBody(TBody kind, int timeoutMs, std::string* keep) {
 void THttpClient::Fail(TBody kind) {
   std::string body;
   SkipBody(kind, kErrorBodyTimeoutMs, &body);
-  throw EHttpError(reply_.StatusText(), reply_.Status(), std::move(body));
+  throw EHttpError(reply_.StatusText(), reply_.Status(), std::move(body),
+                   reply_.Header("Retry-After"));
 }
 
 void THttpClient::ThrowIfAborted() {

@@ -27,6 +27,19 @@ class EHopelessError : public ENetError {
   using ENetError::ENetError;
 };
 
+// The name server answered that the host's name does not exist.
+class ENameNotFound : public EHopelessError {
+ public:
+  using EHopelessError::EHopelessError;
+};
+
+// No name server answered for the host (none reachable, or none in time): a few quick tries
+// may still see one come back, hours of them will not.
+class EResolverSilent : public ENetError {
+ public:
+  using ENetError::ENetError;
+};
+
 // A URL whose scheme the client cannot fetch.
 class EUnsupportedProtocol : public EHopelessError {
  public:
@@ -42,9 +55,10 @@ class ECertificateError : public EHopelessError {
 // An HTTP reply that ends the request: the text is the status and its reason phrase.
 class EHttpError : public ENetError {
  public:
-  EHttpError(const std::string& text, int status, std::string body)
-      : ENetError(text), Status(status), Body(std::move(body)) {}
+  EHttpError(const std::string& text, int status, std::string body, std::string retryAfter = {})
+      : ENetError(text), Status(status), Body(std::move(body)), RetryAfter(std::move(retryAfter)) {}
 
-  int Status;        // -1 when no reply line was read
-  std::string Body;  // the error page, as far as it arrived
+  int Status;              // -1 when no reply line was read
+  std::string Body;        // the error page, as far as it arrived
+  std::string RetryAfter;  // the reply's Retry-After header, as sent
 };

@@ -3,6 +3,7 @@
 #include "core/ClassSucker.h"
 #include "core/DateTime.h"
 #include "core/UrlPasswords.h"
+#include "engine/DownloadReason.h"
 
 namespace remote {
 
@@ -118,7 +119,11 @@ std::vector<TRowList> DownloadRows(const TSucker& sucker) {
                       {"DOWNLOAD_SPEED", std::to_string(download.GetSpeed())},
                       {"DOWNLOAD_LEFT", download.GetTimeLeft()},
                       {"DOWNLOAD_PROJECT", download.Project ? download.Project->Name : ""},
-                      {"DOWNLOAD_URL", MaskUrlPasswords(download.Url)}});
+                      {"DOWNLOAD_URL", MaskUrlPasswords(download.Url)},
+                      {"DOWNLOAD_REASON", MaskUrlPasswords(DownloadReason(download))},
+                      {"DOWNLOAD_ERROR", MaskUrlPasswords(download.ErrorText)},
+                      {"DOWNLOAD_RETRIES", std::to_string(download.RetryCount)},
+                      {"DOWNLOAD_NEXTRETRY", NextRetryTime(download)}});
     } catch (const std::exception&) {
       // One record that cannot be shown does not hide the others.
     }

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/TextVars.h"
 #include "engine/ClassDownload.h"
+#include "engine/DownloadReason.h"
 #include "project/ClassProject.h"
 #include "ui/ListDelegate.h"
 #include "ui/ReportList.h"
@@ -49,7 +50,7 @@ void TDownloadList::Update(TSDownload& download) {
     row->setIcon(0, icons_[static_cast<size_t>(state)]);
   }
   const int percent = download.GetPercent();
-  const QStringList cells{
+  QStringList cells{
       Text(download.Name),
       Text(TSucker::FormatSize(download.Size)),
       QString::number(percent) + QLatin1Char('%'),
@@ -57,7 +58,10 @@ void TDownloadList::Update(TSDownload& download) {
       Text(download.GetTimeLeft()),
       download.Project ? Text(download.Project->Name) : QString(),
       Text(download.Url),
+      Text(DownloadReason(download)),
   };
+  // The news list has no URL column.
+  if (columnCount() < cells.size() + 1) cells.removeAt(kUrlCell);
   for (int i = 0; i < static_cast<int>(cells.size()) && i + 1 < columnCount(); ++i) {
     if (i + 1 == kProgressColumn && row->text(kProgressColumn) != cells[i]) {
       row->setData(kProgressColumn, Qt::UserRole, percent);
@@ -107,5 +111,8 @@ QString TDownloadList::Hint(const QTreeWidgetItem& row) const {
   text = ReplaceVar(text, "%size%", row.text(2).toStdString());
   text = ReplaceVar(text, "%done%", TSucker::FormatSize(download->Progress));
   text = ReplaceVar(text, "%speed%", row.text(4).toStdString());
+  // The status column may be out of sight: the hint says why too.
+  const std::string reason = DownloadReason(*download);
+  if (!reason.empty()) text += "\r\n" + reason;
   return Text(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }

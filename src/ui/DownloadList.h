@@ -15,10 +15,13 @@ class TListDelegate;
 
 // One protocol's download list: a row per download, kept by the controller's change hook.
 // Columns: the state icon, the name, size, progress (drawn as a bar), speed, time left,
-// project and, except for news, the URL.
+// project, except for news the URL, and last the status: why the row failed or which retry it
+// waits for (added last, so the widths stored for the earlier columns still fit).
 class TDownloadList : public QTreeWidget {
  public:
   static constexpr int kProgressColumn = 3;
+  // The URL's place among the cells after the state icon.
+  static constexpr int kUrlCell = 6;
   // The state strip index of a row, in column 0.
   static constexpr int kStateRole = Qt::UserRole + 1;
   // The download's identifier, in column 0.

@@ -92,9 +92,9 @@ QString Text(const std::string& text) {
 }
 
 QStringList DownloadColumns() {
-  return {QStringLiteral("File"),  QStringLiteral("Size"), QStringLiteral("Progress"),
-          QStringLiteral("Speed"), QStringLiteral("Left"), QStringLiteral("Project"),
-          QStringLiteral("URL")};
+  return {QStringLiteral("File"),  QStringLiteral("Size"),  QStringLiteral("Progress"),
+          QStringLiteral("Speed"), QStringLiteral("Left"),  QStringLiteral("Project"),
+          QStringLiteral("URL"),   QStringLiteral("Status")};
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ void TfoMain::BuildPages() {
   httpList_ = new TDownloadList(QStringLiteral("HttpList"), DownloadColumns(), pages_);
   ftpList_ = new TDownloadList(QStringLiteral("FtpList"), DownloadColumns(), pages_);
   QStringList news = DownloadColumns();
-  news.removeLast();
+  news.removeAt(TDownloadList::kUrlCell);
   news.first() = QStringLiteral("Message");
   nntpList_ = new TDownloadList(QStringLiteral("NntpList"), news, pages_);
 

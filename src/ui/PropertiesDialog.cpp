@@ -36,6 +36,17 @@ TfoDownloadProperties::TfoDownloadProperties(const TSDownload& download, QWidget
       ->setEnabled(inProject);
   ReadOnlyField(*form, "LevelOut", QStringLiteral("Level Out"), level(origin.LevelOut))
       ->setEnabled(inProject);
+  ReadOnlyField(*form, "Error", QStringLiteral("Last error"), download.ErrorText);
+  const std::string retries =
+      download.RetryLimit > 0
+          ? std::to_string(download.RetryCount) + " / " + std::to_string(download.RetryLimit)
+          : std::to_string(download.RetryCount);
+  ReadOnlyField(*form, "Retries", QStringLiteral("Retries"), retries);
+  if (download.NextRetry != 0) {
+    ReadOnlyDate(*form, "NextRetry", QStringLiteral("Next retry"), download.NextRetry);
+  } else {
+    ReadOnlyField(*form, "NextRetry", QStringLiteral("Next retry"), "")->setEnabled(false);
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   form->addRow(buttons);

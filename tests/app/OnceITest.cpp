@@ -83,6 +83,26 @@ TEST_F(OnceTest, DownloadsAndReportsEachFailure) {
   EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
 }
 
+// Each retry is one line with its wait and reason; a name that does not exist is not retried.
+TEST_F(OnceTest, RetriesArePrintedAndAMissingNameFailsAtOnce) {
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n <RetryDownload>3</RetryDownload>\r\n"
+                " <ErrorWait>0</ErrorWait>\r\n</Options>\r\n");
+  EXPECT_EQ(Once({"http://127.0.0.1:1/refused.bin", "http://no-such-host.invalid/x.bin"}), 1);
+  const std::string said = ReadFileText(output);
+  for (const char* retry : {"1", "2"}) {
+    EXPECT_NE(said.find(std::string("retry ") + retry +
+                        " of 2 in 0 s http://127.0.0.1:1/refused.bin: connection refused\n"),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_NE(said.find("http://no-such-host.invalid/x.bin: name not found: no-such-host.invalid"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("retry 1 of 2 in 0 s http://no-such-host.invalid"), std::string::npos)
+      << said;
+}
+
 // The user's folder is taken as it is, whatever its letters; a server's name keeps its letters.
 TEST_F(OnceTest, ForeignFolderAndServerNamesKeepTheirLetters) {
   downloads = dir.path() + "/Загрузки";

@@ -125,6 +125,8 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "LogDownAdd",
                                         "LogDownEnd",
                                         "LogDownFailed",
+                                        "LogRetry",
+                                        "StatusRetry",
                                         "LogDownCancel",
                                         "LogStart",
                                         "LogStop",
@@ -189,8 +191,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 168);
-  ASSERT_EQ(kKeys.size(), 168u);
+  ASSERT_EQ(table.Count(), 170);
+  ASSERT_EQ(kKeys.size(), 170u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -201,8 +203,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 168u) << "two keys share one text";
-  EXPECT_THROW(table.Key(168), std::out_of_range);
+  EXPECT_EQ(variables.size(), 170u) << "two keys share one text";
+  EXPECT_THROW(table.Key(170), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);

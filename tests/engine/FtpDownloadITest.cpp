@@ -216,19 +216,20 @@ TEST_F(FtpDownloadTest, ExpansionStopsAtTheDepthLimit) {
   EXPECT_EQ(added.count(deepest + "d32/"), 0u);
 }
 
-TEST_F(FtpDownloadTest, MissingFileFailsAtTheFirst550) {
+TEST_F(FtpDownloadTest, MissingFileAndRefusedLoginFailAtTheFirstReply) {
   UseOptions(" <FtpRetry>5</FtpRetry>\r\n");
   EXPECT_EQ(Download(server.Url("/none.bin")), dsFailed);
   EXPECT_NE(error.find("550"), std::string::npos) << error;
   EXPECT_EQ(Count(server.Log(), "\"RETR none.bin\""), 1);
   EXPECT_FALSE(fs::exists(DownloadDir() + "none.bin"));
-  // A refused login is retried: it may be a server that is full for the moment.
-  UseOptions(" <FtpRetry>1</FtpRetry>\r\n");
+  // A refused login (530) is not tried again: the same password fares no better, and repeated
+  // wrong logins get accounts locked. A full server says 421.
   const std::string url = server.UserUrl("/x.bin");
   EXPECT_EQ(Download(url.substr(0, url.find(':', 6)) + ":wrong" + url.substr(url.find('@'))),
             dsFailed);
   EXPECT_EQ(error, "login refused: 530 Login incorrect.");
-  EXPECT_EQ(Count(server.Log(), "FAIL LOGIN"), 2);
+  EXPECT_EQ(Count(server.Log(), "FAIL LOGIN"), 1);
+  EXPECT_EQ(Log().find("Retry "), std::string::npos) << Log();
 }
 
 TEST_F(FtpDownloadTest, StoppedDownloadResumesWhereItStopped) {

@@ -41,8 +41,10 @@ class ProjectDownloadsTest : public SuckerFixture {
   }
 
   // How often the log has the line "DOWNLOAD: <word> <url>".
+  // A failed download's line ends with its reason.
   int Lines(const std::string& word, const std::string& url) const {
-    return Occurrences(Log(), "] DOWNLOAD: " + word + " " + url + "\r\n");
+    const std::string line = "] DOWNLOAD: " + word + " " + url;
+    return Occurrences(Log(), line + "\r\n") + Occurrences(Log(), line + ": ");
   }
 
   // The connection numbers nginx logged for requests of paths starting with `prefix`, once
@@ -95,6 +97,8 @@ TEST_F(ProjectDownloadsTest, EndLinesSayHowEachDownloadEnded) {
       {missing, 0, 1, 0},
       {cancelled, 0, 0, 1},
   };
+  EXPECT_EQ(Occurrences(Log(), "] DOWNLOAD: Failed " + missing + ": 404 Not Found\r\n"), 1)
+      << Log();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(Lines("Downloading", c.url), 1) << Log();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/ClassDownload.h"
 #include "support/SuckerFixture.h"
 
 namespace {
@@ -44,6 +45,26 @@ TEST_F(RemoteRowsTest, UrlPasswordsAreMasked) {
     EXPECT_EQ(Value(history[1 - i], "HISTORY_URL"), cases[i].shown);
     EXPECT_EQ(Value(downloads[i], "DOWNLOAD_NAME").find("ss"), std::string::npos);
   }
+}
+
+// A row says why it failed, or which retry it waits for and why.
+TEST_F(RemoteRowsTest, RowsShowTheirReasonAndRetries) {
+  TSDownload* failed = sucker->AddDownload("http://127.0.0.1:1/failed.bin");
+  TSDownload* retrying = sucker->AddDownload("http://127.0.0.1:1/retrying.bin");
+  ASSERT_TRUE(failed && retrying);
+  failed->ErrorText = "404 Not Found";
+  failed->SetStatus(dsFailed);
+  retrying->NoteRetry(3, 199, 30, "connection refused");
+  const std::vector<remote::TRowList> rows = remote::DownloadRows(*sucker);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Value(rows[0], "DOWNLOAD_REASON"), "404 Not Found");
+  EXPECT_EQ(Value(rows[0], "DOWNLOAD_NEXTRETRY"), "");
+  const std::string reason = Value(rows[1], "DOWNLOAD_REASON");
+  EXPECT_EQ(reason.rfind("Retry 3 of 199 at ", 0), 0u) << reason;
+  EXPECT_NE(reason.find(": connection refused"), std::string::npos) << reason;
+  EXPECT_EQ(Value(rows[1], "DOWNLOAD_RETRIES"), "3");
+  EXPECT_EQ(Value(rows[1], "DOWNLOAD_NEXTRETRY").size(), 8u);
+  EXPECT_EQ(Value(rows[1], "DOWNLOAD_ERROR"), "connection refused");
 }
 
 }  // namespace

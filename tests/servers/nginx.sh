@@ -81,6 +81,9 @@ location /slowchunked/ { alias $DIR/www/files/; ssi on; ssi_types *; limit_rate 
 location /norange/ { alias $DIR/www/files/; max_ranges 0; }
 location = /empty { return 204; }
 location = /unavailable { return 503; }
+location = /status/403 { return 403; }
+location = /status/503 { return 503; }
+location = /status/429 { add_header Retry-After 1 always; return 429; }
 location /named/ { alias $DIR/www/files/; add_header Content-Disposition 'attachment; filename="suggested name.txt"'; }
 location /named-utf8/ { alias $DIR/www/files/; add_header Content-Disposition "attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.pdf"; }
 location = /redirect-to-https { return 302 https://127.0.0.1:$tls_port/files/big.bin; }

@@ -127,8 +127,9 @@ TEST_F(FormMainTest, CellsShowSizeProgressAndEachProtocolHasItsList) {
   EXPECT_EQ(window->HttpList().Row(ftp->Id), nullptr);
   TSDownload* news = Add("news://127.0.0.1:1/alt.test/");
   EXPECT_NE(window->NntpList().Row(news->Id), nullptr);
-  // The news list has no URL column.
-  EXPECT_EQ(window->NntpList().columnCount(), 7);
+  // The news list has no URL column; the status column is last in each.
+  EXPECT_EQ(window->NntpList().columnCount(), 8);
+  EXPECT_EQ(window->HttpList().columnCount(), 9);
 }
 
 TEST_F(FormMainTest, CancelAsksOnlyWhenConfDownIsOn) {
