@@ -439,8 +439,9 @@ bool TSDownload::PublishFile() {
     return fail("size differs: " + std::to_string(length) + " of " + std::to_string(Size) +
                 " bytes");
   }
-  // An update replaces the copy it was asked to check; a project owns the names of its site.
-  if (UpdateReference != 0 || Project) {
+  // An update replaces the copy it was asked to check, a project owns the names of its site,
+  // and a user who turned collisions off asked for files to be written over.
+  if (UpdateReference != 0 || Project || !Sucker()->Options.AvoidCollisions) {
     if (std::rename(part.c_str(), Filename.c_str()) == 0) return true;
     return fail("cannot name the file " + Filename + ": " + std::strerror(errno));
   }

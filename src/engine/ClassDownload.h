@@ -149,8 +149,9 @@ class TSDownload : public TSObject {
   // name, so an unfinished file never passes for a whole one.
   std::string PartPath() const { return Filename + kPartSuffix; }
   // Gives the finished file its final name: never over a file that appeared meanwhile (a
-  // "Copy (n) of" name then), except the record's own copy that an update replaces. False
-  // when the size is wrong or the name cannot be given; the download has then failed.
+  // "Copy (n) of" name then), except the copy an update replaces, a project's own file, or
+  // with AvoidCollisions off. False when the size is wrong or the name cannot be given; the
+  // download has then failed.
   bool PublishFile();
   // Removes the partial file: nothing arrived, or the user let it go.
   void DeletePartFile();
