@@ -974,12 +974,13 @@ void TSucker::StartDownloads(const std::vector<TSDownload*>& downloads) {
   KickSchedulers();
 }
 
-void TSucker::CancelDownloads(const std::vector<TSDownload*>& downloads) {
+void TSucker::CancelDownloads(const std::vector<TSDownload*>& downloads, bool deletePartFiles) {
   bulkChange_ = true;
   for (TSDownload* d : downloads) {
     // A cancelled record leaves its list through the finished handling; one that is still
     // listed afterwards (already failed, say) is released here.
     d->SetStatus(dsCancelled);
+    if (deletePartFiles) d->DeletePartFile();
     TCatSucker& scheduler = d->Scheduler();
     if (scheduler.Downloads.FindById(d->Id)) {
       std::unique_ptr<TSDownload> owned = scheduler.RemoveById(d->Id);

@@ -134,7 +134,8 @@ class TSucker {
   // The user's commands on a selection of records.
   void PauseDownloads(const std::vector<TSDownload*>& downloads);
   void StartDownloads(const std::vector<TSDownload*>& downloads);
-  void CancelDownloads(const std::vector<TSDownload*>& downloads);
+  // `deletePartFiles`: their partial files go too, else what arrived stays.
+  void CancelDownloads(const std::vector<TSDownload*>& downloads, bool deletePartFiles = false);
 
   // --- transfer meter
   void AddTransferred(int64_t bytes);

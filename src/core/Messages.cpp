@@ -133,6 +133,8 @@ void TSMessages::RegisterAll(TVnVarClass& table) {
   table.Register("PropLimitItems", &PropLimitItems);
   table.Register("PropLimitNoItem", &PropLimitNoItem);
   table.Register("ConfDelete", &ConfDelete);
+  table.Register("ConfCancel", &ConfCancel);
+  table.Register("ConfCancelDelete", &ConfCancelDelete);
   table.Register("ConfAdd", &ConfAdd);
   table.Register("ConfHistory", &ConfHistory);
   table.Register("HttpValOn", &HttpValOn);

@@ -175,6 +175,10 @@ struct TSMessages {
   std::string PropLimitItems = "Maximum items count reached, please refine your search.";
   std::string PropLimitNoItem = "No item found";
   std::string ConfDelete = "Do you really want to DELETE the selected item(s)?";
+  std::string ConfCancel =
+      "Cancel the selected download(s)? They leave the list; what arrived so far stays in the "
+      "partial file (.part) unless you delete it.";
+  std::string ConfCancelDelete = "Also delete the partial file";
   std::string ConfAdd =
       "You are going to add %d downloads, do you really want to download so much files?";
   std::string ConfHistory = "Do you really want to CLEAR the history?";

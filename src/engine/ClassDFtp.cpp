@@ -130,6 +130,7 @@ void TSDFtp::ThreadDone(TDownThread& thread) {
   if (state == TPartsState::AllIn) {
     if (!CutOutputToDownload()) return;
     Output->Close();
+    if (!PublishFile()) return;
     // Every write moved the file's date: give it the server's once the bytes are all in.
     if (!IsDirectory() && Sucker()->Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
     SetStatus(dsDone);

@@ -92,7 +92,8 @@ bool TSDHttp::RedirectedInProject(const std::string& location) {
     RedirectTarget.clear();
     return false;
   }
-  if (Output) Output->Close();
+  // The project writes its own page for the redirect under the final name.
+  DeletePartFile();
   SetStatus(dsDone);
   return true;
 }
@@ -104,6 +105,8 @@ void TSDHttp::HandOver(const std::string& location) {
     SetStatus(dsFailed);
     return;
   }
+  // Another record fetches it: this one wrote nothing.
+  DeletePartFile();
   Terminate(dsDone);
   sucker.KickSchedulers();
 }
@@ -213,6 +216,7 @@ void TSDHttp::Terminate(uint8_t status) {
   Sucker()->Log("HTTP Terminate : " + Url, true);
   if (status == dsDone && !CutOutputToDownload()) return;
   Output->Close();
+  if (status == dsDone && !PublishFile()) return;
   // Every write moved the file's date: give it the server's date once the bytes are all in.
   if (status == dsDone && Sucker()->Options.RetrieveDate) SetFileTime(Filename, RemoteDate);
   SetStatus(status);
@@ -224,8 +228,7 @@ void TSDHttp::RedirectLocal(const std::string& location) {
   Sucker()->Log("HTTP Redirect : " + location, true);
   // A project's file keeps the name of the URL it was queued as, under the project's folder.
   if (Project) return;
-  if (Output) Output->Close();
-  if (FileExists(Filename)) ::unlink(Filename.c_str());
+  DeletePartFile();
   Filename.clear();
   Filename = UrlToFile(location);
   Name = FileNamePart(Filename);
@@ -241,12 +244,16 @@ void TSDHttp::ApplySuggestedName(const std::string& name) {
   if (name.empty() || nameSuggested_ || IsNameOrCopyOf(FileNamePart(Filename), name)) return;
   const std::string dir = DirectoryPart(Filename);
   std::string target = dir + name;
-  for (int n = 1; FileExists(target) && n < 10000; ++n) target = CopyName(dir, n, name);
-  if (FileExists(target)) return;
+  for (int n = 1; NameTaken(target) && n < 10000; ++n) target = CopyName(dir, n, name);
+  if (NameTaken(target)) return;
   // link() fails rather than replace an existing name, where rename() would not.
-  if (::link(Filename.c_str(), target.c_str()) != 0) return;
-  ::unlink(Filename.c_str());
+  const std::string oldPart = PartPath();
+  if (::link(oldPart.c_str(), (target + kPartSuffix).c_str()) != 0) return;
   Filename = target;
+  // The list names the new file before the old name goes: a kill between the two leaves the
+  // list pointing at the bytes.
+  Sucker()->SaveNow();
+  ::unlink(oldPart.c_str());
   nameSuggested_ = true;
   SetName(FileNamePart(target));
 }

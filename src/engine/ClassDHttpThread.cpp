@@ -116,6 +116,7 @@ void TSDHttpThread::Prepare() {
   if (!record_ || !part_) return;
   TSucker& sucker = *Sucker();
   fileName_ = record_->Filename;
+  partPath_ = record_->PartPath();
   url_ = UnescapeAmp(record_->Url);
   bufferSize_ = sucker.WebScheduler.ReceiveBufferSize(static_cast<int>(sucker.Options.HttpSplit));
   // The option counts every attempt, the first included.
@@ -141,7 +142,7 @@ void TSDHttpThread::Execute() {
   // A crawl's page is parsed here while its file is at hand, not on the main thread.
   if (findLinks_ && wholeFile_ && !Failed && !Aborted && RedirectTarget.empty() && !NotFound &&
       !RangesIgnored) {
-    FoundLinks = TSHLinks::Find(fileName_, position_);
+    FoundLinks = TSHLinks::Find(partPath_, position_);
   }
 }
 
@@ -163,7 +164,7 @@ TSDHttpThread::TJudged TSDHttpThread::Judge() {
     end_ = part.Length > 0 ? part.Start + part.Length : 0;
     resumable_ = record->Resumable;
     judged = end_ > 0 && end_ < record->Size ? TJudged::OwnRange : TJudged::Go;
-    wholeFile_ = judged == TJudged::Go && part.Start == 0 && fileName_ == record->Filename;
+    wholeFile_ = judged == TJudged::Go && part.Start == 0 && partPath_ == record->PartPath();
   });
   return judged;
 }

@@ -72,6 +72,8 @@ class TSDHttpThread : public TDownThread {
   std::unique_ptr<THttpClient> client_;
   std::string url_;
   std::string fileName_;
+  // Where the bytes are written until the download is done.
+  std::string partPath_;
   int bufferSize_ = 8192;
   int64_t start_ = 0;  // where the part started: a stream without ranges restarts there
   // Set as the thread is launched: its download belongs to a project that follows links.

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "core/ClassSucker.h"
@@ -77,6 +79,10 @@ const char* StatusWord(uint8_t status) {
 std::string FileNamePart(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool NameTaken(const std::string& path) {
+  return FileExists(path) || FileExists(path + TSDownload::kPartSuffix);
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -267,8 +273,9 @@ void TSDownload::SetRemoteDate(double date) {
     updateNewer_ = true;
   }
   if (Sucker()->Options.RetrieveDate) {
-    bool set = Output && Output->IsOpen() ? Output->SetTime(date) : SetFileTime(Filename, date);
-    if (!set) SetFileTime(Filename, date);
+    const std::string path = FileExists(PartPath()) ? PartPath() : Filename;
+    bool set = Output && Output->IsOpen() ? Output->SetTime(date) : SetFileTime(path, date);
+    if (!set) SetFileTime(path, date);
   }
   if (Project && Status == dsActive && !Project->DateAccepted(date)) {
     Sucker()->Log("Date refused by the project: " + Url, true);
@@ -328,7 +335,7 @@ std::string TSDownload::NextCopyName(int& n) {
   sucker.Options.AvoidCollisions = avoid;
   const std::string dir = DirectoryPart(path);
   const std::string name = FileNamePart(path);
-  while (FileExists(CopyName(dir, n + 1, name))) ++n;
+  while (NameTaken(CopyName(dir, n + 1, name))) ++n;
   return CopyName(dir, n + 1, name);
 }
 
@@ -342,13 +349,14 @@ void TSDownload::OpenOutput() {
   if (IsNews()) FileClaimed = true;
   const std::string first = Filename;
   Output->Close();
+  AdoptOldPartial();
   // The name goes on record before the file exists: after a kill the record finds its own file
   // again instead of taking it for someone else's. A project's records are in its own file,
   // not in the lists.
   const auto create = [&] {
     if (!Project) sucker.SaveNow();
     try {
-      Output->Open(OutputFolder(), Filename, TSOutputFile::TOpenMode::Create);
+      Output->Open(OutputFolder(), PartPath(), TSOutputFile::TOpenMode::Create);
     } catch (const std::system_error& e) {
       // The folder is made when it is missing (never made, or removed since).
       if (e.code() != std::errc::no_such_file_or_directory || DirectoryPart(Filename).empty()) {
@@ -356,28 +364,28 @@ void TSDownload::OpenOutput() {
       }
       bool made = false;
       platform::MakeFoldersBelow(OutputFolder(), DirectoryPart(Filename), made);
-      Output->Open(OutputFolder(), Filename, TSOutputFile::TOpenMode::Create);
+      Output->Open(OutputFolder(), PartPath(), TSOutputFile::TOpenMode::Create);
     }
   };
   for (int n = 0; n < 200; ++n) {
     try {
-      const bool existed = FileExists(Filename);
-      if (existed) {
-        if (IsLink(Filename)) {
-          sucker.Log("DOWNLOAD A symbolic link stands at " + Filename + ": another name is taken");
-          Filename = NextCopyName(n);
-        } else if (sucker.Options.AvoidCollisions && !FileClaimed) {
-          Filename = NextCopyName(n);
-        } else if (FileReadOnly(Filename)) {
-          Filename = CopyName(DirectoryPart(first), n + 1, FileNamePart(first));
-        }
+      // A file under the final name is judged when the download is done; a record that owns
+      // the name (FileClaimed) goes on with its own partial file.
+      const bool existed = FileExists(PartPath());
+      if (existed && IsLink(PartPath())) {
+        sucker.Log("DOWNLOAD A symbolic link stands at " + PartPath() + ": another name is taken");
+        Filename = NextCopyName(n);
+      } else if (NameTaken(Filename) && sucker.Options.AvoidCollisions && !FileClaimed) {
+        Filename = NextCopyName(n);
+      } else if (existed && FileReadOnly(PartPath())) {
+        Filename = CopyName(DirectoryPart(first), n + 1, FileNamePart(first));
       }
       try {
-        if (FileExists(Filename)) {
+        if (FileExists(PartPath())) {
           // The record's own file resumes; any other is written over from its start, so none
           // of its old bytes stays behind a shorter download.
           Output->Open(
-              OutputFolder(), Filename,
+              OutputFolder(), PartPath(),
               FileClaimed ? TSOutputFile::TOpenMode::Resume : TSOutputFile::TOpenMode::Replace);
           if (!FileClaimed) Progress = 0;
         } else {
@@ -390,7 +398,7 @@ void TSDownload::OpenOutput() {
         // name. A folder on the way that cannot be used goes to the plain name below.
         const bool taken =
             e.code() == std::errc::file_exists ||
-            (e.code() == std::errc::too_many_symbolic_link_levels && IsLink(Filename));
+            (e.code() == std::errc::too_many_symbolic_link_levels && IsLink(PartPath()));
         if (!existed && !taken) throw;
         Filename = NextCopyName(n);
       }
@@ -403,7 +411,67 @@ void TSDownload::OpenOutput() {
   }
   if (!IsNews()) Name = FileNamePart(Filename);
   FileClaimed = true;
-  sucker.Log("DOWNLOAD Output Opened for: " + Url + " as " + Filename, true);
+  sucker.Log("DOWNLOAD Output Opened for: " + Url + " as " + PartPath(), true);
+}
+
+void TSDownload::AdoptOldPartial() {
+  // The user's own copy of a Check for Update record stays where it is.
+  if (!partNamed_ && FileClaimed && UpdateReference == 0 && !FileExists(PartPath()) &&
+      FileExists(Filename) && !IsLink(Filename)) {
+    if (platform::RenameNoReplace(Filename, PartPath()) == platform::RenameResult::Moved) {
+      Sucker()->Log("DOWNLOAD Partial file of an earlier version moved to " + PartPath(), true);
+    }
+  }
+  partNamed_ = true;
+}
+
+bool TSDownload::PublishFile() {
+  const std::string part = PartPath();
+  // Nothing was written (a directory listing, a redirect): nothing to name.
+  if (!FileExists(part)) return true;
+  const int64_t length = FileLength(part);
+  const auto fail = [&](const std::string& why) {
+    ErrorText = why;
+    Sucker()->Log("DOWNLOAD " + Url + ": " + why);
+    SetStatus(dsFailed);
+    return false;
+  };
+  if (Size > 0 && length != Size) {
+    return fail("size differs: " + std::to_string(length) + " of " + std::to_string(Size) +
+                " bytes");
+  }
+  // An update replaces the copy it was asked to check, a project owns the names of its site,
+  // and a user who turned collisions off asked for files to be written over.
+  if (UpdateReference != 0 || Project || !Sucker()->Options.AvoidCollisions) {
+    if (std::rename(part.c_str(), Filename.c_str()) == 0) return true;
+    return fail("cannot name the file " + Filename + ": " + std::strerror(errno));
+  }
+  const std::string dir = DirectoryPart(Filename);
+  const std::string name = FileNamePart(Filename);
+  for (int n = 0; n < 10000; ++n) {
+    const std::string target = n == 0 ? Filename : CopyName(dir, n, name);
+    // Another download's partial file holds that copy name.
+    if (n > 0 && FileExists(target + kPartSuffix)) continue;
+    switch (platform::RenameNoReplace(part, target)) {
+      case platform::RenameResult::Moved:
+        if (target != Filename) {
+          Sucker()->Log("DOWNLOAD " + Filename + " appeared meanwhile: saved as " + target);
+          Filename = target;
+          if (!IsNews()) SetName(FileNamePart(target));
+        }
+        return true;
+      case platform::RenameResult::Exists:
+        continue;
+      default:
+        return fail("cannot name the file " + target + ": " + std::strerror(errno));
+    }
+  }
+  return fail("no free name for " + Filename);
+}
+
+void TSDownload::DeletePartFile() {
+  if (Output) Output->Close();
+  if (FileExists(PartPath())) ::unlink(PartPath().c_str());
 }
 
 // ---------------------------------------------------------------- writing
@@ -493,23 +561,9 @@ void TSDownload::SetStatus(uint8_t status) {
       if (leaving && old == dsActive) {
         Stop();
         Scheduler().Uncount(*this);
-        const bool ending = status == dsCancelled || status == dsFailed;
-        if (ending && Progress == 0 && MayTouchFile() &&
-            (UpdateReference == 0 || FileLength(Filename) <= 0)) {
-          if (FileExists(Filename)) ::unlink(Filename.c_str());
-        }
-        if (status == dsCancelled && FileExists(Filename) && UpdateReference == 0) {
-          // Keep what arrived, under a name that says it is not the whole file; a file the
-          // user already has under that name is never replaced.
-          const std::string name = FileNamePart(Filename);
-          const auto dot = name.rfind('.');
-          const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-          const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-          const std::string target = DirectoryPart(Filename) + stem + Msg().Rejected + ext;
-          if (platform::RenameNoReplace(Filename, target) == platform::RenameResult::Moved) {
-            Filename = target;
-          }
-        }
+        // A download that wrote nothing leaves no file; what arrived stays in the partial
+        // file, which only this record ever writes.
+        if (Progress == 0) DeletePartFile();
       }
       if (status == dsFailed) {
         sucker.Hint(ReplaceVar(Msg().HintFailed, "%url%", Url));
@@ -571,6 +625,7 @@ bool TSDownload::LoadFromXml(const TXuXmlElem& elem) {
     ErrorText = children.ReadString("Error", "");
     RetryCount = static_cast<int32_t>(props.ReadInt64("Retries", 0));
     FileClaimed = true;
+    partNamed_ = props.ReadBool("PartFile", false);
     return true;
   } catch (...) {
     return false;
@@ -589,6 +644,8 @@ TXuXmlElem& TSDownload::SaveToXml(TXuXmlElems& parent) const {
   if (RoundRobin != 0) props.AddInt64("RoundRobin", RoundRobin);
   props.Add("StartPoint", StartPoint);
   if (!Resumable) props.AddBool("Resumable", false);
+  // The bytes are in the partial file: earlier lists had them under the final name.
+  if (partNamed_) props.AddBool("PartFile", true);
   elem.Elems().AddValue("Filename", Filename);
   elem.Elems().AddValue("Url", Url);
   if (!Login.empty()) elem.Elems().AddValue("Login", Login);
@@ -606,10 +663,10 @@ std::string TSDownload::LocalPath(const std::string& logPrefix, const std::strin
   std::string name = TSUtils::StripIllegalChars(fileName);
   if (name.empty() && !fileName.empty()) name = "IllegalName.dat";
   std::string path = dir + name;
-  if (avoidCollision && sucker.Options.AvoidCollisions && FileExists(path)) {
+  if (avoidCollision && sucker.Options.AvoidCollisions && NameTaken(path)) {
     for (int n = 1;; ++n) {
       const std::string copy = CopyName(dir, n, name);
-      if (!FileExists(copy)) {
+      if (!NameTaken(copy)) {
         path = copy;
         break;
       }

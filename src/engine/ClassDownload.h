@@ -154,9 +154,21 @@ class TSDownload : public TSObject {
   void EndUpdate();
   void SetName(const std::string& name);
   void OpenOutput();
+  // Where the bytes live until the download is done and its size verified: beside the final
+  // name, so an unfinished file never passes for a whole one.
+  std::string PartPath() const { return Filename + kPartSuffix; }
+  // Gives the finished file its final name: never over a file that appeared meanwhile (a
+  // "Copy (n) of" name then), except the copy an update replaces, a project's own file, or
+  // with AvoidCollisions off. False when the size is wrong or the name cannot be given; the
+  // download has then failed.
+  bool PublishFile();
+  // Removes the partial file: nothing arrived, or the user let it go.
+  void DeletePartFile();
   // A Check for Update record (UpdateReference set) holds the user's own copy in Filename: it
   // is opened, resized or deleted only once the server's date is known to be newer.
   bool MayTouchFile() const { return UpdateReference == 0 || updateNewer_; }
+
+  static constexpr const char* kPartSuffix = ".part";
 
   // One step up the priority ladder; the top and unknown values stay.
   static uint16_t NextPriority(uint16_t priority);
@@ -187,6 +199,9 @@ class TSDownload : public TSObject {
   using Clock = std::chrono::steady_clock;
 
   std::string NextCopyName(int& n);
+  // Lists of earlier versions kept the bytes under the final name: they move to the partial
+  // name before the file is opened again.
+  void AdoptOldPartial();
   // The folder the user chose for this file: no symbolic link below it is followed.
   std::string OutputFolder() const;
   void EnsureDirectory();
@@ -196,6 +211,8 @@ class TSDownload : public TSObject {
   TSpeedMeter speed_{TSpeedMeter::kTransferSpan, TSpeedMeter::kTransferRestart};
   bool updating_ = false;
   bool updateNewer_ = false;
+  // False for a record of a list saved before partial files had a name of their own.
+  bool partNamed_ = true;
   int32_t lastTimeLeft_ = 0;
   std::string timeLeftText_;
   Clock::time_point timeLeftTime_{};
@@ -209,5 +226,7 @@ std::string FileNamePart(const std::string& path);
 std::string CopyName(const std::string& dir, int n, const std::string& name);
 // Whether `fileName` is `name` itself or one of its "Copy (n) of" names.
 bool IsNameOrCopyOf(const std::string& fileName, const std::string& name);
+// Whether a file, or the partial file of a download to that name, takes the name.
+bool NameTaken(const std::string& path);
 // Directory part of a local path, with its trailing "/".
 std::string DirectoryPart(const std::string& path);

@@ -80,6 +80,14 @@
 
 namespace {
 
+// Partial files in the download folder are the program's own; elsewhere the user chose the
+// folder, and deleting stays his explicit choice.
+bool AllInFolder(const std::vector<TSDownload*>& downloads, const std::string& folder) {
+  return std::all_of(downloads.begin(), downloads.end(), [&](const TSDownload* d) {
+    return !folder.empty() && d->Filename.rfind(folder, 0) == 0;
+  });
+}
+
 const QString kHtmlFilter = QStringLiteral("Html File (*.html *.htm)");
 const QString kGrxFilter = QStringLiteral("GetRight File (*.grx)");
 const QString kListFilter = QStringLiteral("List File (*.lst *.url)");
@@ -840,12 +848,17 @@ void TfoMain::CancelSelected() {
   }
   const std::vector<std::string> ids = SelectionOrComplain();
   if (ids.empty()) return;
-  if (sucker_.Options.ConfDown &&
-      !Prompts.Confirm(QStringLiteral("Morvex"), Text(Msg().ConfDelete))) {
-    return;
+  // Without the question the partial files stay: nothing the user did not ask for is lost.
+  bool deleteParts = false;
+  if (sucker_.Options.ConfDown) {
+    const std::optional<bool> answer = Prompts.ConfirmWithBox(
+        QStringLiteral("Morvex"), Text(Msg().ConfCancel), Text(Msg().ConfCancelDelete),
+        AllInFolder(Resolve(ids), sucker_.DownloadDir()));
+    if (!answer) return;
+    deleteParts = *answer;
   }
   // Resolved after the question: downloads may have ended while it was open.
-  sucker_.CancelDownloads(Resolve(ids));
+  sucker_.CancelDownloads(Resolve(ids), deleteParts);
   sucker_.Tick();
 }
 

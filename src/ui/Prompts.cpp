@@ -1,5 +1,6 @@
 #include "ui/Prompts.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -12,6 +13,18 @@ TPrompts TPrompts::Dialogs(QWidget* parent, std::function<QString()> folder) {
   prompts.Confirm = [parent](const QString& title, const QString& text) {
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+  };
+  prompts.ConfirmWithBox = [parent](const QString& title, const QString& text, const QString& box,
+                                    bool ticked) -> std::optional<bool> {
+    QMessageBox question(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                         parent);
+    question.setDefaultButton(QMessageBox::No);
+    auto* check = new QCheckBox(box, &question);
+    check->setObjectName(QStringLiteral("cbDeletePartial"));
+    check->setChecked(ticked);
+    question.setCheckBox(check);
+    if (question.exec() != QMessageBox::Yes) return std::nullopt;
+    return check->isChecked();
   };
   prompts.AskText = [parent](const QString& title, const QString& text) -> std::optional<QString> {
     QInputDialog dialog(parent);

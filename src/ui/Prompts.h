@@ -15,6 +15,10 @@ class QWidget;
 struct TPrompts {
   // Yes or No.
   std::function<bool(const QString& title, const QString& text)> Confirm;
+  // Yes or No with a check box shown `ticked` at first: nothing for No, else the box's state.
+  std::function<std::optional<bool>(const QString& title, const QString& text, const QString& box,
+                                    bool ticked)>
+      ConfirmWithBox;
   // A line of text; nothing when cancelled.
   std::function<std::optional<QString>(const QString& title, const QString& text)> AskText;
   std::function<void(const QString& text)> Inform;

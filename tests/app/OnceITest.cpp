@@ -43,7 +43,7 @@ class OnceTest : public ::testing::Test {
     ChildProcess once(MORVEX_BINARY, args, output);
     return once.wait(timeout);
   }
-  void KillAndResume(bool sameUrl, bool secure, int parts);
+  void KillAndResume(bool sameUrl, bool secure, int parts, int stopSignal);
   std::vector<int64_t> SavedPartStarts() const {
     const std::string saved = ReadFileText(home + "/options.xml");
     std::vector<int64_t> starts;
@@ -133,16 +133,22 @@ TEST_F(OnceTest, KilledRunResumesFromItsSavedParts) {
   const struct {
     bool sameUrl, secure;
     int parts;
-  } cases[] = {{false, false, 2}, {true, false, 2}, {false, true, 2}, {false, false, 1}};
+    int stopSignal;
+  } cases[] = {{false, false, 2, SIGKILL},
+               {true, false, 2, SIGKILL},
+               {false, true, 2, SIGKILL},
+               {false, false, 1, SIGKILL},
+               {false, false, 2, SIGINT}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sameUrl ? "same URL again" : "no URL") +
-                 (c.secure ? ", https, " : ", http, ") + std::to_string(c.parts) + " parts");
-    KillAndResume(c.sameUrl, c.secure, c.parts);
+                 (c.secure ? ", https, " : ", http, ") + std::to_string(c.parts) + " parts, " +
+                 strsignal(c.stopSignal));
+    KillAndResume(c.sameUrl, c.secure, c.parts, c.stopSignal);
   }
   unsetenv("SSL_CERT_FILE");
 }
 
-void OnceTest::KillAndResume(bool sameUrl, bool secure, int parts) {
+void OnceTest::KillAndResume(bool sameUrl, bool secure, int parts, int stopSignal) {
   server.ClearAccessLog();
   WriteFileText(home + "/options.xml",
                 "<Options Version=\"1.0\">\r\n <HttpSplit>" + std::to_string(parts) +
@@ -165,13 +171,17 @@ void OnceTest::KillAndResume(bool sameUrl, bool secure, int parts) {
         },
         30s))
         << ReadFileText(home + "/options.xml");
-    first.signal(SIGKILL);
+    first.signal(stopSignal);
     first.wait(10s);
   }
+  // The unfinished file says so by its name; nothing passes for the whole file.
+  EXPECT_TRUE(fs::exists(downloads + "/big2.bin.part"));
+  EXPECT_FALSE(fs::exists(downloads + "/big2.bin"));
   const std::vector<std::string> again =
       sameUrl ? std::vector<std::string>{url} : std::vector<std::string>{};
   EXPECT_EQ(Once(again), 0) << ReadFileText(output);
   EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/big2.bin"), data));
+  EXPECT_FALSE(fs::exists(downloads + "/big2.bin.part"));
   fs::remove(downloads + "/big2.bin");
   // The second run asked for the rest of each part: no range starts at 0 after the kill. The
   // first run's did: its first GET ("bytes=0-") and, split, the first part's own range.
@@ -257,6 +267,61 @@ TEST_F(OnceTest, RandomKillsLeaveEveryFileWholeAndInPlace) {
     EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/" + name), data)) << name;
   }
   EXPECT_EQ(found, expected);
+}
+
+// A list saved by an earlier version holds its bytes under the final name: the next run
+// resumes them there and ends with the whole file.
+TEST_F(OnceTest, ListOfAnEarlierVersionResumesItsPartialFile) {
+  const std::string data = RandomBytes(300'000);
+  WriteFileText(server.WwwDir() + "/files/old.bin", data);
+  fs::create_directories(downloads);
+  WriteFileText(downloads + "/old.bin", data.substr(0, 100'000));
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n <RetryDownload>1</RetryDownload>\r\n"
+                " <DownloadsWeb>\r\n  <Download Type=\"Http\" Size=\"300000\" "
+                "Progress=\"100000\" Status=\"2\">\r\n   <Filename>" +
+                    downloads + "/old.bin</Filename>\r\n   <Url>" + server.Url("/files/old.bin") +
+                    "</Url>\r\n   <Parts>\r\n    <Part Start=\"100000\" Length=\"200000\"/>"
+                    "\r\n   </Parts>\r\n  </Download>\r\n </DownloadsWeb>\r\n</Options>\r\n");
+  server.ClearAccessLog();
+  EXPECT_EQ(Once({}), 0) << ReadFileText(output);
+  EXPECT_TRUE(SameBytes(ReadFileText(downloads + "/old.bin"), data));
+  EXPECT_FALSE(fs::exists(downloads + "/old.bin.part"));
+  EXPECT_NE(server.AccessLog().find("range=\"bytes=100000-"), std::string::npos)
+      << server.AccessLog();
+}
+
+// An unreachable server leaves nothing behind, run after run, whether the retries run out or
+// the user stops the run: no empty file, no copy name.
+TEST_F(OnceTest, DownloadThatWroteNothingLeavesNoFile) {
+  WriteFileText(home + "/options.xml",
+                "<Options Version=\"1.0\">\r\n <ErrorWait>1</ErrorWait>\r\n</Options>\r\n");
+  const std::string url = "http://127.0.0.1:1/nothing.bin";
+  for (int run = 0; run < 3; ++run) {
+    if (run == 2) {
+      WriteFileText(home + "/options.xml",
+                    "<Options Version=\"1.0\">\r\n <RetryDownload>1"
+                    "</RetryDownload>\r\n</Options>\r\n");
+      EXPECT_EQ(Once({url}), 1) << ReadFileText(output);
+    } else {
+      ChildProcess stopped(MORVEX_BINARY, {"--once", "--home", home, "--dir", downloads, url},
+                           output);
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            return fs::exists(downloads + "/nothing.bin.part") ||
+                   fs::exists(downloads + "/nothing.bin");
+          },
+          30s));
+      stopped.signal(SIGINT);
+      stopped.wait(10s);
+    }
+    std::vector<std::string> left;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(downloads, ec)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{}) << run;
+  }
 }
 
 // A file that cannot take the bytes fails its download at once with the system's reason, whether

@@ -293,10 +293,12 @@ TEST_F(ProjectCommandTest, InterruptedRunContinues) {
       save + "/127.0.0.1_" + std::to_string(server.Port()) + "/slow/site/big.zip";
   {
     ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved); }, 30s)) << ReadFileText(output);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved + ".part"); }, 30s)) << ReadFileText(output);
     morvex.signal(SIGINT);
     EXPECT_EQ(morvex.wait(30s), 1) << ReadFileText(output);
   }
+  // The unfinished file is not under the name the saved pages link to.
+  EXPECT_FALSE(fs::exists(saved));
   TXuXml interrupted;
   interrupted.LoadFromFile(mpf);
   EXPECT_EQ(interrupted.Root().Elems().ReadString("Status", ""), "1");
@@ -310,6 +312,7 @@ TEST_F(ProjectCommandTest, InterruptedRunContinues) {
 
   EXPECT_EQ(Run({"--project", mpf}), 0) << ReadFileText(output);
   EXPECT_EQ(ReadFileText(saved), big);
+  EXPECT_FALSE(fs::exists(saved + ".part"));
   TXuXml doc;
   doc.LoadFromFile(mpf);
   EXPECT_EQ(doc.Root().Elems().ReadString("Status", ""), "5");

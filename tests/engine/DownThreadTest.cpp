@@ -141,11 +141,11 @@ TEST_F(WriteGateTest, NoWriteAfterTheGateCloses) {
     thread->Launch(3);
     ASSERT_TRUE(loop.pumpUntil([&] { return thread->Wrote.load(); }, 10s));
     c.shut(*record, *thread);
-    const auto shutAt = std::filesystem::file_size(record->Filename);
+    const auto shutAt = std::filesystem::file_size(record->PartPath());
     thread->Shut = true;
     // The thread frees itself when it ends: from here on it is awaited through the live count.
     ASSERT_TRUE(loop.pumpUntil([] { return TDownThread::LiveCount() == 0; }, 10s));
-    EXPECT_EQ(std::filesystem::file_size(record->Filename), shutAt);
+    EXPECT_EQ(std::filesystem::file_size(record->PartPath()), shutAt);
     EXPECT_EQ(shutAt, 64u * 1024);
     EXPECT_EQ(part.Start, static_cast<int64_t>(shutAt));
     EXPECT_EQ(record->Progress, static_cast<int64_t>(shutAt));

@@ -58,6 +58,8 @@ TEST_F(DownloadTest, AddDownloadChoosesTheListByScheme) {
   EXPECT_NE(log.find("DOWNLOAD: Adding mailto:someone@example.com"), std::string::npos);
 }
 
+// What arrived stays in the partial file, under the name that says so; a download that wrote
+// nothing leaves no file, whichever way it stops.
 TEST_F(DownloadTest, CancelAndFailHandleTheFileByWhatArrived) {
   struct Case {
     const char* name;
@@ -69,11 +71,13 @@ TEST_F(DownloadTest, CancelAndFailHandleTheFileByWhatArrived) {
   const Case cases[] = {
       {"waiting.avi", false, 0, dsCancelled, "waiting.avi"},
       {"paused.avi", false, 0, dsPaused, "paused.avi"},
-      {"partial.avi", true, 100, dsCancelled, "partial.incomplete.avi"},
+      {"partial.avi", true, 100, dsCancelled, "partial.avi.part"},
       {"empty.avi", true, 0, dsCancelled, ""},
       {"broken.avi", true, 0, dsFailed, ""},
-      {"kept.avi", true, 100, dsFailed, "kept.avi"},
-      {"stopped.avi", true, 100, dsPaused, "stopped.avi"},
+      {"idle.avi", true, 0, dsPaused, ""},
+      {"unsent.avi", true, 0, dsWaiting, ""},
+      {"kept.avi", true, 100, dsFailed, "kept.avi.part"},
+      {"stopped.avi", true, 100, dsPaused, "stopped.avi.part"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +98,9 @@ TEST_F(DownloadTest, CancelAndFailHandleTheFileByWhatArrived) {
     }
     if (std::string(c.expectedFile) != c.name) {
       EXPECT_FALSE(Exists(path));
+    }
+    if (std::string(c.expectedFile) != c.name + std::string(".part")) {
+      EXPECT_FALSE(Exists(path + ".part"));
     }
     if (!c.start) {
       EXPECT_EQ(ReadFileText(path), "users own bytes");
@@ -138,14 +145,45 @@ TEST_F(DownloadTest, SavingANewNameClaimsOnlyFlushedBytesOfOthers) {
   EXPECT_EQ(saved(), (std::vector<std::string>{"Progress=\"500\"", "<Part Start=\"500\""}));
 }
 
-TEST_F(DownloadTest, CancelNeverReplacesAnExistingIncompleteFile) {
-  fs::create_directories(DownloadDir());
-  WriteFileText(DownloadDir() + "movie.incomplete.avi", "older");
-  TSDownload& record = Started("movie.avi");
-  record.Progress = 10;
-  record.SetStatus(dsCancelled);
-  EXPECT_EQ(ReadFileText(DownloadDir() + "movie.incomplete.avi"), "older");
-  EXPECT_TRUE(Exists(DownloadDir() + "movie.avi"));
+// A finished file takes its final name only when it holds the whole size, and never over a file
+// that appeared there meanwhile; an update replaces the copy it checked.
+TEST_F(DownloadTest, FinishedFileTakesAFreeFinalName) {
+  struct Case {
+    const char* what;
+    const char* appeared;  // a file put under the final name while downloading, or null
+    bool update;
+    int64_t size;
+    uint8_t status;         // after publishing
+    const char* finalName;  // where the bytes are afterwards
+  };
+  const Case cases[] = {
+      {"free name", nullptr, false, 5, dsActive, "movie.avi"},
+      {"name taken meanwhile", "older", false, 5, dsActive, "Copy (1) of movie.avi"},
+      {"update of the user's copy", "older", true, 5, dsActive, "movie.avi"},
+      {"short of its size", nullptr, false, 9, dsFailed, "movie.avi.part"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(DownloadDir());
+    TSDownload& record = Started("movie.avi");
+    ASSERT_EQ(record.Filename, DownloadDir() + "movie.avi");
+    EXPECT_TRUE(Exists(DownloadDir() + "movie.avi.part"));
+    EXPECT_FALSE(Exists(DownloadDir() + "movie.avi"));
+    record.Output->WriteAt(0, "bytes");
+    record.Output->Close();
+    record.Progress = 5;
+    record.Size = c.size;
+    if (c.appeared) WriteFileText(DownloadDir() + "movie.avi", c.appeared);
+    if (c.update) record.UpdateReference = 1;
+    EXPECT_EQ(record.PublishFile(), c.status == dsActive);
+    EXPECT_EQ(record.Status, c.status);
+    EXPECT_EQ(record.Filename, DownloadDir() + (c.status == dsActive ? c.finalName : "movie.avi"));
+    EXPECT_EQ(ReadFileText(DownloadDir() + c.finalName), "bytes");
+    if (c.appeared && !c.update) {
+      EXPECT_EQ(ReadFileText(DownloadDir() + "movie.avi"), c.appeared);
+    }
+    if (c.status == dsActive) record.SetStatus(dsDone);
+  }
 }
 
 TEST_F(DownloadTest, ExistingFilesGetCopyNamesUnlessClaimed) {
@@ -157,26 +195,55 @@ TEST_F(DownloadTest, ExistingFilesGetCopyNamesUnlessClaimed) {
   EXPECT_EQ(second.Filename, DownloadDir() + "Copy (2) of a.zip");
   EXPECT_EQ(ReadFileText(DownloadDir() + "a.zip"), "mine");
 
-  // A loaded record owns its partial file and reopens it.
-  WriteFileText(DownloadDir() + "b.zip", "partial");
-  sucker->SetBulkChange(true);  // loading may kick the schedulers itself
-  LoadOptions(
-      " <DownloadsWeb>\r\n  <Download Type=\"Http\" Progress=\"7\" Status=\"2\">\r\n"
-      "   <Filename>" +
-      DownloadDir() +
-      "b.zip</Filename>\r\n   <Url>http://127.0.0.1:1/b.zip</Url>\r\n"
-      "   <Parts>\r\n    <Part Start=\"7\" Length=\"93\"/>\r\n   </Parts>\r\n"
-      "  </Download>\r\n </DownloadsWeb>\r\n");
-  TSDownload* loaded = sucker->WebScheduler.Downloads.FindByUrl("http://127.0.0.1:1/b.zip");
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(loaded->Status, dsWaiting);
-  sucker->SetBulkChange(false);
-  sucker->StartDownloads({loaded});
-  sucker->KickSchedulers();
-  EXPECT_EQ(loaded->Filename, DownloadDir() + "b.zip");
-  EXPECT_EQ(loaded->Progress, 7);
-  EXPECT_EQ(static_cast<TSDHttp*>(loaded)->Parts.size(), 1u);
-  EXPECT_EQ(ReadFileText(DownloadDir() + "b.zip"), "partial");
+  // A partial file under a copy name's own partial name takes that copy name too.
+  WriteFileText(DownloadDir() + "Copy (3) of a.zip.part", "other download");
+  EXPECT_EQ(Started("a.zip").Filename, DownloadDir() + "Copy (4) of a.zip");
+}
+
+// A loaded record owns its partial file and reopens it; a list of an earlier version kept the
+// bytes under the final name, and they move to the partial name. A file under the final name
+// of a record that names its partial file is someone else's: never written.
+TEST_F(DownloadTest, LoadedRecordsResumeTheirOwnPartialFile) {
+  struct Case {
+    const char* name;
+    const char* marker;   // the list's attribute
+    const char* present;  // the file that holds "partial"
+    int64_t progress;     // once started again
+  };
+  const Case cases[] = {
+      {"b.zip", " PartFile=\"-1\"", "b.zip.part", 7},
+      {"c.zip", "", "c.zip", 7},
+      {"d.zip", " PartFile=\"-1\"", "d.zip", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(DownloadDir());
+    WriteFileText(DownloadDir() + c.present, "partial");
+    sucker->SetBulkChange(true);  // loading may kick the schedulers itself
+    LoadOptions(" <DownloadsWeb>\r\n  <Download Type=\"Http\" Progress=\"7\" Status=\"2\"" +
+                std::string(c.marker) + ">\r\n   <Filename>" + DownloadDir() + c.name +
+                "</Filename>\r\n   <Url>http://127.0.0.1:1/" + c.name +
+                "</Url>\r\n   <Parts>\r\n    <Part Start=\"7\" Length=\"93\"/>\r\n"
+                "   </Parts>\r\n  </Download>\r\n </DownloadsWeb>\r\n");
+    TSDownload* loaded =
+        sucker->WebScheduler.Downloads.FindByUrl(std::string("http://127.0.0.1:1/") + c.name);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Status, dsWaiting);
+    sucker->SetBulkChange(false);
+    sucker->StartDownloads({loaded});
+    sucker->KickSchedulers();
+    EXPECT_EQ(loaded->Filename, DownloadDir() + c.name);
+    EXPECT_EQ(loaded->Progress, c.progress);
+    if (c.progress > 0) {
+      EXPECT_EQ(static_cast<TSDHttp*>(loaded)->Parts.size(), 1u);
+      EXPECT_EQ(ReadFileText(DownloadDir() + c.name + ".part"), "partial");
+      EXPECT_FALSE(Exists(DownloadDir() + c.name));
+    } else {
+      EXPECT_EQ(ReadFileText(DownloadDir() + c.name), "partial");
+    }
+    sucker->SaveNow();
+    EXPECT_NE(ReadFileText(home.file("options.xml")).find("PartFile=\"-1\""), std::string::npos);
+  }
 }
 
 TEST_F(DownloadTest, CopyNamesAreRecognised) {
@@ -204,20 +271,20 @@ TEST_F(DownloadTest, UnusableDirectoriesFallBackToTheDownloadDirectory) {
   record->Filename = home.file("plainfile") + "/sub/y.bin";  // a directory inside a file
   sucker->KickSchedulers();
   EXPECT_EQ(record->Filename, DownloadDir() + "y.bin");
-  EXPECT_TRUE(Exists(DownloadDir() + "y.bin"));
+  EXPECT_TRUE(Exists(DownloadDir() + "y.bin.part"));
   EXPECT_NE(Log().find("ERROR: Having some problems on "), std::string::npos);
 }
 
 TEST_F(DownloadTest, ReadOnlyClaimedFileIsNotReopened) {
   fs::create_directories(DownloadDir());
-  WriteFileText(DownloadDir() + "ro.bin", "keep");
-  chmod((DownloadDir() + "ro.bin").c_str(), 0444);
+  WriteFileText(DownloadDir() + "ro.bin.part", "keep");
+  chmod((DownloadDir() + "ro.bin.part").c_str(), 0444);
   TSDownload* record = sucker->AddDownload("http://127.0.0.1:1/ro.bin");
   record->Filename = DownloadDir() + "ro.bin";
   record->FileClaimed = true;
   sucker->KickSchedulers();
   EXPECT_EQ(record->Filename, DownloadDir() + "Copy (1) of ro.bin");
-  EXPECT_EQ(ReadFileText(DownloadDir() + "ro.bin"), "keep");
+  EXPECT_EQ(ReadFileText(DownloadDir() + "ro.bin.part"), "keep");
 }
 
 TEST_F(DownloadTest, PersistenceRoundTrip) {

@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <optional>
+
 #include "capture/HeadlessHost.h"
 #include "core/DateTime.h"
 #include "core/Messages.h"
@@ -150,11 +153,56 @@ TEST_F(FormMainTest, CancelAsksOnlyWhenConfDownIsOn) {
     window->CancelSelected();
     EXPECT_EQ(asked.size(), c.questions) << c.confDown;
     if (c.questions) {
-      EXPECT_EQ(asked[0], Msg().ConfDelete);
+      EXPECT_EQ(asked[0], Msg().ConfCancel);
     }
     EXPECT_EQ(sucker->WebScheduler.Downloads.FindById(id) == nullptr, c.cancelled) << c.confDown;
     EXPECT_EQ(window->HttpList().Row(id) == nullptr, c.cancelled) << c.confDown;
   }
+}
+
+// Cancel says what becomes of the partial file and offers to delete it, ticked for a file in
+// the download folder; the file goes only when the box is ticked.
+TEST_F(FormMainTest, CancelKeepsThePartialFileUnlessAskedToDeleteIt) {
+  struct Case {
+    const char* language;
+    const char* question;  // how the question begins
+    const char* box;
+    bool inDownloadDir;
+    std::optional<bool> tick;
+    bool shownTicked;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"English", "Cancel the selected download(s)?", "Also delete the partial file", true,
+       std::nullopt, true, false},
+      {"English", "Cancel the", "Also delete the partial file", true, false, true, true},
+      {"French", "Annuler le ou les téléchargements", "Supprimer aussi le fichier partiel", false,
+       std::nullopt, false, true},
+      {"French", "Annuler le", "Supprimer aussi le fichier partiel", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.inDownloadDir ? " download folder" : " elsewhere"));
+    window->SetLanguage(c.language);
+    asked.clear();
+    boxes.clear();
+    tick = c.tick;
+    TSDownload* d = Add("http://127.0.0.1:1/cancel.bin");
+    const std::string folder = c.inDownloadDir ? DownloadDir() : home.file("mine/");
+    d->Filename = folder + "cancel.bin";
+    std::filesystem::create_directories(folder);
+    WriteFileText(d->PartPath(), "partial");
+    Select({d});
+    window->CancelSelected();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind(c.question, 0), 0u) << asked[0];
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, c.box);
+    EXPECT_EQ(boxes[0].second, c.shownTicked);
+    EXPECT_EQ(std::filesystem::exists(folder + "cancel.bin.part"), c.kept);
+    EXPECT_FALSE(std::filesystem::exists(folder + "cancel.bin"));
+    std::filesystem::remove_all(folder);
+  }
+  window->SetLanguage("English");
 }
 
 TEST_F(FormMainTest, CommandsWithoutASelectionSayStatusSelect) {

@@ -38,6 +38,13 @@ class WindowFixture : public ::testing::Test {
       asked.push_back(text.toStdString());
       return answer;
     };
+    prompts.ConfirmWithBox = [this](const QString&, const QString& text, const QString& box,
+                                    bool ticked) -> std::optional<bool> {
+      asked.push_back(text.toStdString());
+      boxes.push_back({box.toStdString(), ticked});
+      if (!answer) return std::nullopt;
+      return tick.value_or(ticked);
+    };
     prompts.AskText = [this](const QString&, const QString&) { return typed; };
     prompts.Inform = [this](const QString& text) { informed.push_back(text.toStdString()); };
     prompts.ChooseFile = [this](bool, const QStringList&, const QString&) { return chosen; };
@@ -67,6 +74,10 @@ class WindowFixture : public ::testing::Test {
   // The questions asked, the answer they all get, and the messages shown.
   std::vector<std::string> asked;
   bool answer = true;
+  // The check boxes of the questions that had one (text, ticked at first), and the state the
+  // user leaves them in (nothing: as shown).
+  std::vector<std::pair<std::string, bool>> boxes;
+  std::optional<bool> tick;
   std::vector<std::string> informed;
   std::optional<QString> typed;
   QString chosen;
