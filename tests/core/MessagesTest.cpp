@@ -144,6 +144,8 @@ const std::vector<std::string> kKeys = {"CopyOf",
                                         "PropLimitItems",
                                         "PropLimitNoItem",
                                         "ConfDelete",
+                                        "ConfCancel",
+                                        "ConfCancelDelete",
                                         "ConfAdd",
                                         "ConfHistory",
                                         "HttpValOn",
@@ -191,8 +193,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
   TVnVarClass table;
   messages.RegisterAll(table);
 
-  ASSERT_EQ(table.Count(), 170);
-  ASSERT_EQ(kKeys.size(), 170u);
+  ASSERT_EQ(table.Count(), 172);
+  ASSERT_EQ(kKeys.size(), 172u);
   std::set<std::string*> variables;
   const auto* first = reinterpret_cast<const char*>(&messages);
   for (int i = 0; i < table.Count(); ++i) {
@@ -203,8 +205,8 @@ TEST(MessagesTest, RegistersEveryKeyInOrderToItsOwnMember) {
     EXPECT_TRUE(at >= first && at < first + sizeof(messages)) << table.Key(i);
     variables.insert(variable);
   }
-  EXPECT_EQ(variables.size(), 170u) << "two keys share one text";
-  EXPECT_THROW(table.Key(170), std::out_of_range);
+  EXPECT_EQ(variables.size(), 172u) << "two keys share one text";
+  EXPECT_THROW(table.Key(172), std::out_of_range);
 
   EXPECT_EQ(table.Find("CopyOf"), &messages.CopyOf);
   EXPECT_EQ(table.Find("HintCaptured"), &messages.HintCaptured);

@@ -262,7 +262,8 @@ TEST_F(CategoriesTest, AFinishedSingleDownloadEntersTheHistorySorted) {
   ASSERT_NE(record, nullptr);
   sucker->KickSchedulers();
   ASSERT_EQ(record->Status, dsActive);
-  ASSERT_TRUE(fs::exists(DownloadDir() + "file.bin"));
+  ASSERT_TRUE(fs::exists(record->PartPath()));
+  ASSERT_TRUE(record->PublishFile());
   record->SetStatus(dsDone);
 
   ASSERT_EQ(sucker->History.Count(), 1);

@@ -301,7 +301,7 @@ TEST_F(ProjectTest, AFolderRemovedMidRunIsMadeAgain) {
   record.Project = &project;
   record.Filename = dir + "a.bin";
   record.OpenOutput();
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir + "a.bin"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(record.PartPath()));
   record.Project = nullptr;
 }
 
