@@ -69,6 +69,10 @@ void TSDFtp::SetSize(int64_t bytes) {
 void TSDFtp::Start() {
   Sucker()->Log("FTP Execute : " + Url, true);
   TSDownload::Start();
+  if (PublishedBeforeTheStop()) {
+    SetStatus(dsDone);
+    return;
+  }
   if (!IsDirectory() && MayTouchFile()) {
     OpenOutput();
     if (!Parts.empty() && (!Output || !Output->IsOpen() || Output->Length() == 0)) {

@@ -32,6 +32,10 @@ void TSDHttp::SetProject(TSProject* project) {
 void TSDHttp::Start() {
   Sucker()->Log("HTTP Execute: " + Url, true);
   TSDownload::Start();
+  if (PublishedBeforeTheStop()) {
+    SetStatus(dsDone);
+    return;
+  }
   if (MayTouchFile()) OpenOutput();
   const auto emptyFile = [this] { return !Output || !Output->IsOpen() || Output->Length() == 0; };
   if ((!Parts.empty() && emptyFile()) || !Resumable) {
@@ -205,7 +209,11 @@ void TSDHttp::ThreadDone(TSDHttpThread& thread) {
   const TPartsState state = SettlePart(thread);
   if (state == TPartsState::AllIn) {
     // No size was told: the download is what arrived, not what the file held before.
-    if (Size == 0) SetSize(Progress);
+    if (Size == 0) {
+      SetSize(Progress);
+      // A project may refuse the size it has only now learnt.
+      if (Status == dsCancelled) return;
+    }
     Terminate(dsDone);
   } else if (state == TPartsState::MoreToFetch) {
     LaunchThreads();

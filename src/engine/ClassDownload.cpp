@@ -441,8 +441,10 @@ bool TSDownload::PublishFile() {
                 " bytes");
   }
   // An update replaces the copy it was asked to check, a project owns the names of its site,
-  // and a user who turned collisions off asked for files to be written over.
-  if (UpdateReference != 0 || Project || !Sucker()->Options.AvoidCollisions) {
+  // and a user who turned collisions off asked for files to be written over (a link in the
+  // folder stays: it is the user's, not a file of ours).
+  if (UpdateReference != 0 || Project ||
+      (!Sucker()->Options.AvoidCollisions && !IsLink(Filename))) {
     if (std::rename(part.c_str(), Filename.c_str()) == 0) return true;
     return fail("cannot name the file " + Filename + ": " + std::strerror(errno));
   }
@@ -467,6 +469,23 @@ bool TSDownload::PublishFile() {
     }
   }
   return fail("no free name for " + Filename);
+}
+
+bool TSDownload::PublishedBeforeTheStop() {
+  // A record's name was free when it was given and only the finished file takes it, so a
+  // file standing there while the partial file is gone is the one it named. The list may not
+  // know the size yet: a small file ends before the next save; then it knew no byte either.
+  if (!FileClaimed || !partNamed_ || UpdateReference != 0 || Project || FileExists(PartPath()) ||
+      IsLink(Filename) || !FileExists(Filename)) {
+    return false;
+  }
+  const int64_t length = FileLength(Filename);
+  if (Size > 0 ? length != Size : Progress > 0 || !Parts.empty()) return false;
+  Sucker()->Log("DOWNLOAD " + Filename + " was finished before the stop", true);
+  Parts.clear();
+  SetSize(length);
+  SetProgress(length);
+  return true;
 }
 
 void TSDownload::DeletePartFile() {

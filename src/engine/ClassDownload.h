@@ -164,6 +164,9 @@ class TSDownload : public TSObject {
   bool PublishFile();
   // Removes the partial file: nothing arrived, or the user let it go.
   void DeletePartFile();
+  // True when a stop came between naming the finished file and saving the list: the file
+  // under the final name (of the told size, when one was told) is this record's own.
+  bool PublishedBeforeTheStop();
   // A Check for Update record (UpdateReference set) holds the user's own copy in Filename: it
   // is opened, resized or deleted only once the server's date is known to be newer.
   bool MayTouchFile() const { return UpdateReference == 0 || updateNewer_; }

@@ -211,21 +211,28 @@ bool TPWeb::TakeRedirect(TSDownload& download, const std::string& location) {
   const bool local =
       SaveFiles && (verdict == TLinkVerdict::Queued || verdict == TLinkVerdict::Known);
   const std::string target = local ? LocalNameFor(url) : url;
-  // A page refreshing to itself would loop in the browser.
-  if (target == download.Filename) return true;
+  // A page refreshing to itself would loop in the browser: it says so instead.
+  if (target == download.Filename) {
+    WritePage(download.Filename, "<html><body>The server redirected " + EscapeMarkup(url) +
+                                     " to itself.</body></html>");
+    return true;
+  }
   WriteRedirectPage(download.Filename, local ? RelativeLink(download.Filename, target) : url);
   return true;
 }
 
 void TPWeb::WriteRedirectPage(const std::string& fileName, const std::string& link) const {
   const std::string escaped = EscapeMarkup(link);
+  WritePage(
+      fileName,
+      "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=" + escaped +
+          "\"></head><body>Redirected to <a href=\"" + escaped + "\">" + escaped +
+          "</a> if you are not redirected in a few seconds, click on the link.</body></html>");
+}
+
+void TPWeb::WritePage(const std::string& fileName, const std::string& page) const {
   try {
-    platform::WriteFileAtomic(
-        fileName,
-        "<html><head><meta http-equiv=\"refresh\" content=\"0; URL=" + escaped +
-            "\"></head><body>Redirected to <a href=\"" + escaped + "\">" + escaped +
-            "</a> if you are not redirected in a few seconds, click on the link.</body></html>",
-        false);
+    platform::WriteFileAtomic(fileName, page, false);
   } catch (const std::exception& e) {
     Sucker()->Log("PWEB no redirect page: " + fileName + ": " + e.what());
   }

@@ -87,6 +87,8 @@ class TPWeb : public TSProject {
   // The Content-Location of the saved `file` of `url` in an MHTML export.
   std::string PartLocation(const std::string& url, const std::string& file) const;
   void WriteRedirectPage(const std::string& fileName, const std::string& link) const;
+  // A page the project writes in place of a redirect's file; a failure is logged.
+  void WritePage(const std::string& fileName, const std::string& page) const;
 
   bool rewriting_ = false;  // LinkTexts and LinkTargets are being filled
   // At the same index as LinkTargets: the file judging found for it, empty when not worked out.

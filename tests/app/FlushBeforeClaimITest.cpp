@@ -55,7 +55,7 @@ class FlushBeforeClaimITest : public remotetest::RemoteMorvex {
     // Some data in the file, far from all of it.
     EXPECT_TRUE(WaitFor(
         [&] {
-          return ReadFileText(dir.path() + "/downloads/flushed.zip").find_first_not_of('\0') !=
+          return ReadFileText(dir.path() + "/downloads/flushed.zip.part").find_first_not_of('\0') !=
                  std::string::npos;
         },
         20s))
@@ -77,14 +77,14 @@ class FlushBeforeClaimITest : public remotetest::RemoteMorvex {
     };
     size_t lastWrite = lines.size(), lastList = lines.size();
     for (size_t at = 0; at < lines.size(); ++at) {
-      if (has(at, "pwrite64(", "/flushed.zip>")) lastWrite = at;
+      if (has(at, "pwrite64(", "/flushed.zip.part>")) lastWrite = at;
       if (has(at, "rename", "/options.xml\"")) lastList = at;
     }
     ASSERT_LT(lastWrite, lines.size()) << "no write traced";
     ASSERT_TRUE(lastList < lines.size() && lastList > lastWrite) << "no list after the stop";
     bool flushed = false;
     for (size_t at = lastWrite + 1; at < lastList; ++at)
-      flushed = flushed || has(at, "fdatasync(", "/flushed.zip>");
+      flushed = flushed || has(at, "fdatasync(", "/flushed.zip.part>");
     EXPECT_TRUE(flushed) << "the list was renamed before the file was flushed:\n" << trace;
   }
 

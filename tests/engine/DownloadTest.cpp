@@ -246,6 +246,41 @@ TEST_F(DownloadTest, LoadedRecordsResumeTheirOwnPartialFile) {
   }
 }
 
+// Killed between naming the finished file and saving the list: the next start finds the file
+// under its final name and takes it as done instead of fetching a copy of it.
+TEST_F(DownloadTest, AFileNamedBeforeTheStopIsTakenAsDone) {
+  struct Case {
+    const char* name;
+    const char* record;  // the list's attributes
+    bool done;
+  };
+  const Case cases[] = {
+      {"e.zip", " PartFile=\"-1\"", true},
+      {"f.zip", " PartFile=\"-1\" Size=\"5\"", true},
+      // Another size than the one told: somebody else's file.
+      {"g.zip", " PartFile=\"-1\" Size=\"9\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(DownloadDir());
+    WriteFileText(DownloadDir() + c.name, "whole");
+    sucker->SetBulkChange(true);
+    LoadOptions(" <DownloadsWeb>\r\n  <Download Type=\"Http\" Status=\"2\"" +
+                std::string(c.record) + ">\r\n   <Filename>" + DownloadDir() + c.name +
+                "</Filename>\r\n   <Url>http://127.0.0.1:1/" + c.name +
+                "</Url>\r\n  </Download>\r\n </DownloadsWeb>\r\n");
+    TSDownload* loaded =
+        sucker->WebScheduler.Downloads.FindByUrl(std::string("http://127.0.0.1:1/") + c.name);
+    ASSERT_NE(loaded, nullptr);
+    sucker->SetBulkChange(false);
+    sucker->StartDownloads({loaded});
+    sucker->KickSchedulers();
+    EXPECT_EQ(loaded->Status == dsDone, c.done);
+    EXPECT_EQ(ReadFileText(DownloadDir() + c.name), "whole");
+    EXPECT_EQ(Exists(DownloadDir() + c.name + ".part"), !c.done);
+  }
+}
+
 TEST_F(DownloadTest, CopyNamesAreRecognised) {
   struct Case {
     const char* file;
