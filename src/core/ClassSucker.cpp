@@ -436,8 +436,8 @@ std::unique_ptr<TXuXml> TSucker::BuildOptions(bool final) {
   for (auto [name, scheduler] :
        {std::pair{"DownloadsWeb", &WebScheduler}, std::pair{"DownloadsFtp", &FtpScheduler},
         std::pair{"DownloadsNntp", &NntpScheduler}}) {
-    std::unique_ptr<TXuXmlElem> list = scheduler->Downloads.SaveToXml(name);
-    elems.Add(name).Assign(list.get());
+    // Straight into the document: a copy would double the memory of a long list.
+    scheduler->Downloads.SaveToXml(elems.Add(name));
   }
   for (TXuXmlElem* live : {&Proxies, &FtpBrowser, &HttpBrowser, &Sounds, &NntpHosts, &PopupUrls,
                            &PopupTitles, &Filters}) {

@@ -86,14 +86,12 @@ TSDownload* TSDownloads::FindByUrl(const std::string& url) const {
   return nullptr;
 }
 
-std::unique_ptr<TXuXmlElem> TSDownloads::SaveToXml(const std::string& name) const {
-  auto elem = std::make_unique<TXuXmlElem>(name);
+void TSDownloads::SaveToXml(TXuXmlElem& list) const {
   for (const auto& record : items_) {
     // A project's records are saved in its own file.
     if (record->Status == dsDone || record->Project) continue;
-    record->SaveToXml(elem->Elems());
+    record->SaveToXml(list.Elems());
   }
-  return elem;
 }
 
 TSDownload* TSDownloads::Pick(bool dynamic, std::mt19937& random) {

@@ -37,7 +37,8 @@ class TSDownloads {
   // One "Download" element as a record of the class its Type names; null when the type is
   // unknown or the element cannot be read.
   static std::unique_ptr<TSDownload> ReadRecord(const TXuXmlElem& elem);
-  std::unique_ptr<TXuXmlElem> SaveToXml(const std::string& name) const;
+  // Appends a "Download" element for each record the list keeps to `list`.
+  void SaveToXml(TXuXmlElem& list) const;
 
   // Picks a waiting record: the first of the highest priority, or with `dynamic` a weighted
   // lot (priority x RoundRobin). Null when nothing waits.

@@ -214,8 +214,11 @@ TEST(FtpProjectInterrupted, InterruptedCopyContinuesWhereItStopped) {
       dir.file("save") + "/127.0.0.1_" + std::to_string(slow.Port()) + "/tree/big.bin";
   {
     ChildProcess morvex(MORVEX_BINARY, {"--home", home, "--project", mpf}, output);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(saved) && fs::file_size(saved) > 0; }, 30s))
+    // The file is partial under its own name until it is whole.
+    const std::string part = saved + ".part";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(part) && fs::file_size(part) > 0; }, 30s))
         << ReadFileText(output);
+    EXPECT_FALSE(fs::exists(saved));
     morvex.signal(SIGINT);
     EXPECT_EQ(morvex.wait(30s), 1) << ReadFileText(output);
   }
