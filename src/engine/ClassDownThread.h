@@ -12,7 +12,7 @@
 
 #include "core/SObject.h"
 #include "engine/DownloadPart.h"
-#include "engine/RetryRule.h"
+#include "engine/FailureVerdict.h"
 
 class TCatSucker;
 class TSDownload;

@@ -9,7 +9,7 @@
 
 namespace {
 
-class RetryRuleTest : public SuckerFixture {
+class FailureVerdictTest : public SuckerFixture {
  protected:
   void SetUp() override {
     // Three attempts in all: two retries.
@@ -58,7 +58,7 @@ class RetryRuleTest : public SuckerFixture {
 // A failure that asking again cannot mend ends the download after its first try, with its
 // reason; the others are tried again within RetryDownload, each retry logged with its reason
 // and its wait (the server's, when it asks for one).
-TEST_F(RetryRuleTest, PermanentFailuresEndAfterOneTryTransientOnesRetry) {
+TEST_F(FailureVerdictTest, PermanentFailuresEndAfterOneTryTransientOnesRetry) {
   struct Case {
     std::string url;
     std::string path;  // what nginx logs; empty when no request reaches it
@@ -101,7 +101,7 @@ TEST_F(RetryRuleTest, PermanentFailuresEndAfterOneTryTransientOnesRetry) {
 }
 
 // The failed record keeps its reason and how many retries it made in the saved lists.
-TEST_F(RetryRuleTest, FailedRecordSavesItsReasonAndRetries) {
+TEST_F(FailureVerdictTest, FailedRecordSavesItsReasonAndRetries) {
   ASSERT_EQ(Download("http://127.0.0.1:1/nothing-listens"), dsFailed);
   sucker->SaveOptions(home.file("options.xml"), false);
   const std::string saved = ReadFileText(home.file("options.xml"));

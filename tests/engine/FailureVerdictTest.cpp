@@ -1,4 +1,4 @@
-#include "engine/RetryRule.h"
+#include "engine/FailureVerdict.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ constexpr time_t kNow = 1'700'000'000;  // Tue, 14 Nov 2023 22:13:20 GMT
 
 // Which failures end a download at once, which get a few quick tries, and which wait as the
 // server asks.
-TEST(RetryRuleTest, FailuresAreJudgedByWhatAnotherTryCanMend) {
+TEST(FailureVerdictTest, FailuresAreJudgedByWhatAnotherTryCanMend) {
   struct Case {
     const char* what;
     std::function<void()> fail;

@@ -1,8 +1,9 @@
-#include "engine/RetryRule.h"
+#include "engine/FailureVerdict.h"
 
 #include <algorithm>
 #include <charconv>
 
+#include "core/StrUtils.h"
 #include "net/FtpError.h"
 #include "net/HttpDate.h"
 #include "net/NetError.h"
@@ -38,18 +39,15 @@ TFailureVerdict TFailureVerdict::Judge(const std::exception& failure, time_t now
 }
 
 int TFailureVerdict::RetryAfterSeconds(std::string_view header, time_t now) {
-  while (!header.empty() && (header.front() == ' ' || header.front() == '\t'))
-    header.remove_prefix(1);
-  while (!header.empty() && (header.back() == ' ' || header.back() == '\t'))
-    header.remove_suffix(1);
-  if (header.empty()) return -1;
+  const std::string value = Trim(header);
+  if (value.empty()) return -1;
   int64_t seconds = 0;
-  const char* end = header.data() + header.size();
-  const auto [at, error] = std::from_chars(header.data(), end, seconds);
+  const char* end = value.data() + value.size();
+  const auto [at, error] = std::from_chars(value.data(), end, seconds);
   if (error == std::errc::result_out_of_range) return kMaxServerWait;
   if (error != std::errc() || at != end) {
     time_t date = 0;
-    if (!ParseHttpDate(header, date)) return -1;
+    if (!ParseHttpDate(value, date)) return -1;
     seconds = static_cast<int64_t>(date) - static_cast<int64_t>(now);
   }
   return static_cast<int>(std::clamp<int64_t>(seconds, 0, kMaxServerWait));
