@@ -112,8 +112,9 @@ bool IsUnsafeAscii(char c) {
          std::string_view("/\\:*?\"<>|").find(c) != npos;
 }
 
-// Longest name most Linux file systems accept, in bytes.
-constexpr size_t kMaxNameBytes = 255;
+// Longest name most Linux file systems accept (255 bytes), less room for the ".part" an
+// unfinished download's file is named with.
+constexpr size_t kMaxNameBytes = 250;
 
 // Most names are plain ASCII with nothing to take out: such a name is kept as it stands.
 bool KeptAsItStands(std::string_view name) {

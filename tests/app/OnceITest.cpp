@@ -451,6 +451,14 @@ TEST_F(OnceTest, AUrlWithoutSchemeIsHttp) {
   EXPECT_EQ(ReadFileText(downloads + "/hello.txt"), "hello world\n");
 }
 
+// A name the file system only just takes: its unfinished file "NAME.part" must fit too.
+TEST_F(OnceTest, ANameAtTheFileSystemsLimitIsCutToLeaveRoomForThePartialName) {
+  const std::string name = std::string(251, 'n') + ".bin";
+  WriteFileText(server.WwwDir() + "/files/" + name, "long name\n");
+  EXPECT_EQ(Once({server.Url("/files/" + name)}), 0) << ReadFileText(output);
+  EXPECT_EQ(ReadFileText(downloads + "/" + std::string(246, 'n') + ".bin"), "long name\n");
+}
+
 TEST_F(OnceTest, NothingToDoSaysSoAndSucceeds) {
   EXPECT_EQ(Once({}), 0);
   EXPECT_EQ(ReadFileText(output), "nothing to download\n");

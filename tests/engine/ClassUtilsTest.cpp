@@ -240,17 +240,18 @@ TEST(TSUtilsTest, StripIllegalChars) {
       {"./", ""},
       {"...", "..."},
       {"", ""},
-      // Cut to 255 bytes, the extension kept, no letter split.
-      {stem + ".tar", std::string(251, 'a') + ".tar"},
-      {stem, std::string(255, 'a')},
-      {longLetters + ".pdf", longLetters.substr(0, 249) + ".pdf"},
-      {"a" + longLetters, "a" + longLetters.substr(0, 252)},
-      {stem + "." + std::string(40, 'e'), (stem + "." + std::string(40, 'e')).substr(0, 255)},
+      // Cut to 250 bytes, so that "NAME.part" still fits the file system's 255, the extension
+      // kept, no letter split.
+      {stem + ".tar", std::string(246, 'a') + ".tar"},
+      {stem, std::string(250, 'a')},
+      {longLetters + ".pdf", longLetters.substr(0, 246) + ".pdf"},
+      {"a" + longLetters, "a" + longLetters.substr(0, 249)},
+      {stem + "." + std::string(40, 'e'), (stem + "." + std::string(40, 'e')).substr(0, 250)},
   };
   for (const auto& c : cases) {
     const std::string clean = TSUtils::StripIllegalChars(c.in);
     EXPECT_EQ(clean, c.expected) << c.in;
-    EXPECT_LE(clean.size(), 255u) << c.in;
+    EXPECT_LE(clean.size() + std::string_view(".part").size(), 255u) << c.in;
   }
 }
 
