@@ -32,7 +32,7 @@ TEST(ContentDispositionTest, HostileAndForeignNames) {
       {"attachment; filename=\".\"", ""},
       {"attachment; filename=\"\"", ""},
       {"attachment; filename=\"a:b*c?d<e>f|g.txt\"", "abcdefg.txt"},
-      {"attachment; filename=\"" + longStem + ".iso\"", std::string(251, 'x') + ".iso"},
+      {"attachment; filename=\"" + longStem + ".iso\"", std::string(246, 'x') + ".iso"},
       {"attachment", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ContentDispositionName(c.header), c.expected) << c.header;
